@@ -1,0 +1,29 @@
+#include "core/logbook.h"
+
+#include <cstring>
+
+Logbook logbook;
+
+void init_logbook() {
+  for (DiverLog& log : logbook.divers) {
+    log.dive_count = 0;
+    for (DiveRecord& dive : log.dives) dive.edit_state = EDIT_STATE_FREE;
+  }
+  logbook.diver_count = DIVER_CAPACITY;
+  logbook.current_diver = 0;
+}
+
+void init_empty_dive(int diver, int slot) {
+  DiveRecord& dive = logbook.divers[diver].dives[slot];
+  dive = DiveRecord{};
+  dive.edit_state = EDIT_STATE_NEW;
+  dive.group_before = '-';
+  dive.group_after = ' ';
+  std::strcpy(dive.location, "lc: ");
+  std::strcpy(dive.date, "dt: ");
+  std::strcpy(dive.time_of_day, "tm: ");
+}
+
+DiverLog& current_log() { return logbook.divers[logbook.current_diver]; }
+
+int cursor_slot() { return current_log().first_visible + logbook.cursor_column; }

@@ -1,0 +1,85 @@
+// The in-memory logbook: two divers' logs side by side and the view state of
+// the logbook screen. One instance lives for the whole run; nothing is ever
+// allocated per dive.
+#pragma once
+
+#include <cstdint>
+
+constexpr int DIVER_CAPACITY = 2;
+constexpr int DIVE_CAPACITY = 100;
+constexpr int NAME_SIZE = 40;  // 39 characters and the terminator
+
+// Sizes of the text fields, terminator included.
+constexpr int SHORT_TEXT_SIZE = 13;    // location, date, time of day: 12 characters
+constexpr int MEDIUM_TEXT_SIZE = 24;   // buddy, suit: 23 characters
+constexpr int COMMENT_TEXT_SIZE = 94;  // comment: 93 characters
+
+// edit_state values outside the editor. While the editor runs the word holds
+// the current field number, plus EDIT_STATE_NEW when the dive was new.
+constexpr int16_t EDIT_STATE_FREE = -1;
+constexpr int16_t EDIT_STATE_COMPLETE = 0;
+constexpr int16_t EDIT_STATE_NEW = 256;
+
+struct DiveRecord {
+  int16_t surface_interval;        // hours * 100 + minutes
+  int16_t residual_nitrogen_time;  // minutes; 999 when off the table
+  int16_t depth;                   // metres
+  int16_t bottom_time;             // minutes
+  int16_t edit_state;
+  char group_before;
+  char group_after;
+  char location[SHORT_TEXT_SIZE];
+  char date[SHORT_TEXT_SIZE];
+  char time_of_day[SHORT_TEXT_SIZE];
+  char buddy[MEDIUM_TEXT_SIZE];
+  int16_t tank_volume;     // litres
+  int16_t start_pressure;  // bar
+  int16_t end_pressure;    // bar
+  char suit[MEDIUM_TEXT_SIZE];
+  int16_t weight_belt;        // kg
+  int16_t air_temperature;    // degrees Celsius
+  int16_t water_temperature;  // degrees Celsius
+  int16_t visibility;         // metres
+  char comment[COMMENT_TEXT_SIZE];
+};
+
+struct DiverLog {
+  char diver_name[NAME_SIZE];
+  int16_t dive_count;
+  int16_t first_visible;
+  DiveRecord dives[DIVE_CAPACITY];
+};
+
+struct Logbook {
+  DiverLog divers[DIVER_CAPACITY];
+  int16_t diver_count;
+  int16_t current_diver;
+  int16_t cursor_column;
+  char table_name[NAME_SIZE];
+};
+
+// The one logbook of the program.
+extern Logbook logbook;
+
+// Reset at start-up: both logs empty, every slot free, diver 0 current.
+void init_logbook();
+
+// Overwrites one slot with a fresh empty dive; changes nothing else.
+void init_empty_dive(int diver, int slot);
+
+// The dive under the cursor: first_visible + cursor_column of the current diver.
+int cursor_slot();
+DiverLog& current_log();
+
+inline bool is_free_slot(const DiveRecord& dive) { return dive.edit_state < 0; }
+inline bool is_new_dive(const DiveRecord& dive) { return dive.edit_state >= EDIT_STATE_NEW; }
+inline int edit_field_of(const DiveRecord& dive) { return dive.edit_state & 255; }
+
+inline int16_t min_int(int16_t a, int16_t b) { return a < b ? a : b; }
+inline int16_t max_int(int16_t a, int16_t b) { return a > b ? a : b; }
+// lo wins when hi is below lo: limit_int(5, 0, -2) is 0.
+inline int16_t limit_int(int16_t v, int16_t lo, int16_t hi) { return max_int(min_int(v, hi), lo); }
+
+// Ins and Del of the logbook screen, on the cursor slot of the current diver.
+void insert_dive();
+void delete_dive();

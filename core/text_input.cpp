@@ -1,0 +1,51 @@
+#include "core/text_input.h"
+
+void scan_skip_space(std::FILE* file) {
+  int c;
+  do c = std::getc(file);
+  while (c != EOF && is_scan_space(c));
+  if (c != EOF) std::ungetc(c, file);
+}
+
+bool scan_int16(std::FILE* file, int16_t* value) {
+  scan_skip_space(file);
+  int c = std::getc(file);
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = std::getc(file);  // like scanf, a lone sign is consumed
+  }
+  if (c < '0' || c > '9') {
+    if (c != EOF) std::ungetc(c, file);
+    return false;
+  }
+  int32_t magnitude = 0;
+  while (c >= '0' && c <= '9') {
+    if (magnitude < 100000) magnitude = magnitude * 10 + (c - '0');
+    c = std::getc(file);
+  }
+  if (c != EOF) std::ungetc(c, file);
+  int32_t v = negative ? -magnitude : magnitude;
+  if (v > INT16_MAX) v = INT16_MAX;
+  if (v < INT16_MIN) v = INT16_MIN;
+  *value = static_cast<int16_t>(v);
+  return true;
+}
+
+int scan_token(std::FILE* file, char* buffer, int capacity) {
+  scan_skip_space(file);
+  int length = 0;
+  int c;
+  while ((c = std::getc(file)) != EOF && !is_scan_space(c)) {
+    if (length < capacity - 1) buffer[length] = static_cast<char>(c);
+    ++length;
+  }
+  if (c != EOF) std::ungetc(c, file);
+  if (length > 0) buffer[length < capacity - 1 ? length : capacity - 1] = '\0';
+  return length;
+}
+
+int scan_letter(std::FILE* file) {
+  scan_skip_space(file);
+  return std::getc(file);
+}

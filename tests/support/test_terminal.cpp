@@ -1,0 +1,103 @@
+#include "tests/support/test_terminal.h"
+
+#include <deque>
+
+#include "ui/console_backend.h"
+
+namespace {
+
+std::deque<int> script;
+long clock_ms = 0;
+std::vector<ToneEvent> tones;
+int sounding_hz = 0;
+int started = 0;
+int present_count = 0;
+int handed_out = 0;
+
+}  // namespace
+
+void reset_test_terminal() {
+  reset_console();
+  script.clear();
+  clock_ms = 0;
+  tones.clear();
+  sounding_hz = 0;
+  started = 0;
+  present_count = 0;
+  handed_out = 0;
+}
+
+void script_keys(std::initializer_list<int> keys) {
+  for (int k : keys) script.push_back(k);
+}
+void script_key(int key) { script.push_back(key); }
+void script_text(const std::string& text) {
+  for (char c : text) script.push_back(static_cast<unsigned char>(c));
+}
+int keys_left() { return static_cast<int>(script.size()); }
+int keys_read() { return handed_out; }
+long virtual_clock_ms() { return clock_ms; }
+const std::vector<ToneEvent>& tone_events() { return tones; }
+int sounds_started() { return started; }
+int presents() { return present_count; }
+
+void backend_present(const ScreenModel&) { ++present_count; }
+
+int backend_next_key() {
+  if (script.empty()) return BACKEND_INPUT_ENDED;
+  const int key = script.front();
+  script.pop_front();
+  ++handed_out;
+  return key;
+}
+
+void backend_tone(int hz) {
+  if (hz > 0 && sounding_hz == 0) ++started;
+  sounding_hz = hz;
+  tones.push_back(ToneEvent{clock_ms, hz});
+}
+
+void backend_sleep(int ms) { clock_ms += ms; }
+
+std::string screen_text(int x, int y, int len) {
+  std::string s;
+  const ScreenModel& m = screen_model();
+  for (int i = 0; i < len && x + i <= SCREEN_COLUMNS; ++i)
+    s.push_back(static_cast<char>(m.cells[y - 1][x + i - 1].ch));
+  return s;
+}
+
+std::string screen_row(int y) {
+  std::string s = screen_text(1, y, SCREEN_COLUMNS);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string screen_dump() {
+  std::string out;
+  int last = 0;
+  for (int y = 1; y <= SCREEN_ROWS; ++y)
+    if (!screen_row(y).empty()) last = y;
+  for (int y = 1; y <= last; ++y) {
+    out += screen_row(y);
+    if (y < last) out += "\n";
+  }
+  return out;
+}
+
+uint8_t attr_at(int x, int y) { return screen_model().cells[y - 1][x - 1].attr; }
+uint8_t char_at(int x, int y) { return screen_model().cells[y - 1][x - 1].ch; }
+
+bool row_contains(int y, const std::string& text) {
+  return screen_text(1, y, SCREEN_COLUMNS).find(text) != std::string::npos;
+}
+
+std::string to_utf8(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) {
+    char buf[4];
+    const int n = cp437_glyph_utf8(static_cast<unsigned char>(c), buf);
+    out.append(buf, n);
+  }
+  return out;
+}

@@ -1,0 +1,48 @@
+// The test backend of the console: scripted keys, a virtual clock, a record
+// of tones, and helpers to read the 80x25 cells. Linked into every test
+// binary in place of the real terminal.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "ui/console.h"
+
+struct ToneEvent {
+  long at_ms;  // virtual time when it happened
+  int hz;      // 0: tone off
+};
+
+// Fresh console and terminal: blank screen, no keys, clock at 0, no tones.
+void reset_test_terminal();
+
+// Keys to deliver, in order: character codes 0..255 or 256 + scan code
+// (KC_F1, KC_HOME, ...). When the script runs out the input has ended.
+void script_keys(std::initializer_list<int> keys);
+void script_key(int key);
+// Each byte of the text as a key (code page 437 bytes).
+void script_text(const std::string& text);
+int keys_left();
+// How many keys have been handed out since the reset.
+int keys_read();
+
+long virtual_clock_ms();
+const std::vector<ToneEvent>& tone_events();
+// Number of tone_on calls that began a sound (a tone started while silent).
+int sounds_started();
+int presents();
+
+// The code page 437 bytes of len cells starting at (x, y), 1-based.
+std::string screen_text(int x, int y, int len);
+// A whole row, trailing blanks removed.
+std::string screen_row(int y);
+// Every row joined with "\n", trailing blanks and blank rows at the end removed.
+std::string screen_dump();
+uint8_t attr_at(int x, int y);
+uint8_t char_at(int x, int y);
+// Whether the row holds the text anywhere.
+bool row_contains(int y, const std::string& text);
+// Turns code page 437 bytes into UTF-8, for readable failure messages.
+std::string to_utf8(const std::string& cp437);
