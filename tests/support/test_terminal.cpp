@@ -13,6 +13,8 @@ int sounding_hz = 0;
 int started = 0;
 int present_count = 0;
 int handed_out = 0;
+bool recording = false;
+std::vector<std::string> recorded;
 
 }  // namespace
 
@@ -25,7 +27,12 @@ void reset_test_terminal() {
   started = 0;
   present_count = 0;
   handed_out = 0;
+  recording = false;
+  recorded.clear();
 }
+
+void record_screens_at_key_reads(bool on) { recording = on; }
+const std::vector<std::string>& screens_at_key_reads() { return recorded; }
 
 void script_keys(std::initializer_list<int> keys) {
   for (int k : keys) script.push_back(k);
@@ -44,6 +51,7 @@ int presents() { return present_count; }
 void backend_present(const ScreenModel&) { ++present_count; }
 
 int backend_next_key() {
+  if (recording) recorded.push_back(screen_dump());
   if (script.empty()) return BACKEND_INPUT_ENDED;
   const int key = script.front();
   script.pop_front();

@@ -34,6 +34,10 @@ const std::vector<ToneEvent>& tone_events();
 int sounds_started();
 int presents();
 
+// While on, the screen is recorded (screen_dump) each time a key is asked for.
+void record_screens_at_key_reads(bool on);
+const std::vector<std::string>& screens_at_key_reads();
+
 // The code page 437 bytes of len cells starting at (x, y), 1-based.
 std::string screen_text(int x, int y, int len);
 // A whole row, trailing blanks removed.
