@@ -15,6 +15,7 @@ int present_count = 0;
 int handed_out = 0;
 bool recording = false;
 std::vector<std::string> recorded;
+std::vector<ScreenModel> recorded_models;
 
 }  // namespace
 
@@ -29,10 +30,12 @@ void reset_test_terminal() {
   handed_out = 0;
   recording = false;
   recorded.clear();
+  recorded_models.clear();
 }
 
 void record_screens_at_key_reads(bool on) { recording = on; }
 const std::vector<std::string>& screens_at_key_reads() { return recorded; }
+const std::vector<ScreenModel>& models_at_key_reads() { return recorded_models; }
 
 void script_keys(std::initializer_list<int> keys) {
   for (int k : keys) script.push_back(k);
@@ -51,7 +54,10 @@ int presents() { return present_count; }
 void backend_present(const ScreenModel&) { ++present_count; }
 
 int backend_next_key() {
-  if (recording) recorded.push_back(screen_dump());
+  if (recording) {
+    recorded.push_back(screen_dump());
+    recorded_models.push_back(screen_model());
+  }
   if (script.empty()) return BACKEND_INPUT_ENDED;
   const int key = script.front();
   script.pop_front();

@@ -37,6 +37,7 @@ int presents();
 // While on, the screen is recorded (screen_dump) each time a key is asked for.
 void record_screens_at_key_reads(bool on);
 const std::vector<std::string>& screens_at_key_reads();
+const std::vector<ScreenModel>& models_at_key_reads();
 
 // The code page 437 bytes of len cells starting at (x, y), 1-based.
 std::string screen_text(int x, int y, int len);
