@@ -29,17 +29,28 @@ struct DiveTables {
 extern DiveTables dive_tables;
 
 // Read table_name + "1.tab", "2.tab", "3.tab". 0 on success, else the code of
-// the failure after printing its message.
+// the failure after printing its message: 31 (Table 1) or 32 (Tables 2 and 3)
+// when the file cannot be opened; 41, 52 for a wrong row letter in Table 1,
+// 2; 42, 43 for a wrong letter in the head of Table 2, 3. A file that ends
+// where a letter is expected shows '?' as the letter found.
 int read_table1();
 int read_table2();
 int read_table3();
 
+// The group at the end of the dive from its depth and bottom_time +
+// residual_nitrogen_time: 'A'..'Z', GROUP_OFF_DEPTH or GROUP_OFF_TIME.
 char lookup_table1(const DiveRecord& dive);
+// The group still held after the surface interval: 'A'..'Z' or GROUP_NONE.
+// The off-table groups count as 'Z'; anything that is no group gives GROUP_NONE.
 char lookup_table2(char group, int16_t surface_interval);
+// Residual nitrogen minutes of the group at the depth, RNT_OFF_TABLE when the
+// table has no entry, 0 for '-', ' ' and anything else that is no letter.
 int lookup_table3(char group, int16_t depth);
 
 // Closes an edit of slot k of the diver: marks the dive complete or
 // incomplete, appends a fresh empty dive after a completed new one, and
-// recomputes the chain from k on.
+// recomputes the chain from k on. A diver or slot outside the logbook is
+// ignored.
 void finish_dive_edit(int diver, int k, bool was_new);
+// Recomputes slots k, k + 1, ... up to the first free slot or slot 99.
 void recalculate_dive_chain(int diver, int k);

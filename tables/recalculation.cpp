@@ -1,4 +1,54 @@
+// Closing an edit of a dive and bringing the diver's chain of repetitive-dive
+// figures up to date: the only place where group_before,
+// residual_nitrogen_time and group_after are computed.
 #include "tables/dive_tables.h"
 
-void finish_dive_edit(int, int, bool) {}  // placeholder
-void recalculate_dive_chain(int, int) {}
+namespace {
+
+bool is_slot_of_a_log(int diver, int k) {
+  return diver >= 0 && diver < DIVER_CAPACITY && k >= 0 && k < DIVE_CAPACITY;
+}
+
+// Slot 0 is tested the same way, although its surface interval is never used.
+bool is_complete(const DiveRecord& dive) {
+  return dive.surface_interval != 0 && dive.depth != 0 && dive.bottom_time != 0;
+}
+
+}  // namespace
+
+void finish_dive_edit(int diver, int k, bool was_new) {
+  if (!is_slot_of_a_log(diver, k)) return;
+  DiverLog& log = logbook.divers[diver];
+  DiveRecord& dive = log.dives[k];
+  if (!is_complete(dive)) {
+    dive.edit_state = EDIT_STATE_NEW;  // figures stay as they were
+    return;
+  }
+  // A completed new dive gets the card for the next one behind it, unless the
+  // log already holds 99 dives or the next slot is taken (or there is none).
+  if (was_new && log.dive_count < DIVE_CAPACITY - 1 && k + 1 < DIVE_CAPACITY &&
+      is_free_slot(log.dives[k + 1])) {
+    init_empty_dive(diver, k + 1);
+    ++log.dive_count;
+  }
+  dive.edit_state = EDIT_STATE_COMPLETE;
+  recalculate_dive_chain(diver, k);
+}
+
+void recalculate_dive_chain(int diver, int k) {
+  if (!is_slot_of_a_log(diver, k)) return;
+  DiveRecord* dives = logbook.divers[diver].dives;
+  for (int i = k; i < DIVE_CAPACITY && !is_free_slot(dives[i]); ++i) {
+    DiveRecord& dive = dives[i];
+    if (i == 0) {
+      dive.group_before = GROUP_NONE;
+      dive.residual_nitrogen_time = 0;
+    } else {
+      dive.group_before = lookup_table2(dives[i - 1].group_after, dive.surface_interval);
+      dive.residual_nitrogen_time =
+          static_cast<int16_t>(lookup_table3(dive.group_before, dive.depth));
+    }
+    // Reads the residual nitrogen time just stored.
+    dive.group_after = lookup_table1(dive);
+  }
+}
