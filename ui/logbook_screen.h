@@ -3,9 +3,17 @@
 
 #include "core/logbook.h"
 
+// Column of the first card's left edge; the diver name stands before it.
+constexpr int FIRST_CARD_COLUMN = 14;
+// A diver name is shown with at most this many characters, so that from
+// column 3 it ends before the first card (column 14) on the same row.
+constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - 3;
+
 void draw_logbook_screen();
 void draw_dive_card(int x, int y, const DiveRecord& dive);
 void draw_cursor_marker(int on);
 void draw_side_panel(int y, int show, int field);
 // direction -1 slides the diver's cards one card to the left, +1 to the right.
 void scroll_card_row(int diver, int direction);
+// Writes the diver name, plain, at (x, y), cut to DIVER_NAME_PLACE characters.
+void print_diver_name(int x, int y, const char* name);
