@@ -3,12 +3,31 @@
 
 #include <cstdio>
 
+#include "core/logbook.h"
+
+// A diver name and ".dat", with the terminator.
+constexpr int DATA_FILE_NAME_SIZE = NAME_SIZE + 4;
+
+// Writes diver_name followed by ".dat" into name (DATA_FILE_NAME_SIZE bytes).
+void data_file_name(const char* diver_name, char* name);
+
+// Results of read_dive_data_files.
+constexpr int DATA_READ = 0;  // also after a warning about a damaged file
+constexpr int DATA_NEW_DIVER_DECLINED = 1;
+constexpr int DATA_COUNT_OUT_OF_RANGE = 5;
+
 // Reads every diver's log (offering to begin a new log for a missing file).
 // 0 on success, else non-zero after its own messages.
 int read_dive_data_files();
 
-// Writes every diver's log back. 0 when every file was written, else
-// non-zero after its own messages.
+// Results of write_dive_data_files.
+constexpr int DATA_WRITTEN = 0;
+constexpr int DATA_FILE_NOT_REPLACED = 1;  // a file could not be created or replaced
+constexpr int DATA_WRITE_FAILED = 2;       // a write or sync failed for some diver
+
+// Writes every diver's log back, each file replaced only once its new content
+// is safely on disk. 0 when every file was written, else non-zero after its
+// own messages.
 int write_dive_data_files();
 
 // Reads one text line of the form ":text" into field, which holds limit
