@@ -1,0 +1,955 @@
+// Terminal figures: runs the real tavro binary in an 80x25 pseudo-terminal on
+// a scratch copy of the sample logbook, sends it keys and measures what a
+// user's terminal sees: the bytes written for a cursor step, a row slide,
+// leaving the editor and a full redraw (each beside the number of screen
+// cells that actually changed), the CPU used while the program waits idle,
+// its peak resident memory, and the time it takes to reach the logbook
+// screen beyond its one-second start-up pause.
+//
+// The changed cells are counted on a small terminal emulator of our own that
+// is fed everything the program writes. Not a test: nothing here fails a
+// build. Run it from the build directory:
+//
+//   bench/terminal_figures [--term NAME] [--screens]
+//
+// --term sets TERM for the program (default xterm-256color); --screens
+// prints the emulated screen after every measured step.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef TAVRO_BINARY
+#error "TAVRO_BINARY must name the tavro executable"
+#endif
+#ifndef TAVRO_SAMPLE_DIR
+#error "TAVRO_SAMPLE_DIR must name the sample logbook directory"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int COLUMNS = 80;
+constexpr int ROWS = 25;
+
+double now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// ---- A small VT100/xterm emulator --------------------------------------------
+// Enough of xterm for what curses sends to an xterm-like terminal: cursor
+// addressing and motion, erasing (with the current background, as xterm does),
+// insert/delete of characters and lines, scroll regions, insert mode, repeat,
+// SGR colours and attributes, the alternate screen, DEC line drawing and
+// UTF-8 text.
+
+enum : unsigned {
+  BOLD = 1,
+  DIM = 2,
+  ITALIC = 4,
+  UNDERLINE = 8,
+  BLINK = 16,
+  REVERSE = 32,
+  INVISIBLE = 64,
+};
+
+struct Cell {
+  char32_t ch = U' ';
+  int fg = -1;  // -1: the terminal's default colour
+  int bg = -1;
+  unsigned flags = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+using Screen = std::array<std::array<Cell, COLUMNS>, ROWS>;
+
+class Terminal {
+ public:
+  Terminal() { reset(); }
+
+  void feed(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) feed_byte(static_cast<unsigned char>(data[i]));
+  }
+
+  const Screen& screen() const { return alternate_ ? alt_ : main_; }
+  bool application_cursor_keys() const { return application_cursor_; }
+  int bells() const { return bells_; }
+
+  std::string row_text(int row) const {
+    std::string out;
+    for (const Cell& c : screen()[row]) append_utf8(out, c.ch);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+  std::string text(int row, int column, int length) const {
+    std::string out;
+    for (int x = column; x < column + length && x < COLUMNS; ++x)
+      append_utf8(out, screen()[row][x].ch);
+    return out;
+  }
+
+ private:
+  enum class State { ground, escape, charset, skip_one, csi, string, string_escape };
+
+  Screen main_{}, alt_{};
+  bool alternate_ = false;
+  int row_ = 0, col_ = 0;
+  bool wrap_pending_ = false;
+  Cell pen_{};
+  int top_ = 0, bottom_ = ROWS - 1;
+  bool insert_ = false, autowrap_ = true, application_cursor_ = false;
+  bool line_drawing_ = false;
+  int saved_row_ = 0, saved_col_ = 0;
+  Cell saved_pen_{};
+  char32_t last_printed_ = U' ';
+  int bells_ = 0;
+
+  State state_ = State::ground;
+  std::string params_;
+  char private_marker_ = 0;
+  char32_t utf8_code_ = 0;
+  int utf8_left_ = 0;
+
+  static void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+
+  Screen& grid() { return alternate_ ? alt_ : main_; }
+
+  void reset() {
+    main_ = Screen{};
+    alt_ = Screen{};
+    alternate_ = false;
+    row_ = col_ = 0;
+    wrap_pending_ = false;
+    pen_ = Cell{};
+    top_ = 0;
+    bottom_ = ROWS - 1;
+    insert_ = false;
+    autowrap_ = true;
+    application_cursor_ = false;
+    line_drawing_ = false;
+  }
+
+  Cell blank() const {
+    Cell c;
+    c.bg = pen_.bg;  // back colour erase
+    return c;
+  }
+
+  void erase(int row, int from, int to) {
+    for (int x = std::max(from, 0); x <= std::min(to, COLUMNS - 1); ++x) grid()[row][x] = blank();
+  }
+
+  void scroll_up(int top, int bottom, int n) {
+    for (int k = 0; k < n; ++k) {
+      for (int y = top; y < bottom; ++y) grid()[y] = grid()[y + 1];
+      erase(bottom, 0, COLUMNS - 1);
+    }
+  }
+  void scroll_down(int top, int bottom, int n) {
+    for (int k = 0; k < n; ++k) {
+      for (int y = bottom; y > top; --y) grid()[y] = grid()[y - 1];
+      erase(top, 0, COLUMNS - 1);
+    }
+  }
+
+  void line_feed() {
+    wrap_pending_ = false;
+    if (row_ == bottom_) {
+      scroll_up(top_, bottom_, 1);
+    } else if (row_ < ROWS - 1) {
+      ++row_;
+    }
+  }
+  void reverse_index() {
+    wrap_pending_ = false;
+    if (row_ == top_) {
+      scroll_down(top_, bottom_, 1);
+    } else if (row_ > 0) {
+      --row_;
+    }
+  }
+
+  void move_to(int row, int col) {
+    row_ = std::clamp(row, 0, ROWS - 1);
+    col_ = std::clamp(col, 0, COLUMNS - 1);
+    wrap_pending_ = false;
+  }
+
+  static char32_t dec_line_drawing(char32_t c) {
+    static const char32_t table[] = {U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±',
+                                     U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼', U'⎺',
+                                     U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬',
+                                     U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·'};
+    if (c >= 0x60 && c <= 0x7E) return table[c - 0x60];
+    return c;
+  }
+
+  void print(char32_t c) {
+    if (line_drawing_) c = dec_line_drawing(c);
+    if (wrap_pending_ && autowrap_) {
+      col_ = 0;
+      line_feed();
+    }
+    wrap_pending_ = false;
+    auto& line = grid()[row_];
+    if (insert_) {
+      for (int x = COLUMNS - 1; x > col_; --x) line[x] = line[x - 1];
+    }
+    Cell cell = pen_;
+    cell.ch = c;
+    line[col_] = cell;
+    last_printed_ = c;
+    if (col_ == COLUMNS - 1) {
+      wrap_pending_ = autowrap_;
+    } else {
+      ++col_;
+    }
+  }
+
+  void control(unsigned char b) {
+    switch (b) {
+      case 0x07:
+        ++bells_;
+        break;
+      case 0x08:
+        if (col_ > 0) --col_;
+        wrap_pending_ = false;
+        break;
+      case 0x09:
+        col_ = std::min((col_ / 8 + 1) * 8, COLUMNS - 1);
+        wrap_pending_ = false;
+        break;
+      case 0x0A:
+      case 0x0B:
+      case 0x0C:
+        line_feed();
+        break;
+      case 0x0D:
+        col_ = 0;
+        wrap_pending_ = false;
+        break;
+      case 0x0E:
+      case 0x0F:
+        break;  // shift out / shift in: G1 is not used by curses here
+      default:
+        break;
+    }
+  }
+
+  void feed_byte(unsigned char b) {
+    switch (state_) {
+      case State::ground:
+        ground(b);
+        return;
+      case State::escape:
+        escape(b);
+        return;
+      case State::charset:
+        line_drawing_ = (b == '0');
+        state_ = State::ground;
+        return;
+      case State::skip_one:
+        state_ = State::ground;
+        return;
+      case State::csi:
+        csi_byte(b);
+        return;
+      case State::string:
+        if (b == 0x07) state_ = State::ground;
+        if (b == 0x1B) state_ = State::string_escape;
+        return;
+      case State::string_escape:
+        state_ = (b == '\\') ? State::ground : State::string;
+        return;
+    }
+  }
+
+  void ground(unsigned char b) {
+    if (utf8_left_ > 0) {
+      if ((b & 0xC0) == 0x80) {
+        utf8_code_ = (utf8_code_ << 6) | (b & 0x3F);
+        if (--utf8_left_ == 0) print(utf8_code_);
+        return;
+      }
+      utf8_left_ = 0;
+      print(U'\uFFFD');
+    }
+    if (b == 0x1B) {
+      state_ = State::escape;
+    } else if (b < 0x20 || b == 0x7F) {
+      control(b);
+    } else if (b < 0x80) {
+      print(b);
+    } else if ((b & 0xE0) == 0xC0) {
+      utf8_code_ = b & 0x1F;
+      utf8_left_ = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      utf8_code_ = b & 0x0F;
+      utf8_left_ = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      utf8_code_ = b & 0x07;
+      utf8_left_ = 3;
+    } else {
+      print(U'\uFFFD');
+    }
+  }
+
+  void escape(unsigned char b) {
+    state_ = State::ground;
+    switch (b) {
+      case '[':
+        state_ = State::csi;
+        params_.clear();
+        private_marker_ = 0;
+        break;
+      case ']':
+      case 'P':
+      case 'X':
+      case '^':
+      case '_':
+        state_ = State::string;
+        break;
+      case '(':
+        state_ = State::charset;
+        break;
+      case ')':
+      case '*':
+      case '+':
+      case '#':
+      case '%':
+        state_ = State::skip_one;
+        break;
+      case '7':
+        saved_row_ = row_;
+        saved_col_ = col_;
+        saved_pen_ = pen_;
+        break;
+      case '8':
+        move_to(saved_row_, saved_col_);
+        pen_ = saved_pen_;
+        break;
+      case 'D':
+        line_feed();
+        break;
+      case 'E':
+        col_ = 0;
+        line_feed();
+        break;
+      case 'M':
+        reverse_index();
+        break;
+      case 'c':
+        reset();
+        break;
+      default:
+        break;  // '=', '>' (keypad modes) and anything unknown
+    }
+  }
+
+  void csi_byte(unsigned char b) {
+    if (b >= 0x30 && b <= 0x3F) {
+      if ((b == '?' || b == '>' || b == '<' || b == '=') && params_.empty()) {
+        private_marker_ = static_cast<char>(b);
+      } else {
+        params_ += static_cast<char>(b);
+      }
+      return;
+    }
+    if (b >= 0x20 && b <= 0x2F) return;  // intermediates: none that matter here
+    if (b >= 0x40 && b <= 0x7E) {
+      state_ = State::ground;
+      csi_dispatch(static_cast<char>(b));
+      return;
+    }
+    if (b == 0x1B) {
+      state_ = State::escape;
+      return;
+    }
+    if (b < 0x20) control(b);
+  }
+
+  std::vector<int> numbers() const {
+    std::vector<int> out;
+    int value = -1;
+    for (char c : params_) {
+      if (c >= '0' && c <= '9') {
+        value = (value < 0 ? 0 : value * 10) + (c - '0');
+      } else if (c == ';' || c == ':') {
+        out.push_back(value);
+        value = -1;
+      }
+    }
+    out.push_back(value);
+    return out;
+  }
+
+  void set_mode(const std::vector<int>& args, bool on) {
+    for (int m : args) {
+      if (private_marker_ == '?') {
+        if (m == 1) application_cursor_ = on;
+        if (m == 7) autowrap_ = on;
+        if (m == 47 || m == 1047 || m == 1049) {
+          if (on && !alternate_) {
+            if (m == 1049) {
+              saved_row_ = row_;
+              saved_col_ = col_;
+              saved_pen_ = pen_;
+            }
+            alternate_ = true;
+            alt_ = Screen{};
+          } else if (!on && alternate_) {
+            alternate_ = false;
+            if (m == 1049) {
+              move_to(saved_row_, saved_col_);
+              pen_ = saved_pen_;
+            }
+          }
+        }
+      } else if (private_marker_ == 0 && m == 4) {
+        insert_ = on;
+      }
+    }
+  }
+
+  void select_graphic_rendition(const std::vector<int>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const int p = args[i] < 0 ? 0 : args[i];
+      if (p == 0) {
+        pen_ = Cell{};
+      } else if (p == 1) {
+        pen_.flags |= BOLD;
+      } else if (p == 2) {
+        pen_.flags |= DIM;
+      } else if (p == 3) {
+        pen_.flags |= ITALIC;
+      } else if (p == 4) {
+        pen_.flags |= UNDERLINE;
+      } else if (p == 5 || p == 6) {
+        pen_.flags |= BLINK;
+      } else if (p == 7) {
+        pen_.flags |= REVERSE;
+      } else if (p == 8) {
+        pen_.flags |= INVISIBLE;
+      } else if (p == 22) {
+        pen_.flags &= ~(BOLD | DIM);
+      } else if (p == 23) {
+        pen_.flags &= ~ITALIC;
+      } else if (p == 24) {
+        pen_.flags &= ~UNDERLINE;
+      } else if (p == 25) {
+        pen_.flags &= ~BLINK;
+      } else if (p == 27) {
+        pen_.flags &= ~REVERSE;
+      } else if (p == 28) {
+        pen_.flags &= ~INVISIBLE;
+      } else if (p >= 30 && p <= 37) {
+        pen_.fg = p - 30;
+      } else if (p == 39) {
+        pen_.fg = -1;
+      } else if (p >= 40 && p <= 47) {
+        pen_.bg = p - 40;
+      } else if (p == 49) {
+        pen_.bg = -1;
+      } else if (p >= 90 && p <= 97) {
+        pen_.fg = p - 90 + 8;
+      } else if (p >= 100 && p <= 107) {
+        pen_.bg = p - 100 + 8;
+      } else if ((p == 38 || p == 48) && i + 1 < args.size()) {
+        int colour = -1;
+        if (args[i + 1] == 5 && i + 2 < args.size()) {
+          colour = args[i + 2];
+          i += 2;
+        } else if (args[i + 1] == 2 && i + 4 < args.size()) {
+          colour = 0x1000000 | (args[i + 2] << 16) | (args[i + 3] << 8) | args[i + 4];
+          i += 4;
+        } else {
+          i += 1;
+        }
+        (p == 38 ? pen_.fg : pen_.bg) = colour;
+      }
+    }
+  }
+
+  void csi_dispatch(char final) {
+    const std::vector<int> args = numbers();
+    auto arg = [&](size_t i, int fallback) {
+      const int v = i < args.size() ? args[i] : -1;
+      return v <= 0 ? fallback : v;
+    };
+    const int n = arg(0, 1);
+    if (private_marker_ != 0 && final != 'h' && final != 'l') return;
+    switch (final) {
+      case '@': {
+        auto& line = grid()[row_];
+        const int k = std::min(n, COLUMNS - col_);
+        for (int x = COLUMNS - 1; x >= col_ + k; --x) line[x] = line[x - k];
+        erase(row_, col_, col_ + k - 1);
+        wrap_pending_ = false;
+        break;
+      }
+      case 'A':
+        move_to(std::max(row_ - n, row_ >= top_ ? top_ : 0), col_);
+        break;
+      case 'B':
+      case 'e':
+        move_to(std::min(row_ + n, row_ <= bottom_ ? bottom_ : ROWS - 1), col_);
+        break;
+      case 'C':
+      case 'a':
+        move_to(row_, col_ + n);
+        break;
+      case 'D':
+        move_to(row_, col_ - n);
+        break;
+      case 'E':
+        move_to(row_ + n, 0);
+        break;
+      case 'F':
+        move_to(row_ - n, 0);
+        break;
+      case 'G':
+      case '`':
+        move_to(row_, n - 1);
+        break;
+      case 'H':
+      case 'f':
+        move_to(arg(0, 1) - 1, arg(1, 1) - 1);
+        break;
+      case 'I':
+        for (int k = 0; k < n; ++k) control(0x09);
+        break;
+      case 'Z':
+        for (int k = 0; k < n; ++k) move_to(row_, ((col_ - 1) / 8) * 8);
+        break;
+      case 'J': {
+        const int mode = args.empty() || args[0] < 0 ? 0 : args[0];
+        if (mode == 0) {
+          erase(row_, col_, COLUMNS - 1);
+          for (int y = row_ + 1; y < ROWS; ++y) erase(y, 0, COLUMNS - 1);
+        } else if (mode == 1) {
+          for (int y = 0; y < row_; ++y) erase(y, 0, COLUMNS - 1);
+          erase(row_, 0, col_);
+        } else {
+          for (int y = 0; y < ROWS; ++y) erase(y, 0, COLUMNS - 1);
+        }
+        break;
+      }
+      case 'K': {
+        const int mode = args.empty() || args[0] < 0 ? 0 : args[0];
+        if (mode == 0) erase(row_, col_, COLUMNS - 1);
+        if (mode == 1) erase(row_, 0, col_);
+        if (mode == 2) erase(row_, 0, COLUMNS - 1);
+        break;
+      }
+      case 'L':
+        if (row_ >= top_ && row_ <= bottom_)
+          scroll_down(row_, bottom_, std::min(n, bottom_ - row_ + 1));
+        col_ = 0;
+        wrap_pending_ = false;
+        break;
+      case 'M':
+        if (row_ >= top_ && row_ <= bottom_)
+          scroll_up(row_, bottom_, std::min(n, bottom_ - row_ + 1));
+        col_ = 0;
+        wrap_pending_ = false;
+        break;
+      case 'P': {
+        auto& line = grid()[row_];
+        const int k = std::min(n, COLUMNS - col_);
+        for (int x = col_; x + k < COLUMNS; ++x) line[x] = line[x + k];
+        erase(row_, COLUMNS - k, COLUMNS - 1);
+        wrap_pending_ = false;
+        break;
+      }
+      case 'S':
+        scroll_up(top_, bottom_, n);
+        break;
+      case 'T':
+        scroll_down(top_, bottom_, n);
+        break;
+      case 'X':
+        erase(row_, col_, col_ + n - 1);
+        wrap_pending_ = false;
+        break;
+      case 'b':
+        for (int k = 0; k < n; ++k) print(last_printed_);
+        break;
+      case 'd':
+        move_to(n - 1, col_);
+        break;
+      case 'h':
+        set_mode(args, true);
+        break;
+      case 'l':
+        set_mode(args, false);
+        break;
+      case 'm':
+        select_graphic_rendition(args);
+        break;
+      case 'r': {
+        const int top = arg(0, 1) - 1;
+        const int bottom = arg(1, ROWS) - 1;
+        if (top < bottom && bottom < ROWS) {
+          top_ = top;
+          bottom_ = bottom;
+        }
+        move_to(0, 0);
+        break;
+      }
+      case 's':
+        saved_row_ = row_;
+        saved_col_ = col_;
+        break;
+      case 'u':
+        move_to(saved_row_, saved_col_);
+        break;
+      default:
+        break;  // device reports, window operations and the like
+    }
+  }
+};
+
+int changed_cells(const Screen& before, const Screen& after) {
+  int changed = 0;
+  for (int y = 0; y < ROWS; ++y)
+    for (int x = 0; x < COLUMNS; ++x)
+      if (!(before[y][x] == after[y][x])) ++changed;
+  return changed;
+}
+
+// ---- The program in its pseudo-terminal ----------------------------------------
+
+struct Run {
+  pid_t pid = -1;
+  int fd = -1;
+  bool ended = false;
+  Terminal terminal;
+  long total_bytes = 0;
+  double last_output_ms = 0;
+};
+
+// Reads what the program writes, feeding the emulator, until nothing has come
+// for quiet_ms after the first byte (or first_wait_ms passed without any).
+// Returns the number of bytes read.
+long drain(Run& run, int first_wait_ms, int quiet_ms) {
+  long bytes = 0;
+  const double start = now_ms();
+  for (;;) {
+    if (run.ended) return bytes;
+    const double now = now_ms();
+    const double deadline = bytes == 0 ? start + first_wait_ms : run.last_output_ms + quiet_ms;
+    if (now >= deadline) return bytes;
+    pollfd p{run.fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(deadline - now) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(run.fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      run.ended = true;  // EIO once the program has closed the terminal
+      return bytes;
+    }
+    run.terminal.feed(buffer, static_cast<size_t>(got));
+    bytes += got;
+    run.total_bytes += got;
+    run.last_output_ms = now_ms();
+  }
+}
+
+void send(Run& run, const std::string& keys) {
+  size_t done = 0;
+  while (done < keys.size()) {
+    const ssize_t put = write(run.fd, keys.data() + done, keys.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<size_t>(put);
+  }
+}
+
+// The bytes an xterm sends for a cursor key (A up, B down, C right, D left,
+// H home, F end), which depend on the cursor-key mode the program chose.
+std::string cursor_key(const Run& run, char which) {
+  return std::string(run.terminal.application_cursor_keys() ? "\033O" : "\033[") + which;
+}
+
+// CPU time the process has used, in milliseconds: the scheduler's own
+// nanosecond account of every thread where the kernel keeps it, else the
+// clock-tick figures of /proc/PID/stat.
+double cpu_ms(pid_t pid) {
+  const std::string task_dir = "/proc/" + std::to_string(pid) + "/task";
+  double total_ns = 0;
+  bool found = false;
+  if (DIR* dir = opendir(task_dir.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      const std::string path = task_dir + "/" + entry->d_name + "/schedstat";
+      if (FILE* f = std::fopen(path.c_str(), "r")) {
+        unsigned long long run_ns = 0;
+        if (std::fscanf(f, "%llu", &run_ns) == 1) {
+          total_ns += static_cast<double>(run_ns);
+          found = true;
+        }
+        std::fclose(f);
+      }
+    }
+    closedir(dir);
+  }
+  if (found) return total_ns / 1e6;
+  const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(stat_path.c_str(), "r");
+  if (f == nullptr) return -1;
+  char line[1024] = {};
+  const bool read_ok = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  if (!read_ok) return -1;
+  const char* after_name = std::strrchr(line, ')');
+  if (after_name == nullptr) return -1;
+  unsigned long utime = 0, stime = 0;
+  // Fields after the name: state, then 10 numbers, then utime and stime.
+  if (std::sscanf(after_name + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                  &stime) != 2)
+    return -1;
+  return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool logbook_screen_shown(const Terminal& t, const std::string& first_diver) {
+  return t.text(0, 0, 1) != "╔" &&
+         t.text(1, 2, static_cast<int>(first_diver.size())) == first_diver;
+}
+
+void print_screen(const Terminal& t, const char* title) {
+  std::printf("---- %s\n", title);
+  for (int y = 0; y < ROWS; ++y) std::printf("|%s\n", t.row_text(y).c_str());
+}
+
+struct Figure {
+  std::string what;
+  long bytes;
+  int cells;
+};
+
+std::string first_diver_of(const fs::path& sample) {
+  FILE* f = std::fopen((sample / "tavro.cfg").c_str(), "r");
+  if (f == nullptr) return {};
+  char token[3][64] = {};
+  const int got = std::fscanf(f, "%63s %63s %63s", token[0], token[1], token[2]);
+  std::fclose(f);
+  return got == 3 ? std::string(token[2]) : std::string();
+}
+
+void stop(Run& run) {
+  if (run.pid > 0 && !run.ended) kill(run.pid, SIGKILL);
+  if (run.pid > 0) waitpid(run.pid, nullptr, 0);
+  run.pid = -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string term = "xterm-256color";
+  bool show_screens = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--term" && i + 1 < argc) {
+      term = argv[++i];
+    } else if (a == "--screens") {
+      show_screens = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--term NAME] [--screens]\n", argv[0]);
+      return 2;
+    }
+  }
+
+  const fs::path binary = TAVRO_BINARY;
+  const fs::path sample = TAVRO_SAMPLE_DIR;
+  const std::string first_diver = first_diver_of(sample);
+  if (!fs::exists(binary) || first_diver.empty()) {
+    std::fprintf(stderr, "terminal_figures: need %s and %s/tavro.cfg\n", binary.c_str(),
+                 sample.c_str());
+    return 1;
+  }
+
+  // A scratch copy of the sample logbook, so the bundled files stay as they are.
+  char scratch_template[] = "/tmp/tavro-figures-XXXXXX";
+  if (mkdtemp(scratch_template) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const fs::path scratch = scratch_template;
+  for (const auto& entry : fs::directory_iterator(sample))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), scratch / entry.path().filename());
+
+  Run run;
+  winsize size{};
+  size.ws_row = ROWS;
+  size.ws_col = COLUMNS;
+  const double started = now_ms();
+  run.pid = forkpty(&run.fd, nullptr, nullptr, &size);
+  if (run.pid < 0) {
+    std::perror("forkpty");
+    fs::remove_all(scratch);
+    return 1;
+  }
+  if (run.pid == 0) {
+    if (chdir(scratch.c_str()) != 0) _exit(127);
+    setenv("TERM", term.c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("TMUX");
+    execl(binary.c_str(), "tavro", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  int status = 1;
+  std::vector<Figure> figures;
+  double startup_beyond_pause = -1, idle_cpu = -1;
+  long idle_bytes = 0;
+  bool reached = false;
+
+  // Start-up: the frame and the loader lines, the pause, then the logbook.
+  Screen before_logbook{};
+  long logbook_bytes = 0;
+  bool in_pause = false;
+  for (double give_up = started + 15000; now_ms() < give_up && !run.ended;) {
+    const long got = drain(run, 200, 100);
+    if (got == 0 && !in_pause && run.total_bytes > 0) {
+      in_pause = true;  // the start-up screen is complete; the pause runs
+      before_logbook = run.terminal.screen();
+    } else if (got > 0 && in_pause) {
+      logbook_bytes += got;
+    }
+    if (logbook_screen_shown(run.terminal, first_diver)) {
+      logbook_bytes += drain(run, 0, 300);
+      reached = true;
+      break;
+    }
+  }
+  if (!reached) {
+    std::fprintf(stderr, "terminal_figures: the logbook screen never appeared\n");
+    print_screen(run.terminal, "what the terminal shows");
+    stop(run);
+    fs::remove_all(scratch);
+    return 1;
+  }
+  startup_beyond_pause = run.last_output_ms - started - 1000.0;
+  figures.push_back({"first paint of the logbook screen", logbook_bytes,
+                     changed_cells(before_logbook, run.terminal.screen())});
+  if (show_screens) print_screen(run.terminal, "logbook screen");
+
+  // Idle: five seconds without a key.
+  const double cpu_before = cpu_ms(run.pid);
+  const double idle_start = now_ms();
+  while (now_ms() - idle_start < 5000)
+    idle_bytes += drain(run, 5000 - (now_ms() - idle_start), 5000);
+  const double cpu_after = cpu_ms(run.pid);
+  if (cpu_before >= 0 && cpu_after >= 0) idle_cpu = cpu_after - cpu_before;
+
+  auto measure = [&](const std::string& what, const std::string& keys, bool keep) {
+    const Screen before = run.terminal.screen();
+    send(run, keys);
+    const long bytes = drain(run, 3000, 250);
+    if (keep) figures.push_back({what, bytes, changed_cells(before, run.terminal.screen())});
+    if (show_screens && keep) print_screen(run.terminal, what.c_str());
+  };
+  // The cursor starts on the last card of the first diver's row, the third
+  // visible card when the log holds three dives or more.
+  measure("cursor step between two cards", cursor_key(run, 'D'), true);
+  measure("second cursor step", cursor_key(run, 'D'), false);
+  measure("step that slides a row", cursor_key(run, 'D'), true);
+  measure("opening the editor (Enter)", "\r", true);
+  measure("typing a digit in the editor", "5", true);
+  measure("Backspace in the editor", "\b", true);
+  measure("leaving the editor (Esc)", "\033", true);
+  measure("full redraw: Home, the view jumps", cursor_key(run, 'H'), true);
+  measure("help screen (F1)", "\033OP", true);
+  measure("full redraw: back from the help screen", " ", true);
+
+  // Quit without saving: Esc, then Y at the prompt.
+  measure("quit prompt", "\033", false);
+  send(run, "y");
+  for (double give_up = now_ms() + 5000; !run.ended && now_ms() < give_up;) drain(run, 500, 500);
+  rusage usage{};
+  int wait_status = 0;
+  if (!run.ended) kill(run.pid, SIGKILL);
+  if (wait4(run.pid, &wait_status, 0, &usage) == run.pid) {
+    status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  }
+  run.pid = -1;
+  close(run.fd);
+  fs::remove_all(scratch);
+
+  std::printf(
+      "TAVRO in an 80x25 pseudo-terminal, TERM=%s, on a scratch copy of the sample logbook\n\n",
+      term.c_str());
+  std::printf("%-42s %7s %14s   %s\n", "", "bytes", "changed cells", "target");
+  bool all_met = true;
+  for (const Figure& f : figures) {
+    std::string target;
+    if (f.what.rfind("cursor step", 0) == 0 || f.what.rfind("step that slides", 0) == 0) {
+      const long limit = 4L * f.cells + 40;
+      const bool met = f.bytes <= limit;
+      all_met = all_met && met;
+      target = "<= 4 x cells + 40 = " + std::to_string(limit) + (met ? "  met" : "  MISSED");
+    } else if (f.what.rfind("full redraw", 0) == 0) {
+      const bool met = f.bytes <= 6 * 1024;
+      all_met = all_met && met;
+      target = std::string("<= 6144") + (met ? "  met" : "  MISSED");
+    }
+    std::printf("%-42s %7ld %14d   %s\n", f.what.c_str(), f.bytes, f.cells, target.c_str());
+  }
+  std::printf("\n");
+  const bool idle_met = idle_cpu >= 0 && idle_cpu < 10.0;
+  const bool startup_met = startup_beyond_pause < 20.0;
+  const double peak_mb = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
+  const bool memory_met = peak_mb < 8.0;
+  all_met = all_met && idle_met && startup_met && memory_met;
+  std::printf("%-42s %9.2f ms  (%ld bytes written)   < 10 ms  %s\n", "CPU over 5 s of idle waiting",
+              idle_cpu, idle_bytes, idle_met ? "met" : "MISSED");
+  std::printf("%-42s %9.1f ms   < 20 ms  %s\n", "start to logbook screen, beyond the 1000 ms pause",
+              startup_beyond_pause, startup_met ? "met" : "MISSED");
+  std::printf("%-42s %9.2f MiB  < 8 MiB  %s\n", "peak resident memory", peak_mb,
+              memory_met ? "met" : "MISSED");
+  std::printf("%-42s %9.1f ms\n", "CPU over the whole run",
+              (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
+  std::printf("%-42s %9d\n", "exit status after Esc, Y", status);
+  std::printf("\n%s\n", all_met ? "All targets met." : "Some targets missed.");
+  return status == 0 ? 0 : 1;
+}
