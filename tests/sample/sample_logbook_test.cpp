@@ -1,0 +1,127 @@
+// The sample logbook in data/ is what a new user sees first, so it must load
+// cleanly and show figures the program itself would work out from its tables.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/logbook.h"
+#include "files/config_file.h"
+#include "files/dive_data_file.h"
+#include "tables/dive_tables.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SampleLogbook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& entry : fs::directory_iterator(TAVRO_SAMPLE_DIR))
+      fs::copy_file(entry.path(), dir_.path() / entry.path().filename());
+    reset_test_terminal();
+    init_logbook();
+    dive_tables = DiveTables{};
+  }
+
+  // Loads everything as start-up does; no key is scripted, so a reader that
+  // stopped to ask or to warn would find the input ended.
+  void load_all() {
+    ASSERT_EQ(read_configuration_file(), 0) << to_utf8(screen_dump());
+    ASSERT_EQ(read_dive_data_files(), 0) << to_utf8(screen_dump());
+    ASSERT_EQ(read_table1(), 0) << to_utf8(screen_dump());
+    ASSERT_EQ(read_table2(), 0) << to_utf8(screen_dump());
+    ASSERT_EQ(read_table3(), 0) << to_utf8(screen_dump());
+    EXPECT_EQ(keys_read(), 0) << "a reader waited for a key:\n" << to_utf8(screen_dump());
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(SampleLogbook, LoadsWithoutAQuestionOrAWarning) {
+  load_all();
+  EXPECT_STREQ(logbook.table_name, "demo");
+  for (int d = 0; d < 2; ++d) {
+    const DiverLog& log = logbook.divers[d];
+    EXPECT_GE(log.dive_count, 4) << log.diver_name;
+    EXPECT_EQ(log.first_visible, log.dive_count - 3) << log.diver_name;
+  }
+}
+
+TEST_F(SampleLogbook, TablesAreOrderedTheWayTheLookupsReadThem) {
+  load_all();
+  const DiveTables& t = dive_tables;
+  for (int i = 1; i < DEPTH_COLUMNS; ++i) {
+    EXPECT_LT(t.table1_depths[i - 1], t.table1_depths[i]) << "Table 1 depth " << i;
+    EXPECT_LT(t.table3_depths[i - 1], t.table3_depths[i]) << "Table 3 depth " << i;
+  }
+  for (int i = 0; i < DEPTH_COLUMNS; ++i) {
+    EXPECT_GT(t.table1_times[0][i], 0) << "Table 1 column " << i;
+    for (int g = 1; g < GROUP_COUNT; ++g)
+      EXPECT_LE(t.table1_times[g - 1][i], t.table1_times[g][i]) << "Table 1 column " << i;
+  }
+  for (int g = 0; g < GROUP_COUNT; ++g) {
+    const int own = 25 - g;  // the starting group's own column
+    EXPECT_GT(t.table2_intervals[g][own], 0) << "Table 2 row " << char('A' + g);
+    for (int c = own + 1; c < GROUP_COUNT; ++c)
+      EXPECT_LT(t.table2_intervals[g][c - 1], t.table2_intervals[g][c])
+          << "Table 2 row " << char('A' + g) << " column " << c;
+    for (int c = own; c < GROUP_COUNT; ++c)
+      EXPECT_LT(t.table2_intervals[g][c] % 100, 60) << "Table 2 minutes, row " << char('A' + g);
+  }
+  int table3_blanks = 0;
+  for (int r = 0; r < DEPTH_COLUMNS; ++r)
+    for (int c = 0; c < GROUP_COUNT; ++c) table3_blanks += t.table3_times[r][c] == 0;
+  EXPECT_GT(table3_blanks, 0);
+}
+
+TEST_F(SampleLogbook, EveryTableFileWarnsAfterItsLastToken) {
+  for (const char* name : {"demo1.tab", "demo2.tab", "demo3.tab"}) {
+    const std::string text = read_file(name);
+    EXPECT_NE(text.find("DEMONSTRATION DATA - NOT FOR PLANNING DIVES."), std::string::npos) << name;
+  }
+}
+
+// Every dive before the last card carries the figures that a recalculation of
+// the whole chain gives; the last card is a fresh empty dive.
+TEST_F(SampleLogbook, StoredFiguresAreTheProgramsOwn) {
+  load_all();
+  int complete = 0, incomplete = 0, off_depth = 0, off_time = 0, off_table3 = 0;
+  for (int d = 0; d < 2; ++d) {
+    DiverLog& log = logbook.divers[d];
+    const int last = log.dive_count - 1;
+    DiverLog stored = log;
+
+    init_empty_dive(d, last + 1);
+    EXPECT_EQ(std::memcmp(&log.dives[last], &log.dives[last + 1], sizeof(DiveRecord)), 0)
+        << log.diver_name << ": the last card is not a fresh empty dive";
+
+    log.dives[last + 1].edit_state = EDIT_STATE_FREE;
+    log.dives[last].edit_state = EDIT_STATE_FREE;  // the walk stops before the empty card
+    recalculate_dive_chain(d, 0);
+    for (int i = 0; i < last; ++i) {
+      const DiveRecord& want = log.dives[i];
+      const DiveRecord& have = stored.dives[i];
+      SCOPED_TRACE(std::string(log.diver_name) + ", dive " + std::to_string(i + 1));
+      EXPECT_EQ(have.group_before, want.group_before);
+      EXPECT_EQ(have.residual_nitrogen_time, want.residual_nitrogen_time);
+      EXPECT_EQ(have.group_after, want.group_after);
+      complete += have.edit_state == EDIT_STATE_COMPLETE;
+      incomplete += have.edit_state == EDIT_STATE_NEW;
+      off_depth += have.group_after == GROUP_OFF_DEPTH;
+      off_time += have.group_after == GROUP_OFF_TIME;
+      off_table3 += have.residual_nitrogen_time == RNT_OFF_TABLE;
+    }
+  }
+  EXPECT_GE(complete, 6);
+  EXPECT_GE(incomplete, 1);
+  EXPECT_GE(off_depth, 1);
+  EXPECT_GE(off_time, 1);
+  EXPECT_GE(off_table3, 1);
+}
+
+}  // namespace
