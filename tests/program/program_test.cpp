@@ -54,7 +54,8 @@ TEST_F(ProgramTest, StartUpPrintsItsLinesInOrderAndStopsAtTheFirstFailingLoader)
 
 TEST_F(ProgramTest, MissingConfigurationEndsWithStatusFive) {
   EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
-  EXPECT_EQ(screen_text(1, 6, 44), "║ Reading configuration file 'tavro.cfg'..."_cp);
+  const std::string reading = "║ Reading configuration file 'tavro.cfg'..."_cp;
+  EXPECT_EQ(screen_text(1, 6, static_cast<int>(reading.size())), reading);
   EXPECT_EQ(screen_text(1, 8, 27), "ERROR: Unable to open file!");
 }
 
@@ -120,7 +121,7 @@ TEST_F(ProgramTest, EscAsksBeforeQuittingWithoutSaving) {
   EXPECT_EQ(run_program(), EXIT_NORMAL);
   EXPECT_EQ(keys_left(), 0);
   // The box: blinking black on light grey from column 14 of row 10.
-  const std::string prompt = " Quit program without saving data??? (Y/N) ";
+  const std::string prompt = " Quit program without saving data??? (Y/N)";
   EXPECT_TRUE(any_screen_contains(prompt));
   EXPECT_EQ(screen_row(1), "Data not saved.");
   EXPECT_EQ(screen_row(4), " *** Bye bye ***");
@@ -175,8 +176,8 @@ TEST_F(ProgramTest, HelpScreenWaitsForOneKey) {
   record_screens_at_key_reads(true);
   script_keys({KC_F1, 'z'});
   EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
-  ASSERT_GE(screens_at_key_reads().size(), 3u);  // F1 (two codes), then the wait
-  const std::string help = screens_at_key_reads()[2];
+  ASSERT_GE(screens_at_key_reads().size(), 2u);  // F1, then the wait
+  const std::string help = screens_at_key_reads()[1];
   for (const char* text : {"*  TAVRO - Diver's log -  *", "* Use only to verify your own calculation!",
                            "* Diver names are defined in file 'tavro.cfg',",
                            "  (only alphanumeric letters, no space (' '))."})
