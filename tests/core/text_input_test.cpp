@@ -1,0 +1,102 @@
+// The formatted-input scanner: "%d" into 16-bit fields, "%1s" letters and
+// "%s" tokens, with what each leaves in the stream for the next read.
+#include "core/text_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A real stream holding the text, read from its start.
+class Stream {
+ public:
+  explicit Stream(const std::string& text) : file_(std::tmpfile()) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::rewind(file_);
+  }
+  ~Stream() { std::fclose(file_); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  std::FILE* get() const { return file_; }
+  // Everything not yet read.
+  std::string rest() const {
+    std::string s;
+    for (int c; (c = std::getc(file_)) != EOF;) s.push_back(static_cast<char>(c));
+    return s;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+TEST(ScanInt16, ReadsNumbersOrLeavesTheFieldAndTheStoppingCharacter) {
+  struct Case {
+    const char* text;
+    bool read;
+    int16_t value;  // the field starts at 4321
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"12 rest", true, 12, " rest"},
+      {" \t\r\n  -7\n", true, -7, "\n"},
+      {"+3x", true, 3, "x"},
+      {"0042", true, 42, ""},
+      {"A10", false, 4321, "A10"},
+      {"   n/a", false, 4321, "n/a"},  // the white space before it is consumed
+      {"- 5", false, 4321, " 5"},      // a lone sign is consumed, as by scanf
+      {"--5", false, 4321, "-5"},
+      {"", false, 4321, ""},
+      {" \n ", false, 4321, ""},
+      {"32767", true, 32767, ""},
+      {"-32768", true, -32768, ""},
+      {"40000", true, 32767, ""},  // beyond 16 bits: clamped, never wrapped
+      {"-99999999999", true, -32768, ""},
+  };
+  for (const Case& c : cases) {
+    Stream s(c.text);
+    int16_t value = 4321;
+    EXPECT_EQ(scan_int16(s.get(), &value), c.read) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(s.rest(), c.rest) << '"' << c.text << '"';
+  }
+}
+
+TEST(ScanInt16, ANonNumberStopsEveryFollowingNumberRead) {
+  Stream s("1 x 2");
+  int16_t v[3] = {0, 0, 0};
+  for (int16_t& field : v) scan_int16(s.get(), &field);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], 0);
+  EXPECT_EQ(v[2], 0);
+  EXPECT_EQ(scan_letter(s.get()), 'x');
+}
+
+TEST(ScanLetter, TakesOneNonBlankCharacter) {
+  Stream s(" \r\n\tA10 ZY \xE9");
+  EXPECT_EQ(scan_letter(s.get()), 'A');
+  int16_t number = 0;
+  EXPECT_TRUE(scan_int16(s.get(), &number));
+  EXPECT_EQ(number, 10);
+  EXPECT_EQ(scan_letter(s.get()), 'Z');
+  EXPECT_EQ(scan_letter(s.get()), 'Y');
+  EXPECT_EQ(scan_letter(s.get()), 0xE9);  // as 0..255, not a negative char
+  EXPECT_EQ(scan_letter(s.get()), EOF);
+  EXPECT_EQ(scan_letter(s.get()), EOF);
+}
+
+TEST(ScanToken, ReadsARunOfNonBlanksAndCutsItToTheBuffer) {
+  Stream s("  TABLE:\tstd\nabcdefghij");
+  char buffer[6] = "old";
+  EXPECT_EQ(scan_token(s.get(), buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "TABLE");
+  EXPECT_EQ(scan_token(s.get(), buffer, sizeof buffer), 3);
+  EXPECT_STREQ(buffer, "std");
+  EXPECT_EQ(scan_token(s.get(), buffer, sizeof buffer), 10);
+  EXPECT_STREQ(buffer, "abcde");
+  EXPECT_EQ(scan_token(s.get(), buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "abcde");  // unchanged at the end of the file
+}
+
+}  // namespace
