@@ -98,14 +98,17 @@ TEST_F(DetailsPanelTest, NumbersTakeTheirFormats) {
 
 TEST_F(DetailsPanelTest, CommentRunsOverThreeRowsOf31Characters) {
   const std::string a(31, 'a'), b(31, 'b'), c(31, 'c');
+  // A row that the comment does not reach gets two blanks only; the rest of
+  // the stale text stays.
+  const std::string untouched = "  " + std::string(30, '#');
   struct Case {
     std::string comment;
     std::string row14, row15, row16;
   } cases[] = {
-      {"", std::string(32, ' '), "  ", "  "},
-      {a, a + " ", "  ", "  "},
-      {a + "B", a + " ", "B" + std::string(31, ' '), "  "},
-      {a + b, a + " ", b + " ", "  "},
+      {"", std::string(32, ' '), untouched, untouched},
+      {a, a + " ", untouched, untouched},
+      {a + "B", a + " ", "B" + std::string(31, ' '), untouched},
+      {a + b, a + " ", b + " ", untouched},
       {a + b + c, a + " ", b + " ", c + " "},
   };
   for (const Case& k : cases) {
