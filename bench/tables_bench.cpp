@@ -1,0 +1,58 @@
+// The cost of recalculating a full 100-dive chain and of reading a table set.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "tables/dive_tables.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tables/table_fixture.h"
+
+namespace {
+
+// 100 complete dives of varied depth, time and interval, the walk's longest chain.
+void make_full_log() {
+  logbook = Logbook{};
+  init_logbook();
+  for (int i = 0; i < DIVE_CAPACITY; ++i) {
+    init_empty_dive(0, i);
+    DiveRecord& dive = logbook.divers[0].dives[i];
+    dive.surface_interval = static_cast<int16_t>(100 + (i % 5) * 130);
+    dive.depth = static_cast<int16_t>(10 + (i % 12) * 2);
+    dive.bottom_time = static_cast<int16_t>(15 + i % 9);
+    dive.edit_state = EDIT_STATE_COMPLETE;
+  }
+  logbook.divers[0].dive_count = DIVE_CAPACITY;
+}
+
+void BM_RecalculateFullChain(benchmark::State& state) {
+  fixture::load_tables();
+  make_full_log();
+  for (auto _ : state) {
+    recalculate_dive_chain(0, 0);
+    benchmark::DoNotOptimize(logbook.divers[0].dives[DIVE_CAPACITY - 1].group_after);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * DIVE_CAPACITY);
+}
+BENCHMARK(BM_RecalculateFullChain);
+
+void BM_ReadTableSet(benchmark::State& state) {
+  TempDir dir;
+  write_file("t1.tab", fixture::join(fixture::table1_lines()));
+  write_file("t2.tab", fixture::join(fixture::table2_lines()));
+  write_file("t3.tab", fixture::join(fixture::table3_lines()));
+  logbook = Logbook{};
+  std::strcpy(logbook.table_name, "t");
+  for (auto _ : state) {
+    if (read_table1() != 0 || read_table2() != 0 || read_table3() != 0) {
+      state.SkipWithError("a table file was not read");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReadTableSet);
+
+}  // namespace
+
+BENCHMARK_MAIN();
