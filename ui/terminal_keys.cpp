@@ -79,8 +79,10 @@ int translate_character(unsigned ch) {
   }
   if (ch < 0x80) return static_cast<int>(ch);  // ASCII and the other control codes
   if (ch > 0x10FFFF) return TERMINAL_KEY_IGNORED;
+  // The graphic glyphs of the control codes (a typed "♪" is 13) would act as
+  // Enter, Tab, Backspace and the like: only the characters 128..255 count.
   const int code = cp437_from_unicode(static_cast<char32_t>(ch));
-  return code > 0 ? code : TERMINAL_KEY_IGNORED;
+  return code >= 0x80 ? code : TERMINAL_KEY_IGNORED;
 }
 
 }  // namespace
