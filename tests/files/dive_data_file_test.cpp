@@ -1,0 +1,646 @@
+// Reading and writing the dive data files: the format byte for byte, round
+// trips, the reading rules for damaged files, the offer of a new diver, and
+// the header's name.
+#include "files/dive_data_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/files/files_support.h"
+
+namespace {
+
+// ---- Dives and their text, built here independently of the writer ----------
+
+DiveRecord fresh_dive() {
+  DiveRecord d{};
+  d.edit_state = EDIT_STATE_NEW;
+  d.group_before = '-';
+  d.group_after = ' ';
+  std::strcpy(d.location, "lc: ");
+  std::strcpy(d.date, "dt: ");
+  std::strcpy(d.time_of_day, "tm: ");
+  return d;
+}
+
+DiveRecord complete_dive(int k) {
+  DiveRecord d{};
+  d.surface_interval = static_cast<int16_t>(130 + k);
+  d.residual_nitrogen_time = static_cast<int16_t>(12 + k);
+  d.depth = static_cast<int16_t>(18 + k % 20);
+  d.bottom_time = static_cast<int16_t>(35 + k);
+  d.edit_state = EDIT_STATE_COMPLETE;
+  d.group_before = static_cast<char>('A' + k % 26);
+  d.group_after = static_cast<char>('C' + k % 24);
+  std::strcpy(d.location, " Dahab  ");
+  std::snprintf(d.date, sizeof d.date, "%02d.05.1998", k % 31 + 1);
+  std::strcpy(d.time_of_day, "10:30");
+  std::strcpy(d.buddy, "  Anna Berg ");
+  d.tank_volume = 12;
+  d.start_pressure = 200;
+  d.end_pressure = static_cast<int16_t>(50 + k);
+  std::strcpy(d.suit, "7mm \xFF wet");
+  d.weight_belt = 8;
+  d.air_temperature = 28;
+  d.water_temperature = 24;
+  d.visibility = 30;
+  std::snprintf(d.comment, sizeof d.comment, "dive %d: reef, turtle \xFF\xFF ", k + 1);
+  return d;
+}
+
+// Every text at its limit, numbers at the ends of their range, the off-table
+// group codes, an editor mark.
+DiveRecord extreme_dive() {
+  DiveRecord d{};
+  d.surface_interval = -32768;
+  d.residual_nitrogen_time = 999;
+  d.depth = 32767;
+  d.bottom_time = -1;
+  d.edit_state = 259;
+  d.group_before = 25;
+  d.group_after = 15;
+  std::strcpy(d.location, " 12345678901");
+  std::strcpy(d.date, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF");
+  std::strcpy(d.time_of_day, "           x");
+  std::strcpy(d.buddy, std::string(23, '\xFF').c_str());
+  d.tank_volume = -5;
+  d.start_pressure = 0;
+  d.end_pressure = 32767;
+  std::strcpy(d.suit, ("  " + std::string(19, 's') + "  ").c_str());
+  d.weight_belt = 99;
+  d.air_temperature = -40;
+  d.water_temperature = -2;
+  d.visibility = 0;
+  std::strcpy(d.comment, (" " + std::string(91, 'c') + " ").c_str());
+  return d;
+}
+
+std::string n(int v) {
+  return std::to_string(v);
+}
+
+std::string block_text(const DiveRecord& d) {
+  return n(d.surface_interval) + " " + n(d.residual_nitrogen_time) + " " + n(d.depth) + " " +
+         n(d.bottom_time) + " " + n(d.edit_state) + " " + d.group_before + " " + d.group_after +
+         "\n:" + d.location + "\n:" + d.date + "\n:" + d.time_of_day + "\n:" + d.buddy + "\n" +
+         n(d.tank_volume) + " " + n(d.start_pressure) + " " + n(d.end_pressure) + "\n:" + d.suit +
+         "\n" + n(d.weight_belt) + " " + n(d.air_temperature) + " " + n(d.water_temperature) + " " +
+         n(d.visibility) + "\n:" + d.comment + "\n";
+}
+
+std::string file_text(const std::string& name, const std::vector<DiveRecord>& dives) {
+  std::string s = name + " " + n(static_cast<int>(dives.size())) + "\n";
+  for (const DiveRecord& d : dives) s += block_text(d);
+  return s + ".\n";
+}
+
+void set_log(int diver, const std::vector<DiveRecord>& dives) {
+  DiverLog& log = logbook.divers[diver];
+  for (size_t i = 0; i < dives.size(); ++i) log.dives[i] = dives[i];
+  log.dive_count = static_cast<int16_t>(dives.size());
+}
+
+void expect_same_dive(const DiveRecord& a, const DiveRecord& b) {
+  EXPECT_EQ(a.surface_interval, b.surface_interval);
+  EXPECT_EQ(a.residual_nitrogen_time, b.residual_nitrogen_time);
+  EXPECT_EQ(a.depth, b.depth);
+  EXPECT_EQ(a.bottom_time, b.bottom_time);
+  EXPECT_EQ(a.edit_state, b.edit_state);
+  EXPECT_EQ(a.group_before, b.group_before);
+  EXPECT_EQ(a.group_after, b.group_after);
+  EXPECT_EQ(std::string(a.location), std::string(b.location));
+  EXPECT_EQ(std::string(a.date), std::string(b.date));
+  EXPECT_EQ(std::string(a.time_of_day), std::string(b.time_of_day));
+  EXPECT_EQ(std::string(a.buddy), std::string(b.buddy));
+  EXPECT_EQ(a.tank_volume, b.tank_volume);
+  EXPECT_EQ(a.start_pressure, b.start_pressure);
+  EXPECT_EQ(a.end_pressure, b.end_pressure);
+  EXPECT_EQ(std::string(a.suit), std::string(b.suit));
+  EXPECT_EQ(a.weight_belt, b.weight_belt);
+  EXPECT_EQ(a.air_temperature, b.air_temperature);
+  EXPECT_EQ(a.water_temperature, b.water_temperature);
+  EXPECT_EQ(a.visibility, b.visibility);
+  EXPECT_EQ(std::string(a.comment), std::string(b.comment));
+}
+
+// A slot that reading never reached: its start-up state.
+void expect_untouched(const DiveRecord& d) {
+  EXPECT_EQ(d.edit_state, EDIT_STATE_FREE);
+  EXPECT_EQ(d.depth, 0);
+  EXPECT_EQ(d.group_before, 0);
+  EXPECT_EQ(d.group_after, 0);
+  EXPECT_STREQ(d.location, "");
+  EXPECT_STREQ(d.comment, "");
+}
+
+class DataFileTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    set_name(logbook.divers[0].diver_name, "Ann");
+    set_name(logbook.divers[1].diver_name, "Bob");
+    set_name(logbook.table_name, "t");
+  }
+  // Both files in place, Bob's a small valid log.
+  void write_files(const std::string& ann) {
+    write_file("Ann.dat", ann);
+    write_file("Bob.dat", file_text("Bob", {fresh_dive()}));
+  }
+};
+
+const std::string CORRUPT_ANN = "WARNING: Problems when reading from file 'Ann.dat' (corrupt?).";
+
+// ---- Round trips -------------------------------------------------------------
+
+struct RoundTrip {
+  const char* what;
+  std::vector<DiveRecord> dives;
+};
+
+std::vector<RoundTrip> round_trips() {
+  DiveRecord incomplete = fresh_dive();
+  incomplete.surface_interval = 45;
+  incomplete.depth = 12;
+  std::strcpy(incomplete.location, "lc: Hurghada");
+  DiveRecord editor_mark = complete_dive(4);
+  editor_mark.edit_state = 3;
+  DiveRecord blanks = complete_dive(5);
+  std::strcpy(blanks.buddy, "   ");
+  std::strcpy(blanks.comment, "");
+  std::vector<DiveRecord> hundred;
+  for (int k = 0; k < 99; ++k) hundred.push_back(complete_dive(k));
+  hundred.push_back(fresh_dive());
+  return {
+      {"complete log", {complete_dive(0), complete_dive(1), complete_dive(2), fresh_dive()}},
+      {"fresh log", {fresh_dive()}},
+      {"incomplete dive", {complete_dive(0), incomplete}},
+      {"empty log", {}},
+      {"limits and codes", {extreme_dive(), editor_mark, blanks}},
+      {"hundred dives", hundred},
+  };
+}
+
+TEST_F(DataFileTest, EveryLogSurvivesAWriteAndAReadByteForByte) {
+  for (const RoundTrip& c : round_trips()) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    set_log(0, c.dives);
+    set_log(1, {complete_dive(7), fresh_dive()});
+    ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    const std::string written = read_file("Ann.dat");
+    EXPECT_EQ(written, file_text("Ann", c.dives));
+    EXPECT_EQ(read_file("Bob.dat"), file_text("Bob", {complete_dive(7), fresh_dive()}));
+    EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", "Bob.dat"}));
+
+    SetUp();
+    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_EQ(screen_dump(), "") << "no warning";
+    const DiverLog& log = logbook.divers[0];
+    ASSERT_EQ(log.dive_count, static_cast<int>(c.dives.size()));
+    for (size_t i = 0; i < c.dives.size(); ++i) {
+      SCOPED_TRACE(i);
+      expect_same_dive(log.dives[i], c.dives[i]);
+    }
+    if (log.dive_count < DIVE_CAPACITY) expect_untouched(log.dives[log.dive_count]);
+    ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    EXPECT_EQ(read_file("Ann.dat"), written) << "written again unchanged";
+  }
+}
+
+TEST_F(DataFileTest, TheViewOpensOnTheNewestThreeDives) {
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {10, 7}, {100, 97}};
+  for (const auto& [count, first_visible] : cases) {
+    SCOPED_TRACE(count);
+    SetUp();
+    write_files(file_text("Ann", std::vector<DiveRecord>(count, complete_dive(1))));
+    logbook.divers[0].first_visible = 50;
+    logbook.current_diver = 1;
+    logbook.cursor_column = 2;
+    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_EQ(logbook.divers[0].dive_count, count);
+    EXPECT_EQ(logbook.divers[0].first_visible, first_visible);
+    EXPECT_EQ(logbook.divers[1].first_visible, 0);
+    EXPECT_EQ(logbook.current_diver, 1);
+    EXPECT_EQ(logbook.cursor_column, 2);
+  }
+}
+
+TEST_F(DataFileTest, DiverNamesOfThirtyNineCharactersNameTheirFiles) {
+  const std::string long_name(39, 'L');
+  set_name(logbook.divers[0].diver_name, long_name);
+  set_log(0, {complete_dive(0), fresh_dive()});
+  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(read_file(long_name + ".dat"), file_text(long_name, {complete_dive(0), fresh_dive()}));
+  logbook = Logbook{};
+  init_logbook();
+  set_name(logbook.divers[0].diver_name, long_name);
+  set_name(logbook.divers[1].diver_name, "Bob");
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_EQ(logbook.divers[0].dive_count, 2);
+  expect_same_dive(logbook.divers[0].dives[0], complete_dive(0));
+}
+
+// ---- Reading rules -----------------------------------------------------------
+
+TEST_F(DataFileTest, LongTextLinesAreCutAtTheirLimits) {
+  struct Cut {
+    int line;  // of the block, 1-based
+    size_t limit;
+  };
+  const Cut cuts[] = {{2, 12}, {3, 12}, {4, 12}, {5, 23}, {7, 23}, {9, 93}};
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.line);
+    SetUp();
+    const DiveRecord dive = complete_dive(0);
+    // The text line replaced by one far too long, with a blank at its cut.
+    std::string longer(cut.limit, 'x');
+    longer[cut.limit - 1] = ' ';
+    longer += std::string(150, 'y') + "\xFF";
+    std::string text = block_text(dive);
+    size_t begin = 0;
+    for (int l = 1; l < cut.line; ++l) begin = text.find('\n', begin) + 1;
+    text.replace(begin, text.find('\n', begin) - begin, ":" + longer);
+    write_files("Ann 2\n" + text + block_text(complete_dive(1)) + ".\n");
+
+    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_EQ(screen_dump(), "") << "the rest of the line is dropped quietly";
+    const DiveRecord& read = logbook.divers[0].dives[0];
+    DiveRecord expected = dive;
+    const std::string cut_text = longer.substr(0, cut.limit);
+    char* fields[] = {
+        nullptr,        nullptr, expected.location, expected.date, expected.time_of_day,
+        expected.buddy, nullptr, expected.suit,     nullptr,       expected.comment};
+    std::strcpy(fields[cut.line], cut_text.c_str());
+    expect_same_dive(read, expected);
+    expect_same_dive(logbook.divers[0].dives[1], complete_dive(1));
+  }
+}
+
+TEST_F(DataFileTest, TheFirstCharacterOfATextLineIsDroppedWhateverItIs) {
+  std::string text = block_text(complete_dive(0));
+  text.replace(text.find(":01.05"), 1, "");    // date without its ':'
+  text.replace(text.find(": Dahab"), 1, "#");  // location behind another character
+  text.replace(text.find(":7mm"), 1, "\xFF");
+  write_files("Ann 1\n" + text + ".\n");
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  const DiveRecord& d = logbook.divers[0].dives[0];
+  EXPECT_STREQ(d.date, "1.05.1998");
+  EXPECT_STREQ(d.location, " Dahab  ");
+  EXPECT_STREQ(d.suit, "7mm \xFF wet");
+  EXPECT_STREQ(d.time_of_day, "10:30");
+  EXPECT_EQ(d.weight_belt, 8);
+}
+
+TEST_F(DataFileTest, NumbersNeedOnlyComeInTheirOrder) {
+  const DiveRecord d = complete_dive(3);
+  std::string text = block_text(d);
+  text.replace(text.find("12 200"), 6, "\n\t12\n\n  200 ");  // line 6 spread out
+  write_files("Ann\n1\n\n" + text + ".\n");
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_EQ(screen_dump(), "");
+  expect_same_dive(logbook.divers[0].dives[0], d);
+}
+
+TEST_F(DataFileTest, MoreBlocksThanTheHeaderSaysLeavesTheRestUnread) {
+  write_files(file_text("Ann", {complete_dive(0), complete_dive(1)}).replace(4, 1, "1"));
+  script_keys({'x', 'z'});
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_EQ(logbook.divers[0].dive_count, 1);
+  expect_same_dive(logbook.divers[0].dives[0], complete_dive(0));
+  expect_untouched(logbook.divers[0].dives[1]);
+  EXPECT_TRUE(printed_line(CORRUPT_ANN));
+  EXPECT_EQ(keys_read(), 1) << "one key is waited for";
+  EXPECT_EQ(logbook.divers[1].dive_count, 1) << "the next diver is read";
+}
+
+TEST_F(DataFileTest, AFileThatEndsEarlyIsReadAsFarAsItGoes) {
+  const std::string whole =
+      file_text("Ann", {complete_dive(0), complete_dive(1), complete_dive(2)});
+  const size_t second = whole.find("131 13");
+  const struct {
+    const char* what;
+    size_t length;
+  } cases[] = {
+      {"inside the second block's comment", whole.find(":dive 2") + 4},
+      {"inside the second block's numbers", second + 6},
+      {"right after the first block", second},
+      {"before the end line", whole.size() - 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    write_files(whole.substr(0, c.length));
+    ASSERT_EQ(read_dive_data_files(), DATA_READ);  // and does not wait for more input
+    const DiverLog& log = logbook.divers[0];
+    EXPECT_EQ(log.dive_count, 3) << "as the header says";
+    EXPECT_EQ(log.first_visible, 0);
+    expect_same_dive(log.dives[0], complete_dive(0));
+    if (c.length < whole.size() - 2) expect_untouched(log.dives[2]);
+    EXPECT_TRUE(printed_line(CORRUPT_ANN));
+  }
+  // Cut inside the comment: the text holds what was read.
+  SetUp();
+  write_files(whole.substr(0, whole.find(":dive 2") + 4));
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_STREQ(logbook.divers[0].dives[1].comment, "div");
+  EXPECT_EQ(logbook.divers[0].dives[1].visibility, 30);
+  // Cut inside the numbers of line 1: what follows keeps its start-up state.
+  SetUp();
+  write_files(whole.substr(0, second + 6));
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_EQ(logbook.divers[0].dives[1].surface_interval, 131);
+  EXPECT_EQ(logbook.divers[0].dives[1].residual_nitrogen_time, 13);
+  EXPECT_EQ(logbook.divers[0].dives[1].edit_state, EDIT_STATE_FREE);
+  EXPECT_STREQ(logbook.divers[0].dives[1].location, "");
+}
+
+TEST_F(DataFileTest, AnEmptyFileKeepsTheConfiguredNameAndNoDives) {
+  write_files("");
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_STREQ(logbook.divers[0].diver_name, "Ann");
+  EXPECT_EQ(logbook.divers[0].dive_count, 0);
+  EXPECT_TRUE(printed_line(CORRUPT_ANN));
+}
+
+TEST_F(DataFileTest, TheHeaderCountMustLieBetweenZeroAndAHundred) {
+  const struct {
+    std::string count;
+    int result;
+    std::string message;
+  } cases[] = {
+      {"100", DATA_READ, ""},
+      {"0", DATA_READ, ""},
+      {"101", DATA_COUNT_OUT_OF_RANGE, "ERROR: number of dives 'Ann' out of range (101)!"},
+      {"-1", DATA_COUNT_OUT_OF_RANGE, "ERROR: number of dives 'Ann' out of range (-1)!"},
+      {"99999999999", DATA_COUNT_OUT_OF_RANGE,
+       "ERROR: number of dives 'Ann' out of range (32767)!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    SetUp();
+    const std::vector<DiveRecord> dives(c.result == DATA_READ ? std::stoi(c.count) : 2,
+                                        complete_dive(2));
+    std::string text = file_text("Ann", dives);
+    text.replace(4, text.find('\n') - 4, c.count);
+    write_file("Ann.dat", text);
+    write_file("Bob.dat", file_text("Robert", {fresh_dive()}));
+    const int fds = open_descriptors();
+    EXPECT_EQ(read_dive_data_files(), c.result);
+    EXPECT_EQ(open_descriptors(), fds);
+    if (c.result == DATA_READ) {
+      EXPECT_EQ(screen_dump(), "");
+      EXPECT_EQ(logbook.divers[0].dive_count, std::stoi(c.count));
+      EXPECT_STREQ(logbook.divers[1].diver_name, "Robert");
+    } else {
+      EXPECT_EQ(screen_row(1), c.message) << "without a line end";
+      EXPECT_EQ(screen_model().cursor_y, 1);
+      EXPECT_STREQ(logbook.divers[1].diver_name, "Bob") << "the next diver is not read";
+    }
+  }
+}
+
+TEST_F(DataFileTest, CrLfLineEndsReadAsPlainLineEnds) {
+  const std::vector<DiveRecord> dives = {complete_dive(0), extreme_dive(), fresh_dive()};
+  std::string text = file_text("Ann", dives);
+  std::string dos;
+  for (char c : text) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write_files(dos);
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_EQ(screen_dump(), "");
+  ASSERT_EQ(logbook.divers[0].dive_count, 3);
+  for (int i = 0; i < 3; ++i) expect_same_dive(logbook.divers[0].dives[i], dives[i]);
+  // Saved again, the lines end in LF alone.
+  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(read_file("Ann.dat"), text);
+}
+
+TEST_F(DataFileTest, ACarriageReturnInsideALineStaysText) {
+  std::string text = file_text("Ann", {complete_dive(0)});
+  text.replace(text.find(" Dahab  "), 8, "Da\rhab");
+  write_files(text);
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_STREQ(logbook.divers[0].dives[0].location, "Da\rhab");
+}
+
+TEST_F(DataFileTest, AGroupCharacterThatIsALineEndIsNotTaken) {
+  // The blank after group_before lost, as some editors drop trailing blanks.
+  std::string text = file_text("Ann", {fresh_dive()});
+  text.replace(text.find("-  \n"), 4, "-\r\n");
+  write_files(text);
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  const DiveRecord& d = logbook.divers[0].dives[0];
+  EXPECT_EQ(d.group_before, '-');
+  EXPECT_EQ(d.group_after, 0);
+  EXPECT_STREQ(d.location, "lc: ");
+  EXPECT_TRUE(printed_line(CORRUPT_ANN));
+}
+
+// ---- The header's name -------------------------------------------------------
+
+TEST_F(DataFileTest, TheHeaderNameReplacesTheConfiguredOne) {
+  write_files(file_text("Annie", {complete_dive(0), fresh_dive()}));
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_STREQ(logbook.divers[0].diver_name, "Annie");
+  EXPECT_EQ(screen_dump(), "");
+  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(read_file("Annie.dat"), file_text("Annie", {complete_dive(0), fresh_dive()}));
+  EXPECT_EQ(read_file("Ann.dat"), file_text("Annie", {complete_dive(0), fresh_dive()}))
+      << "the file read stays as it was";
+}
+
+TEST_F(DataFileTest, AHeaderNameThatCannotBeSavedAgainIsNotTaken) {
+  const std::string names[] = {
+      std::string(40, 'A'), std::string(300, 'A'), "..", ".", "../Ann", "/tmp/x", "Bob"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SetUp();
+    write_files(file_text(name, {complete_dive(0), fresh_dive()}));
+    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_STREQ(logbook.divers[0].diver_name, "Ann");
+    EXPECT_EQ(logbook.divers[0].dive_count, 2) << "the log is still read";
+    expect_same_dive(logbook.divers[0].dives[0], complete_dive(0));
+    EXPECT_TRUE(printed_line(CORRUPT_ANN));
+    EXPECT_EQ(all_cells().find("WARNING"), all_cells().rfind("WARNING")) << "warned once";
+  }
+}
+
+TEST_F(DataFileTest, TheSecondDiverCannotTakeTheFirstOnesName) {
+  write_file("Ann.dat", file_text("Ann", {fresh_dive()}));
+  write_file("Bob.dat", file_text("Ann", {complete_dive(1)}));
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_STREQ(logbook.divers[1].diver_name, "Bob");
+  EXPECT_TRUE(printed_line("WARNING: Problems when reading from file 'Bob.dat' (corrupt?)."));
+}
+
+// ---- A missing file ----------------------------------------------------------
+
+TEST_F(DataFileTest, AMissingFileOffersANewDiver) {
+  const struct {
+    const char* what;
+    std::vector<int> keys;
+    bool yes;
+    bool input_ends;
+  } cases[] = {
+      {"Y", {'Y'}, true, false},
+      {"y", {'y'}, true, false},
+      {"other keys first", {'x', KC_ENTER, KC_ESC, KC_F1, 'Y'}, true, false},
+      {"an extended key whose scan code is 'Y'", {KC_EXTENDED + 'Y', 'n'}, false, false},
+      {"N", {'N'}, false, false},
+      {"n", {'n'}, false, false},
+      {"the input ends", {'x'}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    write_file("Bob.dat", file_text("Robert", {complete_dive(0), fresh_dive()}));
+    for (int key : c.keys) script_key(key);
+    if (!c.input_ends) script_key('!');  // left for whatever comes next
+    const int result = read_dive_data_files();
+    EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Ann.dat' for reading!"_cp));
+    EXPECT_EQ(screen_row(3), "║ Create new diver 'Ann'? (Y/N)"_cp) << "the answer is not echoed";
+    EXPECT_EQ(keys_read(), static_cast<int>(c.keys.size()));
+    if (c.yes) {
+      EXPECT_EQ(result, DATA_READ);
+      EXPECT_EQ(logbook.divers[0].dive_count, 1);
+      EXPECT_EQ(logbook.divers[0].first_visible, 0);
+      expect_same_dive(logbook.divers[0].dives[0], fresh_dive());
+      expect_untouched(logbook.divers[0].dives[1]);
+      EXPECT_FALSE(file_exists("Ann.dat")) << "made at the next save";
+      EXPECT_STREQ(logbook.divers[1].diver_name, "Robert");
+    } else {
+      EXPECT_EQ(result, DATA_NEW_DIVER_DECLINED);
+      EXPECT_STREQ(logbook.divers[1].diver_name, "Bob") << "the second diver is not read";
+      EXPECT_EQ(logbook.divers[1].dive_count, 0);
+    }
+  }
+}
+
+TEST_F(DataFileTest, ANewDiversFileIsMadeAtTheSave) {
+  write_file("Bob.dat", file_text("Bob", {fresh_dive()}));
+  script_keys({'y'});
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  // The next output goes on from the question's line.
+  EXPECT_EQ(screen_model().cursor_y, 3);
+  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(read_file("Ann.dat"), file_text("Ann", {fresh_dive()}));
+}
+
+TEST_F(DataFileTest, ADirectoryOrPipeIsNoDataFile) {
+  ASSERT_EQ(mkdir("Ann.dat", 0755), 0);
+  ASSERT_EQ(mkfifo("Bob.dat", 0644), 0);  // opening it for reading would block
+  script_keys({'Y', 'Y'});
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Ann.dat' for reading!"_cp));
+  EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Bob.dat' for reading!"_cp));
+  EXPECT_EQ(logbook.divers[1].dive_count, 1);
+}
+
+// ---- Any content -------------------------------------------------------------
+
+// The state every screen can show, whatever the file held.
+void expect_showable(const DiverLog& log) {
+  ASSERT_GE(log.dive_count, 0);
+  ASSERT_LE(log.dive_count, DIVE_CAPACITY);
+  EXPECT_EQ(log.first_visible, std::max(0, log.dive_count - 3));
+  EXPECT_LT(strnlen(log.diver_name, NAME_SIZE), static_cast<size_t>(NAME_SIZE));
+  EXPECT_EQ(std::string(log.diver_name).find('/'), std::string::npos);
+  for (const DiveRecord& d : log.dives) {
+    EXPECT_LT(strnlen(d.location, SHORT_TEXT_SIZE), static_cast<size_t>(SHORT_TEXT_SIZE));
+    EXPECT_LT(strnlen(d.date, SHORT_TEXT_SIZE), static_cast<size_t>(SHORT_TEXT_SIZE));
+    EXPECT_LT(strnlen(d.time_of_day, SHORT_TEXT_SIZE), static_cast<size_t>(SHORT_TEXT_SIZE));
+    EXPECT_LT(strnlen(d.buddy, MEDIUM_TEXT_SIZE), static_cast<size_t>(MEDIUM_TEXT_SIZE));
+    EXPECT_LT(strnlen(d.suit, MEDIUM_TEXT_SIZE), static_cast<size_t>(MEDIUM_TEXT_SIZE));
+    EXPECT_LT(strnlen(d.comment, COMMENT_TEXT_SIZE), static_cast<size_t>(COMMENT_TEXT_SIZE));
+    for (const char* text : {d.location, d.date, d.time_of_day, d.buddy, d.suit, d.comment})
+      EXPECT_EQ(std::strchr(text, '\n'), nullptr);
+    for (char g : {d.group_before, d.group_after}) {
+      EXPECT_NE(g, '\n');
+      EXPECT_NE(g, '\r');
+    }
+  }
+}
+
+TEST_F(DataFileTest, DamagedFilesOfAnyKindEndReadingInAShowableState) {
+  const std::string base =
+      file_text("Ann", {complete_dive(0), extreme_dive(), fresh_dive(), complete_dive(3)});
+  std::mt19937 random(1998);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0:
+          text[at] = static_cast<char>(random() % 256);
+          break;
+        case 1:
+          text.erase(at, 1 + random() % 40);
+          break;
+        case 2:
+          text.insert(at, std::string(1 + random() % 200, static_cast<char>(random() % 256)));
+          break;
+        default:
+          text.resize(at);
+      }
+    }
+    SCOPED_TRACE(round);
+    SetUp();
+    write_files(text);
+    const int result = read_dive_data_files();
+    EXPECT_TRUE(result == DATA_READ || result == DATA_COUNT_OUT_OF_RANGE);
+    if (result == DATA_READ) {
+      expect_showable(logbook.divers[0]);
+      expect_showable(logbook.divers[1]);
+    }
+    if (HasFailure()) {
+      ADD_FAILURE() << "file: " << testing::PrintToString(text);
+      break;
+    }
+  }
+}
+
+// ---- read_text_field on its own ----------------------------------------------
+
+TEST_F(DataFileTest, ReadTextFieldStopsAtTheLineEndAndTheEndOfTheFile) {
+  const struct {
+    std::string text;
+    int limit;
+    std::string field, rest;
+  } cases[] = {
+      {":abc\nnext", 12, "abc", "next"},
+      {":\nnext", 12, "", "next"},
+      {":abc", 12, "abc", ""},
+      {"", 12, "", ""},
+      {":", 12, "", ""},
+      {":abcdef\nnext", 3, "abc", "next"},
+      {":abc\r\nnext", 12, "abc", "next"},
+      {":abc\r", 12, "abc", ""},
+      {":a\rb\r\r\nnext", 12, "a\rb\r", "next"},
+      {":abc\r\nnext", 3, "abc", "next"},
+      {"\nabc\nnext", 12, "abc", "next"},
+      {":\xFF\x01\t \n", 12, "\xFF\x01\t ", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    write_file("f", c.text);
+    std::FILE* file = std::fopen("f", "r");
+    ASSERT_NE(file, nullptr);
+    char field[16];
+    std::memset(field, '#', sizeof field);
+    read_text_field(file, field, c.limit);
+    EXPECT_EQ(std::string(field), c.field);
+    std::string rest;
+    for (int ch; (ch = std::getc(file)) != EOF;) rest += static_cast<char>(ch);
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_EQ(field[c.limit + 1], '#') << "nothing written past the field";
+    std::fclose(file);
+  }
+}
+
+}  // namespace
