@@ -24,7 +24,8 @@ struct TableFile {
   char name[TABLE_FILE_NAME_SIZE];
 };
 
-// Opens table_name + digit + ".tab" for reading (text mode: plain "r" here).
+// Opens table_name + digit + ".tab" for reading in text mode, which on this
+// platform is plain "r".
 // On failure prints the open message and leaves file null.
 TableFile open_table_file(char digit) {
   TableFile table{};
@@ -71,6 +72,8 @@ bool check_first_line(std::FILE* file) {
   return true;
 }
 
+// Each reader starts its own table from zeros once the file is open, so an
+// entry that cannot be read is 0 even if a table was read before.
 void read_numbers(std::FILE* file, int16_t* entries, int count) {
   for (int i = 0; i < count; ++i) scan_int16(file, &entries[i]);
 }
