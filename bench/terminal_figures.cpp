@@ -13,7 +13,8 @@
 //   bench/terminal_figures [--term NAME] [--screens]
 //
 // --term sets TERM for the program (default xterm-256color); --screens
-// prints the emulated screen after every measured step.
+// prints the emulated screen after every measured step, --bytes the bytes
+// written for it (escapes shown as \e).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -93,7 +94,6 @@ class Terminal {
   }
 
   const Screen& screen() const { return alternate_ ? alt_ : main_; }
-  bool application_cursor_keys() const { return application_cursor_; }
   int bells() const { return bells_; }
 
   std::string row_text(int row) const {
@@ -118,7 +118,7 @@ class Terminal {
   bool wrap_pending_ = false;
   Cell pen_{};
   int top_ = 0, bottom_ = ROWS - 1;
-  bool insert_ = false, autowrap_ = true, application_cursor_ = false;
+  bool insert_ = false, autowrap_ = true;
   bool line_drawing_ = false;
   int saved_row_ = 0, saved_col_ = 0;
   Cell saved_pen_{};
@@ -162,7 +162,6 @@ class Terminal {
     bottom_ = ROWS - 1;
     insert_ = false;
     autowrap_ = true;
-    application_cursor_ = false;
     line_drawing_ = false;
   }
 
@@ -423,7 +422,6 @@ class Terminal {
   void set_mode(const std::vector<int>& args, bool on) {
     for (int m : args) {
       if (private_marker_ == '?') {
-        if (m == 1) application_cursor_ = on;
         if (m == 7) autowrap_ = on;
         if (m == 47 || m == 1047 || m == 1049) {
           if (on && !alternate_) {
@@ -646,11 +644,30 @@ class Terminal {
   }
 };
 
+// A cell as the eye sees it: the terminal's default colours taken as light
+// grey on black (the program's normal colours), reverse video resolved, and
+// the foreground of a blank left out, so that curses' choice between an
+// explicit black background and the default one, or between erasing and
+// writing blanks, does not count as a change.
+Cell seen(const Cell& c) {
+  Cell v = c;
+  if (v.fg < 0) v.fg = 7;
+  if (v.bg < 0) v.bg = 0;
+  if (v.flags & REVERSE) std::swap(v.fg, v.bg);
+  if (v.flags & INVISIBLE) v.ch = U' ';
+  v.flags &= ~(REVERSE | INVISIBLE);
+  if (v.ch == U' ' && !(v.flags & UNDERLINE)) {
+    v.fg = 0;
+    v.flags = 0;
+  }
+  return v;
+}
+
 int changed_cells(const Screen& before, const Screen& after) {
   int changed = 0;
   for (int y = 0; y < ROWS; ++y)
     for (int x = 0; x < COLUMNS; ++x)
-      if (!(before[y][x] == after[y][x])) ++changed;
+      if (!(seen(before[y][x]) == seen(after[y][x]))) ++changed;
   return changed;
 }
 
@@ -663,6 +680,7 @@ struct Run {
   Terminal terminal;
   long total_bytes = 0;
   double last_output_ms = 0;
+  std::string captured;  // what the current step wrote
 };
 
 // Reads what the program writes, feeding the emulator, until nothing has come
@@ -688,6 +706,7 @@ long drain(Run& run, int first_wait_ms, int quiet_ms) {
       return bytes;
     }
     run.terminal.feed(buffer, static_cast<size_t>(got));
+    run.captured.append(buffer, static_cast<size_t>(got));
     bytes += got;
     run.total_bytes += got;
     run.last_output_ms = now_ms();
@@ -704,10 +723,19 @@ void send(Run& run, const std::string& keys) {
   }
 }
 
-// The bytes an xterm sends for a cursor key (A up, B down, C right, D left,
-// H home, F end), which depend on the cursor-key mode the program chose.
-std::string cursor_key(const Run& run, char which) {
-  return std::string(run.terminal.application_cursor_keys() ? "\033O" : "\033[") + which;
+// The bytes the terminal sends for a key: the terminfo string of TERM (as
+// tput tells it; these are the strings of the keypad mode that curses turns
+// on), or else what an xterm sends.
+std::string key_string(const std::string& term, const char* capability, const char* xterm) {
+  const std::string command = "tput -T '" + term + "' " + capability + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[64];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, got);
+    if (pclose(p) != 0) out.clear();
+  }
+  return out.empty() ? std::string(xterm) : out;
 }
 
 // CPU time the process has used, in milliseconds: the scheduler's own
@@ -755,6 +783,24 @@ bool logbook_screen_shown(const Terminal& t, const std::string& first_diver) {
          t.text(1, 2, static_cast<int>(first_diver.size())) == first_diver;
 }
 
+void print_bytes(const std::string& bytes, const char* title) {
+  std::printf("---- %s: %zu bytes\n", title, bytes.size());
+  std::string line;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      if (!line.empty()) std::printf("%s\n", line.c_str());
+      line = "\\e";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      line += hex;
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  if (!line.empty()) std::printf("%s\n", line.c_str());
+}
+
 void print_screen(const Terminal& t, const char* title) {
   std::printf("---- %s\n", title);
   for (int y = 0; y < ROWS; ++y) std::printf("|%s\n", t.row_text(y).c_str());
@@ -769,10 +815,10 @@ struct Figure {
 std::string first_diver_of(const fs::path& sample) {
   FILE* f = std::fopen((sample / "tavro.cfg").c_str(), "r");
   if (f == nullptr) return {};
-  char token[3][64] = {};
-  const int got = std::fscanf(f, "%63s %63s %63s", token[0], token[1], token[2]);
+  char token[4][64] = {};
+  const int got = std::fscanf(f, "%63s %63s %63s %63s", token[0], token[1], token[2], token[3]);
   std::fclose(f);
-  return got == 3 ? std::string(token[2]) : std::string();
+  return got == 4 ? std::string(token[3]) : std::string();
 }
 
 void stop(Run& run) {
@@ -786,14 +832,17 @@ void stop(Run& run) {
 int main(int argc, char** argv) {
   std::string term = "xterm-256color";
   bool show_screens = false;
+  bool show_bytes = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--term" && i + 1 < argc) {
       term = argv[++i];
     } else if (a == "--screens") {
       show_screens = true;
+    } else if (a == "--bytes") {
+      show_bytes = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--term NAME] [--screens]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--term NAME] [--screens] [--bytes]\n", argv[0]);
       return 2;
     }
   }
@@ -883,22 +932,27 @@ int main(int argc, char** argv) {
 
   auto measure = [&](const std::string& what, const std::string& keys, bool keep) {
     const Screen before = run.terminal.screen();
+    run.captured.clear();
     send(run, keys);
     const long bytes = drain(run, 3000, 250);
     if (keep) figures.push_back({what, bytes, changed_cells(before, run.terminal.screen())});
     if (show_screens && keep) print_screen(run.terminal, what.c_str());
+    if (show_bytes && keep) print_bytes(run.captured, what.c_str());
   };
   // The cursor starts on the last card of the first diver's row, the third
   // visible card when the log holds three dives or more.
-  measure("cursor step between two cards", cursor_key(run, 'D'), true);
-  measure("second cursor step", cursor_key(run, 'D'), false);
-  measure("step that slides a row", cursor_key(run, 'D'), true);
+  const std::string left = key_string(term, "kcub1", "\033OD");
+  const std::string home = key_string(term, "khome", "\033OH");
+  const std::string f1 = key_string(term, "kf1", "\033OP");
+  measure("cursor step between two cards", left, true);
+  measure("second cursor step", left, false);
+  measure("step that slides a row", left, true);
   measure("opening the editor (Enter)", "\r", true);
   measure("typing a digit in the editor", "5", true);
   measure("Backspace in the editor", "\b", true);
   measure("leaving the editor (Esc)", "\033", true);
-  measure("full redraw: Home, the view jumps", cursor_key(run, 'H'), true);
-  measure("help screen (F1)", "\033OP", true);
+  measure("full redraw: Home, the view jumps", home, true);
+  measure("help screen (F1)", f1, true);
   measure("full redraw: back from the help screen", " ", true);
 
   // Quit without saving: Esc, then Y at the prompt.
