@@ -127,6 +127,10 @@ TEST_F(LogbookScreenTest, OffTableGroupsShowAsTheirGlyphs) {
   EXPECT_EQ(to_utf8(screen_text(26, 2, 1)), "↓");
   EXPECT_EQ(char_at(44, 2), 15);
   EXPECT_EQ(to_utf8(screen_text(44, 2, 1)), "☼");
+  // A line end, which only a damaged data file holds, takes its one cell too.
+  draw_dive_card(50, 2, make_dive(100, 0, 10, 20, 0, '\n', '\n'));
+  EXPECT_EQ(screen_text(50, 2, 15), " 1:00          ");
+  EXPECT_EQ(screen_text(1, 3, 13), std::string(13, ' '));
 }
 
 TEST_F(LogbookScreenTest, GroupBeforeKeepsTheColoursOfItsCell) {
