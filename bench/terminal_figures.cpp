@@ -681,6 +681,7 @@ struct Run {
   long total_bytes = 0;
   double last_output_ms = 0;
   std::string captured;  // what the current step wrote
+  double started_ms = 0;
 };
 
 // Reads what the program writes, feeding the emulator, until nothing has come
@@ -741,7 +742,12 @@ std::string key_string(const std::string& term, const char* capability, const ch
 // CPU time the process has used, in milliseconds: the scheduler's own
 // nanosecond account of every thread where the kernel keeps it, else the
 // clock-tick figures of /proc/PID/stat.
-double cpu_ms(pid_t pid) {
+struct CpuTime {
+  double ms = -1;
+  const char* source = "nowhere";
+};
+
+CpuTime cpu_time(pid_t pid) {
   const std::string task_dir = "/proc/" + std::to_string(pid) + "/task";
   double total_ns = 0;
   bool found = false;
@@ -760,22 +766,23 @@ double cpu_ms(pid_t pid) {
     }
     closedir(dir);
   }
-  if (found) return total_ns / 1e6;
+  if (found) return {total_ns / 1e6, "/proc/PID/task/*/schedstat, in ns"};
   const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
   FILE* f = std::fopen(stat_path.c_str(), "r");
-  if (f == nullptr) return -1;
+  if (f == nullptr) return {};
   char line[1024] = {};
   const bool read_ok = std::fgets(line, sizeof line, f) != nullptr;
   std::fclose(f);
-  if (!read_ok) return -1;
+  if (!read_ok) return {};
   const char* after_name = std::strrchr(line, ')');
-  if (after_name == nullptr) return -1;
+  if (after_name == nullptr) return {};
   unsigned long utime = 0, stime = 0;
   // Fields after the name: state, then 10 numbers, then utime and stime.
   if (std::sscanf(after_name + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
                   &stime) != 2)
-    return -1;
-  return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {};
+  return {(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)),
+          "/proc/PID/stat, in clock ticks"};
 }
 
 bool logbook_screen_shown(const Terminal& t, const std::string& first_diver) {
@@ -824,7 +831,98 @@ std::string first_diver_of(const fs::path& sample) {
 void stop(Run& run) {
   if (run.pid > 0 && !run.ended) kill(run.pid, SIGKILL);
   if (run.pid > 0) waitpid(run.pid, nullptr, 0);
+  if (run.fd >= 0) close(run.fd);
   run.pid = -1;
+  run.fd = -1;
+}
+
+// Starts the program in an 80x25 pseudo-terminal in dir. False when it
+// could not be started.
+bool start(Run& run, const fs::path& binary, const fs::path& dir, const std::string& term) {
+  winsize size{};
+  size.ws_row = ROWS;
+  size.ws_col = COLUMNS;
+  run.started_ms = now_ms();
+  run.pid = forkpty(&run.fd, nullptr, nullptr, &size);
+  if (run.pid < 0) {
+    std::perror("forkpty");
+    return false;
+  }
+  if (run.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TERM", term.c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("TMUX");
+    execl(binary.c_str(), "tavro", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return true;
+}
+
+struct StartUp {
+  bool reached = false;
+  double beyond_pause_ms = 0;  // start to the last byte of the logbook screen, less 1000 ms
+  long logbook_bytes = 0;      // written after the pause
+  int logbook_cells = 0;       // cells changed by them
+};
+
+// Follows the start-up screen, the pause and the first paint of the logbook.
+StartUp wait_for_logbook(Run& run, const std::string& first_diver) {
+  StartUp result;
+  Screen before_logbook{};
+  bool in_pause = false;
+  for (double give_up = run.started_ms + 15000; now_ms() < give_up && !run.ended;) {
+    const long got = drain(run, 200, 100);
+    if (got == 0 && !in_pause && run.total_bytes > 0) {
+      in_pause = true;  // the start-up screen is complete; the pause runs
+      before_logbook = run.terminal.screen();
+    } else if (got > 0 && in_pause) {
+      result.logbook_bytes += got;
+    }
+    if (logbook_screen_shown(run.terminal, first_diver)) {
+      result.logbook_bytes += drain(run, 0, 300);
+      result.reached = true;
+      break;
+    }
+  }
+  result.beyond_pause_ms = run.last_output_ms - run.started_ms - 1000.0;
+  result.logbook_cells = changed_cells(before_logbook, run.terminal.screen());
+  return result;
+}
+
+// Quits without saving (Esc, then Y) and collects the exit status and the
+// resource use of the whole run.
+int quit(Run& run, rusage& usage) {
+  send(run, "\033");
+  drain(run, 3000, 250);
+  send(run, "y");
+  for (double give_up = now_ms() + 5000; !run.ended && now_ms() < give_up;) drain(run, 500, 500);
+  if (!run.ended) kill(run.pid, SIGKILL);
+  int wait_status = 0;
+  int status = -1;
+  if (wait4(run.pid, &wait_status, 0, &usage) == run.pid)
+    status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  run.pid = -1;
+  close(run.fd);
+  run.fd = -1;
+  return status;
+}
+
+bool copy_sample(const fs::path& sample, fs::path& scratch) {
+  char scratch_template[] = "/tmp/tavro-figures-XXXXXX";
+  if (mkdtemp(scratch_template) == nullptr) {
+    std::perror("mkdtemp");
+    return false;
+  }
+  scratch = scratch_template;
+  for (const auto& entry : fs::directory_iterator(sample))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), scratch / entry.path().filename());
+  return true;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -856,123 +954,97 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A scratch copy of the sample logbook, so the bundled files stay as they are.
-  char scratch_template[] = "/tmp/tavro-figures-XXXXXX";
-  if (mkdtemp(scratch_template) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path scratch = scratch_template;
-  for (const auto& entry : fs::directory_iterator(sample))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), scratch / entry.path().filename());
-
+  // Every run works on a scratch copy of the sample logbook, so the bundled
+  // files stay as they are.
+  fs::path scratch;
+  if (!copy_sample(sample, scratch)) return 1;
   Run run;
-  winsize size{};
-  size.ws_row = ROWS;
-  size.ws_col = COLUMNS;
-  const double started = now_ms();
-  run.pid = forkpty(&run.fd, nullptr, nullptr, &size);
-  if (run.pid < 0) {
-    std::perror("forkpty");
+  if (!start(run, binary, scratch, term)) {
     fs::remove_all(scratch);
     return 1;
   }
-  if (run.pid == 0) {
-    if (chdir(scratch.c_str()) != 0) _exit(127);
-    setenv("TERM", term.c_str(), 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("TMUX");
-    execl(binary.c_str(), "tavro", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-
-  int status = 1;
-  std::vector<Figure> figures;
-  double startup_beyond_pause = -1, idle_cpu = -1;
-  long idle_bytes = 0;
-  bool reached = false;
-
-  // Start-up: the frame and the loader lines, the pause, then the logbook.
-  Screen before_logbook{};
-  long logbook_bytes = 0;
-  bool in_pause = false;
-  for (double give_up = started + 15000; now_ms() < give_up && !run.ended;) {
-    const long got = drain(run, 200, 100);
-    if (got == 0 && !in_pause && run.total_bytes > 0) {
-      in_pause = true;  // the start-up screen is complete; the pause runs
-      before_logbook = run.terminal.screen();
-    } else if (got > 0 && in_pause) {
-      logbook_bytes += got;
-    }
-    if (logbook_screen_shown(run.terminal, first_diver)) {
-      logbook_bytes += drain(run, 0, 300);
-      reached = true;
-      break;
-    }
-  }
-  if (!reached) {
+  const StartUp first = wait_for_logbook(run, first_diver);
+  if (!first.reached) {
     std::fprintf(stderr, "terminal_figures: the logbook screen never appeared\n");
     print_screen(run.terminal, "what the terminal shows");
     stop(run);
     fs::remove_all(scratch);
     return 1;
   }
-  startup_beyond_pause = run.last_output_ms - started - 1000.0;
-  figures.push_back({"first paint of the logbook screen", logbook_bytes,
-                     changed_cells(before_logbook, run.terminal.screen())});
+  std::vector<Figure> figures;
+  figures.push_back(
+      {"first paint of the logbook screen", first.logbook_bytes, first.logbook_cells});
   if (show_screens) print_screen(run.terminal, "logbook screen");
 
   // Idle: five seconds without a key.
-  const double cpu_before = cpu_ms(run.pid);
+  long idle_bytes = 0;
+  const CpuTime cpu_before = cpu_time(run.pid);
   const double idle_start = now_ms();
   while (now_ms() - idle_start < 5000)
     idle_bytes += drain(run, 5000 - (now_ms() - idle_start), 5000);
-  const double cpu_after = cpu_ms(run.pid);
-  if (cpu_before >= 0 && cpu_after >= 0) idle_cpu = cpu_after - cpu_before;
+  const CpuTime cpu_after = cpu_time(run.pid);
+  const double idle_cpu =
+      cpu_before.ms >= 0 && cpu_after.ms >= 0 ? cpu_after.ms - cpu_before.ms : -1;
 
-  auto measure = [&](const std::string& what, const std::string& keys, bool keep) {
+  auto measure = [&](const std::string& what, const std::string& keys) {
     const Screen before = run.terminal.screen();
     run.captured.clear();
     send(run, keys);
     const long bytes = drain(run, 3000, 250);
-    if (keep) figures.push_back({what, bytes, changed_cells(before, run.terminal.screen())});
-    if (show_screens && keep) print_screen(run.terminal, what.c_str());
-    if (show_bytes && keep) print_bytes(run.captured, what.c_str());
+    if (what.empty()) return;
+    figures.push_back({what, bytes, changed_cells(before, run.terminal.screen())});
+    if (show_screens) print_screen(run.terminal, what.c_str());
+    if (show_bytes) print_bytes(run.captured, what.c_str());
   };
   // The cursor starts on the last card of the first diver's row, the third
   // visible card when the log holds three dives or more.
   const std::string left = key_string(term, "kcub1", "\033OD");
   const std::string home = key_string(term, "khome", "\033OH");
   const std::string f1 = key_string(term, "kf1", "\033OP");
-  measure("cursor step between two cards", left, true);
-  measure("second cursor step", left, false);
-  measure("step that slides a row", left, true);
-  measure("opening the editor (Enter)", "\r", true);
-  measure("typing a digit in the editor", "5", true);
-  measure("Backspace in the editor", "\b", true);
-  measure("leaving the editor (Esc)", "\033", true);
-  measure("full redraw: Home, the view jumps", home, true);
-  measure("help screen (F1)", f1, true);
-  measure("full redraw: back from the help screen", " ", true);
+  const std::string backspace = key_string(term, "kbs", "\177");
+  measure("cursor step between two cards", left);
+  measure("", left);
+  measure("step that slides a row", left);
+  measure("opening the editor (Enter)", "\r");
+  measure("typing a digit in the editor", "5");
+  measure("Backspace in the editor", backspace);
+  measure("leaving the editor (Esc)", "\033");
+  measure("full redraw: Home, the view jumps", home);
+  measure("help screen (F1)", f1);
+  measure("full redraw: back from the help screen", " ");
 
-  // Quit without saving: Esc, then Y at the prompt.
-  measure("quit prompt", "\033", false);
-  send(run, "y");
-  for (double give_up = now_ms() + 5000; !run.ended && now_ms() < give_up;) drain(run, 500, 500);
   rusage usage{};
-  int wait_status = 0;
-  if (!run.ended) kill(run.pid, SIGKILL);
-  if (wait4(run.pid, &wait_status, 0, &usage) == run.pid) {
-    status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  }
-  run.pid = -1;
-  close(run.fd);
+  const int status = quit(run, usage);
   fs::remove_all(scratch);
+  double peak_kib = static_cast<double>(usage.ru_maxrss);
+  const double run_cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+
+  // Four more starts, for a fairer start-up time.
+  std::vector<double> startups{first.beyond_pause_ms};
+  for (int k = 0; k < 4; ++k) {
+    fs::path dir;
+    if (!copy_sample(sample, dir)) break;
+    Run again;
+    if (start(again, binary, dir, term)) {
+      const StartUp s = wait_for_logbook(again, first_diver);
+      rusage u{};
+      if (s.reached) {
+        startups.push_back(s.beyond_pause_ms);
+        quit(again, u);
+        peak_kib = std::max(peak_kib, static_cast<double>(u.ru_maxrss));
+      } else {
+        stop(again);
+      }
+    }
+    fs::remove_all(dir);
+  }
 
   std::printf(
       "TAVRO in an 80x25 pseudo-terminal, TERM=%s, on a scratch copy of the sample logbook\n\n",
       term.c_str());
-  std::printf("%-42s %7s %14s   %s\n", "", "bytes", "changed cells", "target");
+  std::printf("%-40s %7s %8s   %s\n", "", "bytes", "changed", "target");
+  std::printf("%-40s %7s %8s\n", "", "written", "cells");
   bool all_met = true;
   for (const Figure& f : figures) {
     std::string target;
@@ -980,30 +1052,33 @@ int main(int argc, char** argv) {
       const long limit = 4L * f.cells + 40;
       const bool met = f.bytes <= limit;
       all_met = all_met && met;
-      target = "<= 4 x cells + 40 = " + std::to_string(limit) + (met ? "  met" : "  MISSED");
+      target = "4 x cells + 40 = " + std::to_string(limit) + (met ? "  met" : "  MISSED");
     } else if (f.what.rfind("full redraw", 0) == 0) {
       const bool met = f.bytes <= 6 * 1024;
       all_met = all_met && met;
-      target = std::string("<= 6144") + (met ? "  met" : "  MISSED");
+      target = std::string("6144") + (met ? "  met" : "  MISSED");
     }
-    std::printf("%-42s %7ld %14d   %s\n", f.what.c_str(), f.bytes, f.cells, target.c_str());
+    std::printf("%-40s %7ld %8d   %s\n", f.what.c_str(), f.bytes, f.cells, target.c_str());
   }
-  std::printf("\n");
   const bool idle_met = idle_cpu >= 0 && idle_cpu < 10.0;
-  const bool startup_met = startup_beyond_pause < 20.0;
-  const double peak_mb = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
-  const bool memory_met = peak_mb < 8.0;
+  const double startup = median(startups);
+  const double startup_worst = *std::max_element(startups.begin(), startups.end());
+  const bool startup_met = startup < 20.0;
+  const double peak_mib = peak_kib / 1024.0;  // ru_maxrss is in KiB
+  const bool memory_met = peak_mib < 8.0;
   all_met = all_met && idle_met && startup_met && memory_met;
-  std::printf("%-42s %9.2f ms  (%ld bytes written)   < 10 ms  %s\n", "CPU over 5 s of idle waiting",
-              idle_cpu, idle_bytes, idle_met ? "met" : "MISSED");
-  std::printf("%-42s %9.1f ms   < 20 ms  %s\n", "start to logbook screen, beyond the 1000 ms pause",
-              startup_beyond_pause, startup_met ? "met" : "MISSED");
-  std::printf("%-42s %9.2f MiB  < 8 MiB  %s\n", "peak resident memory", peak_mb,
+  std::printf("\n");
+  std::printf("%-40s %9.3f ms   target < 10 ms  %s\n", "CPU in 5 s of idle waiting", idle_cpu,
+              idle_met ? "met" : "MISSED");
+  std::printf("%-40s   (%ld bytes written; CPU from %s)\n", "", idle_bytes, cpu_before.source);
+  std::printf("%-40s %9.1f ms   target < 20 ms  %s\n", "start-up beyond the 1000 ms pause", startup,
+              startup_met ? "met" : "MISSED");
+  std::printf("%-40s   (median of %zu starts, slowest %.1f ms)\n", "", startups.size(),
+              startup_worst);
+  std::printf("%-40s %9.2f MiB  target < 8 MiB  %s\n", "peak resident memory", peak_mib,
               memory_met ? "met" : "MISSED");
-  std::printf("%-42s %9.1f ms\n", "CPU over the whole run",
-              (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
-  std::printf("%-42s %9d\n", "exit status after Esc, Y", status);
+  std::printf("%-40s %9.1f ms\n", "CPU of the whole measured run", run_cpu);
+  std::printf("%-40s %9d\n", "its exit status after Esc, Y", status);
   std::printf("\n%s\n", all_met ? "All targets met." : "Some targets missed.");
   return status == 0 ? 0 : 1;
 }
