@@ -331,7 +331,10 @@ void suspend_program() {
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);  // stops here until continued (at once when nobody could continue us)
+  // The whole process group stops, as it would for a Ctrl-Z in cooked mode,
+  // so that a script or shell that started the program stops with it. We
+  // stop here until continued (at once when nobody could continue us).
+  kill(0, SIGTSTP);
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
   handle_resize();  // doupdate takes the terminal back; the size may have changed meanwhile

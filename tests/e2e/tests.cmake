@@ -1,0 +1,10 @@
+# End-to-end tests: the real tavro binary in an 80x25 tmux pane. Every
+# tests/e2e/<name>_test.sh becomes the CTest test e2e_<name>; it gets the
+# binary as its argument and uses the harness tests/e2e/lib.sh.
+file(GLOB e2e_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.sh)
+foreach(script ${e2e_scripts})
+  get_filename_component(name ${script} NAME_WE)
+  string(REGEX REPLACE "_test$" "" name ${name})
+  add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:tavro>)
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 60 LABELS e2e)
+endforeach()
