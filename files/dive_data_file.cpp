@@ -67,11 +67,14 @@ bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second) {
 }
 
 // "%c" for a group character. A line end there belongs to no group and marks
-// the file as damaged; the field then keeps what it held.
-void read_group(std::FILE* file, char* field, bool& damaged) {
+// the file as damaged; the field then keeps what it held. So does any white
+// space in group_before (blank_allowed false): the writer puts a blank in
+// front of it and the reader skips white space there, so a save could never
+// bring such a group back.
+void read_group(std::FILE* file, char* field, bool blank_allowed, bool& damaged) {
   const int c = std::getc(file);
   if (c == EOF) return;
-  if (c == '\n' || c == '\r') {
+  if (c == '\n' || c == '\r' || (!blank_allowed && is_scan_space(c))) {
     damaged = true;
     return;
   }
@@ -84,9 +87,9 @@ void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
   read_number_then_space(file, &dive.depth);
   read_number_then_space(file, &dive.bottom_time);
   read_number_then_space(file, &dive.edit_state);
-  read_group(file, &dive.group_before, damaged);
+  read_group(file, &dive.group_before, false, damaged);
   std::getc(file);  // the blank between the two groups
-  read_group(file, &dive.group_after, damaged);
+  read_group(file, &dive.group_after, true, damaged);
   scan_skip_space(file);
   read_text_field(file, dive.location, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.date, SHORT_TEXT_LIMIT);

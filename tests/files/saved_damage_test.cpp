@@ -1,0 +1,69 @@
+// A damaged data file, read and saved again, must read back as the same log:
+// the save may not turn it into a worse one. Each case is the smallest input
+// that once lost something on the way (found by the dive data fuzz target).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/dive_data_file.h"
+#include "tests/files/files_support.h"
+
+namespace {
+
+class SavedDamageTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    set_name(logbook.divers[0].diver_name, "Ann");
+    set_name(logbook.divers[1].diver_name, "Bob");
+  }
+
+  // Reads the bytes as both divers' files, saves, and reads the saved files
+  // into a fresh logbook; returns the log of diver 0 as read first.
+  DiverLog read_save_and_read_again(const std::string& bytes) {
+    write_file("Ann.dat", bytes);
+    write_file("Bob.dat", bytes);
+    EXPECT_EQ(read_dive_data_files(), DATA_READ);
+    first_screen_ = screen_dump();
+    const Logbook first = logbook;
+    EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+
+    reset_test_terminal();
+    logbook = Logbook{};
+    init_logbook();
+    for (int d = 0; d < 2; ++d) set_name(logbook.divers[d].diver_name, first.divers[d].diver_name);
+    EXPECT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_EQ(screen_dump(), "") << "the saved files read back without a warning";
+    for (int d = 0; d < 2; ++d) {
+      SCOPED_TRACE(first.divers[d].diver_name);
+      const DiverLog& again = logbook.divers[d];
+      EXPECT_STREQ(again.diver_name, first.divers[d].diver_name);
+      EXPECT_EQ(again.dive_count, first.divers[d].dive_count);
+      if (again.dive_count != first.divers[d].dive_count) continue;
+      for (int slot = 0; slot < again.dive_count; ++slot)
+        expect_same_dive(again.dives[slot], first.divers[d].dives[slot]);
+    }
+    return first.divers[0];
+  }
+
+  std::string first_screen_;  // what the first read printed
+};
+
+TEST_F(SavedDamageTest, AGroupBeforeThatIsWhiteSpaceIsNotTaken) {
+  // The fifth number is a lone sign, so the character read as group_before
+  // is the blank after it; a save writes a blank there that the reader skips.
+  const std::string bytes("\0 4--- 4- ", 10);
+  read_save_and_read_again(bytes);
+
+  SetUp();
+  const DiverLog first =
+      read_save_and_read_again("Ann 1\n1 2 3 4 -  B\n:lc:\n:\n:\n:\n0 0 0\n:\n0 0 0 0\n:\n.\n");
+  EXPECT_EQ(first.dives[0].group_before, 0) << "the field keeps its start-up state";
+  EXPECT_EQ(first.dives[0].group_after, 'B');
+  EXPECT_STREQ(first.dives[0].location, "lc:");
+  EXPECT_EQ(first_screen_.find("WARNING: Problems when reading from file 'Ann.dat' (corrupt?)."),
+            1u)
+      << first_screen_;
+}
+
+}  // namespace
