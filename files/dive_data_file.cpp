@@ -246,15 +246,12 @@ void read_text_field(std::FILE* file, char* field, int limit) {
   std::getc(file);  // the ':' in front of the text, whatever stands there
   int length = 0;
   int c;
-  while ((c = std::getc(file)) != EOF && c != '\n') {
-    // A carriage return before the line feed (or before the end of the file)
-    // belongs to a DOS line end, not to the text.
-    if (c == '\r') {
-      const int next = std::getc(file);
-      if (next == '\n' || next == EOF) break;
-      std::ungetc(next, file);
-    }
+  while ((c = std::getc(file)) != EOF && c != '\n')
     if (length < limit) field[length++] = static_cast<char>(c);
-  }
+  // Carriage returns at the end of the text belong to a DOS line end (CR CR
+  // LF where such a file was converted twice), not to the text. Dropped from
+  // whatever ends the stored text, a cut one too, since a text ending in one
+  // could not be saved and read back.
+  while (length > 0 && field[length - 1] == '\r') --length;
   field[length] = '\0';
 }

@@ -498,7 +498,7 @@ TEST_F(DataFileTest, ReadTextFieldStopsAtTheLineEndAndTheEndOfTheFile) {
       {":abcdef\nnext", 3, "abc", "next"},
       {":abc\r\nnext", 12, "abc", "next"},
       {":abc\r", 12, "abc", ""},
-      {":a\rb\r\r\nnext", 12, "a\rb\r", "next"},
+      {":a\rb\r\r\nnext", 12, "a\rb", "next"},
       {":abc\r\nnext", 3, "abc", "next"},
       {"\nabc\nnext", 12, "abc", "next"},
       {":\xFF\x01\t \n", 12, "\xFF\x01\t ", ""},

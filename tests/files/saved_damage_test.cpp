@@ -49,6 +49,25 @@ class SavedDamageTest : public FilesTest {
   std::string first_screen_;  // what the first read printed
 };
 
+TEST_F(SavedDamageTest, CarriageReturnsEndingATextAreNoText) {
+  // A CR LF file converted once more ends its lines in CR CR LF; here the
+  // text line of the first dive's location ends in two carriage returns at
+  // the end of the file.
+  const std::string bytes("2 4b\n\n:\r\r", 9);
+  const DiverLog first = read_save_and_read_again(bytes);
+  EXPECT_STREQ(first.dives[0].location, "");
+
+  SetUp();
+  const DiverLog cut = read_save_and_read_again(
+      "Ann 1\n1 2 3 4 0 A B\n:lc: reef\r\r\n:dt: 1.5.98\r\r\n:\n:\n"
+      "0 0 0\n:\n0 0 0 0\n:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\rb\n.\n");
+  EXPECT_STREQ(cut.dives[0].location, "lc: reef");
+  EXPECT_STREQ(cut.dives[0].date, "dt: 1.5.98");
+  EXPECT_EQ(std::string(cut.dives[0].comment), std::string(92, 'a'))
+      << "a carriage return where a long comment is cut off ends no text either";
+}
+
 TEST_F(SavedDamageTest, AGroupBeforeThatIsWhiteSpaceIsNotTaken) {
   // The fifth number is a lone sign, so the character read as group_before
   // is the blank after it; a save writes a blank there that the reader skips.
