@@ -24,6 +24,10 @@ void init_empty_dive(int diver, int slot) {
   std::strcpy(dive.time_of_day, "tm: ");
 }
 
-DiverLog& current_log() { return logbook.divers[logbook.current_diver]; }
+DiverLog& current_log() {
+  return logbook.divers[logbook.current_diver];
+}
 
-int cursor_slot() { return current_log().first_visible + logbook.cursor_column; }
+int cursor_slot() {
+  return current_log().first_visible + logbook.cursor_column;
+}

@@ -71,14 +71,26 @@ void init_empty_dive(int diver, int slot);
 int cursor_slot();
 DiverLog& current_log();
 
-inline bool is_free_slot(const DiveRecord& dive) { return dive.edit_state < 0; }
-inline bool is_new_dive(const DiveRecord& dive) { return dive.edit_state >= EDIT_STATE_NEW; }
-inline int edit_field_of(const DiveRecord& dive) { return dive.edit_state & 255; }
+inline bool is_free_slot(const DiveRecord& dive) {
+  return dive.edit_state < 0;
+}
+inline bool is_new_dive(const DiveRecord& dive) {
+  return dive.edit_state >= EDIT_STATE_NEW;
+}
+inline int edit_field_of(const DiveRecord& dive) {
+  return dive.edit_state & 255;
+}
 
-inline int16_t min_int(int16_t a, int16_t b) { return a < b ? a : b; }
-inline int16_t max_int(int16_t a, int16_t b) { return a > b ? a : b; }
+inline int16_t min_int(int16_t a, int16_t b) {
+  return a < b ? a : b;
+}
+inline int16_t max_int(int16_t a, int16_t b) {
+  return a > b ? a : b;
+}
 // lo wins when hi is below lo: limit_int(5, 0, -2) is 0.
-inline int16_t limit_int(int16_t v, int16_t lo, int16_t hi) { return max_int(min_int(v, hi), lo); }
+inline int16_t limit_int(int16_t v, int16_t lo, int16_t hi) {
+  return max_int(min_int(v, hi), lo);
+}
 
 // Ins and Del of the logbook screen, on the cursor slot of the current diver.
 void insert_dive();

@@ -11,8 +11,12 @@
 
 namespace {
 
-int card_row_of(int diver) { return diver * 10 + 2; }
-int side_panel_row() { return logbook.current_diver * 10 + 3; }
+int card_row_of(int diver) {
+  return diver * 10 + 2;
+}
+int side_panel_row() {
+  return logbook.current_diver * 10 + 3;
+}
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
 // Returns 0, or the exit status of the step that failed.
@@ -120,8 +124,8 @@ bool handle_key(int& key) {
       --logbook.cursor_column;
       return false;
     case KC_RIGHT:
-      logbook.cursor_column = min_int(static_cast<int16_t>(logbook.cursor_column + 1),
-                                      static_cast<int16_t>(count - 1));
+      logbook.cursor_column =
+          min_int(static_cast<int16_t>(logbook.cursor_column + 1), static_cast<int16_t>(count - 1));
       return false;
     case KC_INS:
       insert_dive();

@@ -1,9 +1,10 @@
 // The whole program in-process: start-up, the main loop's navigation and
 // prompts, the help screen, and the ways the program ends.
+#include "core/program.h"
+
 #include <gtest/gtest.h>
 
 #include "core/logbook.h"
-#include "core/program.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -79,11 +80,15 @@ TEST_F(ProgramTest, NavigationFollowsTheSettlingRules) {
       {"right on the last dive stays", 2, {KC_RIGHT}, 0, 2, 2, 0},
       {"left within the row", 2, {KC_LEFT}, 0, 1, 2, 0},
       {"left past the first card scrolls", 2, {KC_LEFT, KC_LEFT, KC_LEFT}, 0, 0, 1, 0},
-      {"left at the start of the log stays", 2, {KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT},
-       0, 0, 0, 0},
-      {"home", 2, {KC_HOME}, 0, 0, 0, 0},
-      {"right past the third card scrolls", 2, {KC_HOME, KC_RIGHT, KC_RIGHT, KC_RIGHT}, 0, 2, 1,
+      {"left at the start of the log stays",
+       2,
+       {KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT},
+       0,
+       0,
+       0,
        0},
+      {"home", 2, {KC_HOME}, 0, 0, 0, 0},
+      {"right past the third card scrolls", 2, {KC_HOME, KC_RIGHT, KC_RIGHT, KC_RIGHT}, 0, 2, 1, 0},
       {"end", 2, {KC_HOME, KC_END}, 0, 2, 2, 0},
       {"down into a shorter row", 2, {KC_DOWN}, 1, 1, 2, 0},
       {"down in the lower row changes nothing", 2, {KC_DOWN, KC_DOWN}, 1, 1, 2, 0},
@@ -178,9 +183,10 @@ TEST_F(ProgramTest, HelpScreenWaitsForOneKey) {
   EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
   ASSERT_GE(screens_at_key_reads().size(), 2u);  // F1, then the wait
   const std::string help = screens_at_key_reads()[1];
-  for (const char* text : {"*  TAVRO - Diver's log -  *", "* Use only to verify your own calculation!",
-                           "* Diver names are defined in file 'tavro.cfg',",
-                           "  (only alphanumeric letters, no space (' '))."})
+  for (const char* text :
+       {"*  TAVRO - Diver's log -  *", "* Use only to verify your own calculation!",
+        "* Diver names are defined in file 'tavro.cfg',",
+        "  (only alphanumeric letters, no space (' '))."})
     EXPECT_NE(help.find(text), std::string::npos) << text;
   EXPECT_NE(help.find("║ Programm 'TAVRO-LX' ver.1.02 (15.10.1998)"_cp), std::string::npos);
 }

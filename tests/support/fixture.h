@@ -59,7 +59,8 @@ inline void write_fixture_tables(const std::string& table = "t") {
 }
 
 // The text of a data file as the program writes it.
-inline std::string fixture_data_file(const std::string& name, const std::vector<FixtureDive>& dives) {
+inline std::string fixture_data_file(const std::string& name,
+                                     const std::vector<FixtureDive>& dives) {
   std::string s = name + " " + std::to_string(dives.size()) + "\n";
   for (const FixtureDive& d : dives) {
     s += std::to_string(d.surface_interval) + " " + std::to_string(d.residual_nitrogen_time) + " " +
@@ -74,7 +75,8 @@ inline std::string fixture_data_file(const std::string& name, const std::vector<
 inline std::vector<FixtureDive> fixture_dives(int complete) {
   std::vector<FixtureDive> dives;
   for (int i = 0; i < complete; ++i)
-    dives.push_back(FixtureDive{100, 0, 10 + i, 20, 0, '-', 'B', "lc: dive" + std::to_string(i + 1)});
+    dives.push_back(
+        FixtureDive{100, 0, 10 + i, 20, 0, '-', 'B', "lc: dive" + std::to_string(i + 1)});
   dives.push_back(FixtureDive{0, 0, 0, 0, 256, '-', ' '});
   return dives;
 }

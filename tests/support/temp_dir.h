@@ -48,4 +48,6 @@ inline std::string read_file(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
+inline bool file_exists(const std::string& name) {
+  return std::filesystem::exists(name);
+}
