@@ -248,10 +248,12 @@ void read_text_field(std::FILE* file, char* field, int limit) {
   int c;
   while ((c = std::getc(file)) != EOF && c != '\n')
     if (length < limit) field[length++] = static_cast<char>(c);
+  field[length] = '\0';
   // Carriage returns at the end of the text belong to a DOS line end (CR CR
   // LF where such a file was converted twice), not to the text. Dropped from
-  // whatever ends the stored text, a cut one too, since a text ending in one
+  // whatever ends the stored text, a cut one too, and one before a zero byte
+  // (which ends the text as the program sees it), since a text ending in one
   // could not be saved and read back.
-  while (length > 0 && field[length - 1] == '\r') --length;
-  field[length] = '\0';
+  length = static_cast<int>(std::strlen(field));
+  while (length > 0 && field[length - 1] == '\r') field[--length] = '\0';
 }

@@ -66,6 +66,12 @@ TEST_F(SavedDamageTest, CarriageReturnsEndingATextAreNoText) {
   EXPECT_STREQ(cut.dives[0].date, "dt: 1.5.98");
   EXPECT_EQ(std::string(cut.dives[0].comment), std::string(92, 'a'))
       << "a carriage return where a long comment is cut off ends no text either";
+
+  // A zero byte ends the text as the program sees it, so a carriage return
+  // before one ends it too.
+  SetUp();
+  const DiverLog zero = read_save_and_read_again(std::string("A 1\n1 2 3 4 0 A B\n:x\r\0y\n", 23));
+  EXPECT_STREQ(zero.dives[0].location, "x");
 }
 
 TEST_F(SavedDamageTest, AGroupBeforeThatIsWhiteSpaceIsNotTaken) {
