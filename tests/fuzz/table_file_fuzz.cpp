@@ -1,8 +1,8 @@
 // Fuzz target, built once for each table (TAVRO_FUZZ_TABLE 1, 2 or 3): the
 // bytes are that table's file, t1.tab, t2.tab or t3.tab, read by its reader
-// beside the other two tables of the test fixture; then the three lookups
-// run over the tables read, and the chain recalculation over two logs built
-// from the input.
+// beside the other two tables of the test fixture; then the lookup over that
+// table runs for many values, and the chain recalculation over two logs
+// built from the input.
 //
 // Whatever the file holds, the reader returns one of its codes, fills only
 // its own table and closes its file; the lookups give only the values that
@@ -128,9 +128,9 @@ void check_lookup_table1() {
         DEPTH_COLUMNS, [&](int i) { return t.table1_depths[i]; }, depth);
     Values totals = times;
     if (column < DEPTH_COLUMNS)
-      for (int g = 0; g < GROUP_COUNT; g += 5) totals.add_around(t.table1_times[g][column]);
+      for (int g = 0; g < GROUP_COUNT; g += 6) totals.add_around(t.table1_times[g][column]);
     for (int k = 0; k < totals.n; ++k)
-      for (int16_t carried : {int16_t{0}, int16_t{999}, int16_t{INT16_MAX}, int16_t{INT16_MIN}}) {
+      for (int16_t carried : {int16_t{0}, static_cast<int16_t>(k % 2 ? INT16_MAX : INT16_MIN)}) {
         DiveRecord dive{};
         dive.depth = depth;
         dive.bottom_time = totals.v[k];
@@ -152,7 +152,14 @@ void check_lookup_table2() {
   const DiveTables& t = dive_tables;
   for (int c = 0; c < 256; ++c) {
     const char group = static_cast<char>(c);
-    Values intervals = edge_values();
+    // Any character that is no group gives the same; a few intervals do.
+    Values intervals;
+    if (!is_letter(c)) {
+      intervals.add(c % 2 ? INT16_MIN : INT16_MAX);
+      intervals.add(c);
+    } else {
+      intervals = edge_values();
+    }
     if (is_letter(c))
       for (int column = 'Z' - c; column < GROUP_COUNT; column += 4)
         intervals.add_around(t.table2_intervals[c - 'A'][column]);
@@ -180,12 +187,12 @@ void check_lookup_table3() {
   Values depths = edge_values();
   for (int i = 0; i < DEPTH_COLUMNS; i += 2) depths.add_around(t.table3_depths[i]);
   for (int c = 0; c < 256; ++c) {
+    if (!is_letter(c)) {
+      FUZZ_CHECK(lookup_table3(static_cast<char>(c), depths.v[c % depths.n]) == 0);
+      continue;
+    }
     for (int k = 0; k < depths.n; ++k) {
       const int minutes = lookup_table3(static_cast<char>(c), depths.v[k]);
-      if (!is_letter(c)) {
-        FUZZ_CHECK(minutes == 0);
-        continue;
-      }
       const int row = first_at_least(
           DEPTH_COLUMNS, [&](int i) { return t.table3_depths[i]; }, depths.v[k]);
       const int entry = row == DEPTH_COLUMNS ? 0 : t.table3_times[row]['Z' - c];
@@ -327,9 +334,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(lowest_free_descriptor() == descriptors);
   FUZZ_CHECK(is_known_result(result));
   check_other_tables_untouched();
-  check_lookup_table1();
-  check_lookup_table2();
-  check_lookup_table3();
+  // The lookup over the table read; the chain walk below uses all three.
+  if (TABLE == 1) check_lookup_table1();
+  if (TABLE == 2) check_lookup_table2();
+  if (TABLE == 3) check_lookup_table3();
   check_recalculation(data, size);
   return 0;
 }

@@ -12,6 +12,10 @@ set(tavro_fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(tavro_fuzz_support OBJECT ${tavro_fuzz_dir}/fuzz_support.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/test_terminal.cpp)
 target_link_libraries(tavro_fuzz_support PUBLIC tavro_files tavro_tables tavro_console tavro_core)
+if(TAVRO_FUZZ)
+  set_source_files_properties(${tavro_fuzz_dir}/fuzz_support.cpp
+                              PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+endif()
 
 # tavro_fuzz_target(<name> <source> [definitions...])
 function(tavro_fuzz_target name source)
@@ -26,7 +30,9 @@ function(tavro_fuzz_target name source)
     add_executable(${name}_fuzz ${tavro_fuzz_dir}/${source})
     target_link_libraries(${name}_fuzz PRIVATE tavro_fuzz_support)
     target_compile_definitions(${name}_fuzz PRIVATE ${definitions})
-    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    # The checks of a target are no code under test: left without coverage
+    # feedback, they neither steer the fuzzer nor slow it down.
+    target_compile_options(${name}_fuzz PRIVATE -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
   endif()
 endfunction()
