@@ -1,14 +1,22 @@
-// The ncursesw terminal behind the console: it shows the 80x25 model, reads
-// keys through terminfo, rings the bell for a tone, and gives the terminal
-// back on every way out.
+// The terminal behind the console: it shows the 80x25 model, reads keys
+// through terminfo, rings the bell for a tone, and gives the terminal back on
+// every way out.
+//
+// ncursesw sets the terminal up (raw keys without echo, keypad, alternate
+// screen, hidden cursor), decodes the keys and restores everything at the
+// end. The model's cells are drawn by terminal_render from terminfo strings,
+// straight to the terminal: it sends only the cells that look different and
+// combines colour changes, fewer bytes than curses' own updates for the
+// small changes of a cursor step. Curses' own screen stays empty and
+// untouched, so its refreshes (before each key read) send nothing.
 //
 // Signals. The handlers of the termination signals, of Ctrl-Z's SIGTSTP and
 // of SIGWINCH only set a flag. These signals are held back (blocked) all the
 // time except while the program waits for a key or pauses, inside ppoll: so
-// they never interrupt curses half-way through an update, a signal always
-// wakes the wait it arrives in, and none can slip in between a check of the
-// flags and the wait. The crash signals are not held back; their handler
-// restores the terminal with async-signal-safe calls and lets the crash go on.
+// they never interrupt a write half-way, a signal always wakes the wait it
+// arrives in, and none can slip in between a check of the flags and the
+// wait. The crash signals are not held back; their handler restores the
+// terminal with async-signal-safe calls and lets the crash go on.
 #include "ui/terminal.h"
 
 #include <langinfo.h>
@@ -34,6 +42,7 @@
 #include "ui/console_backend.h"
 #include "ui/cp437.h"
 #include "ui/terminal_keys.h"
+#include "ui/terminal_render.h"
 
 namespace {
 
@@ -49,20 +58,10 @@ SCREEN* terminal_screen = nullptr;
 struct termios original_termios;
 bool have_original_termios = false;
 
-int colour_count = 0;  // 0: no colours
-short colour_pairs[16][8] = {};
-short next_colour_pair = 1;  // pair 0 means the terminal's own colours: never used
-
-struct CellLook {
-  bool known;
-  short pair;
-  attr_t attrs;
-};
-CellLook looks[256] = {};  // by DOS attribute byte
-
-ScreenCell shown[SCREEN_ROWS][SCREEN_COLUMNS];  // what the terminal shows of the model
-bool shown_valid = false;                       // false: the next present redraws every cell
-bool too_small = false;                         // the enlarge request is up instead of the model
+TerminalCapabilities caps = {};
+TerminalCanvas canvas = {};
+TerminalOutput output = {};
+bool too_small = false;  // the request to enlarge the terminal is up instead of the model
 
 bool sounding = false;
 bool input_gone = false;  // end of input or a hang-up
@@ -77,12 +76,6 @@ sigset_t wait_mask;     // the signal mask while waiting
 
 char crash_restore[512];  // bytes that give the terminal back, for the crash handler
 size_t crash_restore_length = 0;
-
-// Capabilities for printing the last screen after endwin.
-const char* cap_set_foreground = nullptr;
-const char* cap_set_background = nullptr;
-const char* cap_bold = nullptr;
-const char* cap_reset = nullptr;
 
 // ---- Signals -----------------------------------------------------------------
 
@@ -209,104 +202,91 @@ void define_missing_keys() {
     if (key_defined(e.sequence) == 0) define_key(e.sequence, e.key);
 }
 
-// ---- Colours -------------------------------------------------------------------
-
-short colour_pair(int foreground, int background) {
-  short& pair = colour_pairs[foreground][background];
-  if (pair == 0) {
-    if (next_colour_pair >= COLOR_PAIRS) return 1;  // more combinations than the terminal has pairs
-    init_pair(next_colour_pair, static_cast<short>(foreground), static_cast<short>(background));
-    pair = next_colour_pair++;
-  }
-  return pair;
-}
-
-const CellLook& look_of(uint8_t attribute) {
-  CellLook& look = looks[attribute];
-  if (look.known) return look;
-  const TerminalLook t = terminal_look(attribute, colour_count);
-  look.attrs = (t.bold ? A_BOLD : 0) | (t.blink ? A_BLINK : 0);
-  if (colour_count > 0) {
-    look.pair = colour_pair(t.foreground, t.background);
-  } else {
-    // Without colours: light backgrounds as reverse video.
-    look.pair = 0;
-    if (attribute_background(attribute) != 0) look.attrs |= A_REVERSE;
-  }
-  look.known = true;
-  return look;
-}
-
-void set_cell(cchar_t& cc, char32_t glyph, uint8_t attribute) {
-  const CellLook& look = look_of(attribute);
-  wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-  setcchar(&cc, text, look.attrs, look.pair, nullptr);
-}
-
-// Light grey on black for everything outside the model's 80x25 cells.
-void erase_in_normal_colours() {
-  cchar_t blank;
-  set_cell(blank, U' ', NORMAL_ATTRIBUTE);
-  wbkgrndset(stdscr, &blank);
-  werase(stdscr);
-}
-
 // ---- Drawing -------------------------------------------------------------------
 
-void put_model_cell(int x, int y, const ScreenCell& c) {
-  cchar_t cc;
-  set_cell(cc, c.ch == 0 ? U' ' : CP437_GLYPHS[c.ch], c.attr);
-  mvwadd_wch(stdscr, y, x,
-             &cc);  // the bottom-right cell reports an error; it is drawn all the same
+void write_to_terminal(const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;  // the terminal is gone; the next read finds out
+    }
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void load_capabilities() {
+  caps.cursor_address = capability("cup");
+  caps.cursor_right = capability("cuf");
+  caps.cursor_left = capability("cub");
+  caps.cursor_left_one = capability("cub1");
+  caps.cursor_down = capability("cud");
+  caps.cursor_up = capability("cuu");
+  // A line feed as "cursor down" moves straight down only while the
+  // terminal does not add a carriage return to it (curses' nonl turns that
+  // off; checked, not assumed).
+  caps.cursor_down_one = capability("cud1");
+  struct termios modes {};
+  if (caps.cursor_down_one != nullptr && std::strcmp(caps.cursor_down_one, "\n") == 0 &&
+      (tcgetattr(STDOUT_FILENO, &modes) != 0 || (modes.c_oflag & ONLCR) != 0))
+    caps.cursor_down_one = nullptr;
+  caps.carriage_return = capability("cr");
+  caps.clear_screen = capability("clear");
+  caps.reset_attributes = capability("sgr0");
+  caps.set_foreground = capability("setaf");
+  caps.set_background = capability("setab");
+  caps.bold = capability("bold");
+  caps.blink = capability("blink");
+  caps.reverse = capability("rev");
+  caps.margins_off = capability("rmam");
+  caps.margins_on = capability("smam");
+  caps.colours = (has_colors() && start_color() == OK) ? COLORS : 0;
+  caps.back_colour_erase = tigetflag("bce") > 0;
+  caps.corner_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  finish_capabilities(caps);
+  output.drain = write_to_terminal;
 }
 
 void show_enlarge_request() {
-  erase_in_normal_colours();
-  char lines[2][96];
-  std::snprintf(lines[0], sizeof lines[0], "TAVRO needs a terminal of at least %d x %d characters.",
+  char need[80];
+  char have[80];
+  std::snprintf(need, sizeof need, "TAVRO needs a terminal of at least %d x %d characters.",
                 SCREEN_COLUMNS, SCREEN_ROWS);
-  std::snprintf(lines[1], sizeof lines[1], "This one has %d x %d: please enlarge it.", COLS, LINES);
-  const short pair = look_of(NORMAL_ATTRIBUTE).pair;
-  wattr_set(stdscr, A_NORMAL, pair, nullptr);
-  int row = 0;
-  for (const char* line : lines) {
-    // Wrapped by hand to the terminal's width.
-    const int length = static_cast<int>(std::strlen(line));
-    for (int start = 0; start < length && row < LINES && COLS > 0; start += COLS)
-      mvwaddnstr(stdscr, row++, 0, line + start, COLS);
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
+  std::snprintf(have, sizeof have, "This one has %d x %d: please enlarge it.", COLS, LINES);
+  const char* const lines[] = {need, have};
+  render_message(canvas, caps, lines, 2, output);
+  output_flush(output);
 }
 
 void draw_model(const ScreenModel& model) {
   if (too_small) {
     show_enlarge_request();
-    shown_valid = false;
     return;
   }
-  if (!shown_valid) erase_in_normal_colours();
-  for (int y = 0; y < SCREEN_ROWS; ++y) {
-    for (int x = 0; x < SCREEN_COLUMNS; ++x) {
-      const ScreenCell& c = model.cells[y][x];
-      ScreenCell& s = shown[y][x];
-      if (shown_valid && s.ch == c.ch && s.attr == c.attr) continue;
-      put_model_cell(x, y, c);
-      s = c;
-    }
-  }
-  shown_valid = true;
-  wnoutrefresh(stdscr);
-  doupdate();
+  render_model(canvas, caps, model, output);
+  output_flush(output);
 }
 
-// After a resize, a resume or a request that covered the screen: the terminal
-// shows nothing we know of, so everything is sent again.
+// After a resize, a resume or a start: curses brings its (empty) screen up
+// to date first, so that it has nothing to send later, then the terminal
+// shows nothing we know of and everything is drawn anew.
 void repaint_everything() {
+  wrefresh(stdscr);
+  canvas.columns = COLS;
+  canvas.lines = LINES;
   too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
-  clearok(curscr, TRUE);
-  shown_valid = false;
+  canvas_forget(canvas);
   draw_model(screen_model());
+}
+
+// Before curses takes the terminal back: normal attributes, and the cursor
+// where curses puts it (curses never saw our drawing, so it is told).
+void hand_back_to_curses() {
+  render_leave(canvas, caps, output);
+  output_flush(output);
+  mvcur(-1, -1, LINES - 1, 0);
+  canvas_forget(canvas);
 }
 
 void handle_resize() {
@@ -321,6 +301,7 @@ void handle_resize() {
 void suspend_program() {
   suspend_requested = 0;
   if (!can_suspend) return;
+  hand_back_to_curses();
   endwin();
   struct sigaction stop {
   }, ours{};
@@ -403,57 +384,6 @@ bool input_has_ended(int& empty_reads) {
   return ++empty_reads >= 3;
 }
 
-// ---- The last screen -------------------------------------------------------------
-
-bool blank_on_black(const ScreenCell& c) {
-  return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && attribute_background(c.attr) == 0;
-}
-
-void emit(const char* s) {
-  if (s != nullptr) std::fputs(s, stdout);
-}
-
-void emit_colours(uint8_t attribute) {
-  if (colour_count == 0 || cap_set_foreground == nullptr || cap_set_background == nullptr) return;
-  const TerminalLook t = terminal_look(attribute, colour_count);
-  emit(cap_reset);
-  emit(tiparm(cap_set_foreground, t.foreground));
-  emit(tiparm(cap_set_background, t.background));
-  if (t.bold) emit(cap_bold);
-}
-
-// After endwin the terminal shows its own screen again; what the program
-// showed last (an error message, "Data not saved.") is printed there so that
-// it stays readable. Colours are kept, blinking is not; blank rows at the
-// end and blanks at the end of rows are left out.
-void print_last_screen(const ScreenModel& model) {
-  int last_row = -1;
-  int row_end[SCREEN_ROWS];
-  for (int y = 0; y < SCREEN_ROWS; ++y) {
-    row_end[y] = 0;
-    for (int x = 0; x < SCREEN_COLUMNS; ++x)
-      if (!blank_on_black(model.cells[y][x])) row_end[y] = x + 1;
-    if (row_end[y] > 0) last_row = y;
-  }
-  for (int y = 0; y <= last_row; ++y) {
-    int current = -1;
-    for (int x = 0; x < row_end[y]; ++x) {
-      const ScreenCell& c = model.cells[y][x];
-      const uint8_t attribute = c.attr & ~ATTRIBUTE_BLINK;
-      if (attribute != current) {
-        emit_colours(attribute);
-        current = attribute;
-      }
-      char utf8[4];
-      const int n = cp437_glyph_utf8(c.ch == 0 ? ' ' : c.ch, utf8);
-      std::fwrite(utf8, 1, static_cast<size_t>(n), stdout);
-    }
-    if (current >= 0) emit(cap_reset);
-    std::fputc('\n', stdout);
-  }
-  std::fflush(stdout);
-}
-
 void close_at_exit() {
   close_terminal();
 }
@@ -489,12 +419,7 @@ int open_terminal() {
   curs_set(0);
   set_escdelay(ESCAPE_DELAY_MS);
   define_missing_keys();
-  if (has_colors() && start_color() == OK) colour_count = COLORS;
-
-  cap_set_foreground = capability("setaf");
-  cap_set_background = capability("setab");
-  cap_bold = capability("bold");
-  cap_reset = capability("sgr0");
+  load_capabilities();
   prepare_crash_restore();
   install_crash_handlers();
 
@@ -508,9 +433,11 @@ int open_terminal() {
 void close_terminal() {
   if (!terminal_open) return;
   terminal_open = false;
+  hand_back_to_curses();
   endwin();
   remove_crash_handlers();
-  print_last_screen(screen_model());
+  render_last_screen(caps, screen_model(), output);
+  output_flush(output);
   // The termination handlers stay: a signal that comes now only sets a flag,
   // and the program ends with its own status.
 }
@@ -570,7 +497,7 @@ void backend_tone(int hz) {
   sounding = true;
   if (!terminal_open) return;
   draw_model(screen_model());  // what the bell is about is on the screen first
-  beep();
+  beep();                      // curses sends the bell (or a flash) at once
 }
 
 void backend_sleep(int ms) {
