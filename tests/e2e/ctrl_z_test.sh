@@ -6,9 +6,13 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 e2e_copy_fixture
 
+# The dive number in the side panel of the first diver (row 3).
+side_panel_shows() { e2e_screen | sed -n 3p | grep -qE "^    $1 "; }
+
 e2e_start_shell
 e2e_shell_run
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear"
+side_panel_shows 3 || e2e_fail "the cursor does not start on Ann's third dive"
 before=$(e2e_screen)
 
 e2e_keys C-z
@@ -19,6 +23,12 @@ e2e_keys Enter
 e2e_wait_text "(  0')" || e2e_fail "fg did not bring the logbook screen back"
 # A moment for the whole repaint to arrive.
 e2e_poll 3 test "$(e2e_screen)" = "$before" || e2e_fail "the screen after fg differs from before"
+
+# The cursor keys are decoded again (the keypad mode came back): Left moves
+# the cursor from Ann's third dive to her second, whose number the side
+# panel shows.
+e2e_keys Left
+e2e_poll 3 side_panel_shows 2 || e2e_fail "Left after fg did not move the cursor"
 
 e2e_keys Escape
 e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc after fg did not ask"
