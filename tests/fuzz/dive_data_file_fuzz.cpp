@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/dive_data_file.h"
+#include "files/safe_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -73,9 +74,16 @@ void read_again(const char* name0, const char* name1) {
   FUZZ_CHECK(!screen_shows("WARNING"));
 }
 
+// Syncing to the disk makes no difference to what is written and read, and
+// would make each input take milliseconds.
+int no_sync(int) {
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  file_system_calls.fsync = no_sync;
   begin_fuzz_input();
   set_name(logbook.divers[0].diver_name, "Ann");
   set_name(logbook.divers[1].diver_name, "Bob");

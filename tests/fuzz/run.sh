@@ -31,6 +31,9 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuz
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 mkdir -p "$build/findings" "$build/logs"
+# The targets' working directories: in memory where the machine has it, as
+# the data file target writes and renames files for every input.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
