@@ -420,6 +420,13 @@ int open_terminal() {
   set_escdelay(ESCAPE_DELAY_MS);
   define_missing_keys();
   load_capabilities();
+  if (caps.cursor_address == nullptr || caps.clear_screen == nullptr) {
+    endwin();
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "tavro: the terminal (TERM=%s) cannot place the cursor\n",
+                 term ? term : "");
+    return EXIT_NO_TERMINAL;
+  }
   prepare_crash_restore();
   install_crash_handlers();
 

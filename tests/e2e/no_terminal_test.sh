@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Without a terminal on standard input or output the program says so in one
-# line on standard error and ends with status 2, reading and writing nothing.
+# Without a terminal on standard input or output, or on a terminal that
+# cannot place the cursor, the program says so in one line on standard error
+# and ends with status 2, reading and writing no file.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 e2e_copy_fixture
@@ -22,4 +23,10 @@ check "no terminal at all" $?
 e2e_start_command sh -c "'$E2E_TAVRO' > '$E2E_ROOT/out' 2> '$E2E_ROOT/err'"
 e2e_wait_exit || e2e_fail "the program did not end with its output redirected"
 check "output not a terminal" "$E2E_STATUS"
+e2e_tmux kill-session -t "$E2E_TARGET"
+
+# A terminal that cannot place the cursor is no terminal for the program.
+e2e_start_command sh -c "TERM=dumb '$E2E_TAVRO' 2> '$E2E_ROOT/err'"
+e2e_wait_exit || e2e_fail "the program did not end on a dumb terminal"
+check "TERM=dumb" "$E2E_STATUS"
 e2e_pass
