@@ -18,7 +18,12 @@
 # Every wait is bounded (E2E_WAIT seconds unless given) and fails instead of
 # hanging. e2e_start_shell runs an interactive bash in the pane instead, for
 # tests that need job control or the terminal state around a run
-# (e2e_shell_run).
+# (e2e_shell_run). Other helpers: e2e_screen [-e] [-h] (the pane's text, with
+# colours, with history), e2e_look_of TEXT (the colours at TEXT), e2e_pane
+# FORMAT (a tmux format of the pane), e2e_pid, e2e_wait_gone TEXT,
+# e2e_history_has TEXT (also what scrolled off), e2e_check_fixture_untouched.
+# The pane runs under TERM=tmux-256color (screen where that entry is missing),
+# LC_ALL=C.UTF-8, escape-time 0, no status line.
 
 set -u
 
@@ -45,6 +50,9 @@ e2e_setup() {
   E2E_WORK="$E2E_ROOT/work"
   mkdir "$E2E_WORK"
   E2E_SOCKET="tavro-e2e-$$-$RANDOM"
+  # The server's socket lies in the scratch directory and goes with it.
+  export TMUX_TMPDIR="$E2E_ROOT"
+  unset TMUX
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM HUP
   E2E_TERM=tmux-256color
