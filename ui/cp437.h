@@ -95,7 +95,8 @@ constexpr Bytes<N> convert(const Utf8Literal<N>& s) {
       extra = 3;
     }
     ++i;
-    for (int k = 0; k < extra; ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(s.text[i]) & 0x3F);
+    for (int k = 0; k < extra; ++k, ++i)
+      c = (c << 6) | (static_cast<unsigned char>(s.text[i]) & 0x3F);
     const int code = cp437_from_unicode(c);
     if (code < 0) character_not_in_code_page_437();
     out.bytes[o++] = static_cast<char>(code);

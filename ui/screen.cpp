@@ -12,7 +12,9 @@ ScreenModel model = {};
 int pending_scan_code = -1;  // second half of an extended key
 bool input_ended = false;
 
-ScreenCell& cell(int x, int y) { return model.cells[y - 1][x - 1]; }
+ScreenCell& cell(int x, int y) {
+  return model.cells[y - 1][x - 1];
+}
 
 void blank_row(int y, uint8_t attr) {
   for (int x = 1; x <= SCREEN_COLUMNS; ++x) cell(x, y) = ScreenCell{' ', attr};
@@ -59,9 +61,13 @@ void put_formatted(bool keep_attributes, const char* format, va_list args) {
   put_text(buffer, length, keep_attributes);
 }
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
-bool on_screen(int x, int y) { return x >= 1 && x <= SCREEN_COLUMNS && y >= 1 && y <= SCREEN_ROWS; }
+bool on_screen(int x, int y) {
+  return x >= 1 && x <= SCREEN_COLUMNS && y >= 1 && y <= SCREEN_ROWS;
+}
 
 }  // namespace
 
@@ -79,7 +85,9 @@ const ScreenModel& screen_model() {
   return model;
 }
 
-bool console_input_ended() { return input_ended; }
+bool console_input_ended() {
+  return input_ended;
+}
 
 void clear_screen() {
   screen_model();
@@ -157,12 +165,17 @@ void move_rectangle(int left, int top, int right, int bottom, int dest_left, int
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) copy[y - top][x - left] = cell(x, y);
   for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) cell(dest_left + x - left, dest_top + y - top) = copy[y - top][x - left];
+    for (int x = left; x <= right; ++x)
+      cell(dest_left + x - left, dest_top + y - top) = copy[y - top][x - left];
 }
 
-void tone_on(int hz) { backend_tone(hz > 0 ? hz : 1); }
+void tone_on(int hz) {
+  backend_tone(hz > 0 ? hz : 1);
+}
 
-void tone_off() { backend_tone(0); }
+void tone_off() {
+  backend_tone(0);
+}
 
 void pause_ms(int ms) {
   screen_model();
