@@ -20,6 +20,19 @@ void finish_dive_edit(int diver, int k, bool was_new) {
   if (!is_slot_of_a_log(diver, k)) return;
   DiverLog& log = logbook.divers[diver];
   DiveRecord& dive = log.dives[k];
+  // The editor can work on the slot just past the log: slot 0 of a log
+  // without dives. What was typed there joins the log as its new dive;
+  // otherwise the logbook screen would not show it and a save would drop
+  // it, and completing it would append the next dive beyond the count. A
+  // slot that was free has no groups yet: it gets those of a new dive.
+  if (k == log.dive_count) {
+    if (!was_new) {
+      dive.group_before = GROUP_NONE;
+      dive.group_after = GROUP_NOT_WORKED_OUT;
+    }
+    ++log.dive_count;
+    was_new = true;
+  }
   if (!is_complete(dive)) {
     dive.edit_state = EDIT_STATE_NEW;  // figures stay as they were
     return;

@@ -389,14 +389,14 @@ TEST_F(DiveEditorTest, EscFinishesTheEdit) {
        {KC_TAB, KC_DEL},
        EDIT_STATE_NEW,
        1},
-      {"a free slot in an empty log appends nothing",
+      {"a free slot in an empty log joins it, with a fresh dive after it",
        [](DiveEditorTest&) {
          reset_screen_and_logbook();
          std::strcpy(logbook.divers[0].diver_name, "Ann");
        },
        text_keys("100") + std::vector<int>{KC_TAB} + text_keys("10") + std::vector<int>{KC_TAB} +
            text_keys("20"),
-       EDIT_STATE_COMPLETE, 0},
+       EDIT_STATE_COMPLETE, 2},
   };
   for (const Case& c : cases) {
     start_new_log();
