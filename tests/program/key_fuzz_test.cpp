@@ -1,11 +1,11 @@
 // Long random key sequences through the whole program: every code 0..255 and
 // extended codes 256 + 0..255, with the program's own keys more often, so
 // that the main loop, the prompts, the help screens and the editor all get
-// their share. Each session of 1000 keys starts from a logbook on disk (of
-// 0 to 100 dives a diver) and runs
-// until its keys run out, unless a quit was confirmed on its prompt. After
-// each session every invariant of the logbook holds, and a session that
-// saved left files that read back as the logbook in memory.
+// their share. Each session of 1000 keys starts from a logbook on disk (0 to
+// 100 dives a diver) and runs until its keys run out, unless a quit was
+// confirmed on its prompt. After each session every invariant of the
+// logbook holds, and a session that saved left files that read back as the
+// logbook in memory.
 //
 // The generator has a fixed seed: a failure names the session, and running
 // the test again gives the same keys.
