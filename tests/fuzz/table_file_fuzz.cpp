@@ -290,15 +290,23 @@ void check_recalculation(const uint8_t* data, size_t size) {
   FUZZ_CHECK(same_bytes(&other, &before.divers[1 - diver], sizeof other));
   FUZZ_CHECK(log.dives[k].edit_state == (complete ? EDIT_STATE_COMPLETE : EDIT_STATE_NEW));
   const DiverLog& old = before.divers[diver];
+  // A dive edited in the slot just past the log joins it as a new dive; one
+  // that was free gets the groups of a new dive.
+  const bool joins = k == old.dive_count;
+  const int count = old.dive_count + (joins ? 1 : 0);
+  if (joins && !was_new) {
+    FUZZ_CHECK(complete || log.dives[k].group_before == GROUP_NONE);
+    FUZZ_CHECK(complete || log.dives[k].group_after == GROUP_NOT_WORKED_OUT);
+  }
   if (!complete) {
-    FUZZ_CHECK(log.dive_count == old.dive_count);
+    FUZZ_CHECK(log.dive_count == count);
     for (int slot = 0; slot < DIVE_CAPACITY; ++slot)
       if (slot != k) FUZZ_CHECK(same_bytes(&log.dives[slot], &old.dives[slot], sizeof(DiveRecord)));
     return;
   }
-  const bool appended = was_new && old.dive_count < DIVE_CAPACITY - 1 && k + 1 < DIVE_CAPACITY &&
+  const bool appended = (was_new || joins) && count < DIVE_CAPACITY - 1 && k + 1 < DIVE_CAPACITY &&
                         old.dives[k + 1].edit_state == EDIT_STATE_FREE;
-  FUZZ_CHECK(log.dive_count == old.dive_count + (appended ? 1 : 0));
+  FUZZ_CHECK(log.dive_count == count + (appended ? 1 : 0));
   for (int slot = 0; slot < k; ++slot)
     FUZZ_CHECK(same_bytes(&log.dives[slot], &old.dives[slot], sizeof(DiveRecord)));
   int slot = k;
