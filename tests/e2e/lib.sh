@@ -246,3 +246,88 @@ e2e_check_fixture_untouched() {
   actual=$(cd "$E2E_WORK" && ls -A | sort)
   [ "$expected" = "$actual" ] || e2e_fail "files in the working directory: $actual"
 }
+
+# The text of LEN cells of the screen from column COL of row ROW (1-based),
+# blanks included: e2e_text_at COL ROW LEN.
+e2e_text_at() {
+  e2e_screen | perl -CSD -e '
+    my ($col, $row, $len) = @ARGV;
+    my @lines = <STDIN>;
+    my $line = $lines[$row - 1] // "";
+    chomp $line;
+    $line .= " " x ($col - 1 + $len);
+    print substr($line, $col - 1, $len), "\n";
+  ' "$1" "$2" "$3"
+}
+
+# The colours of the cell at column COL of row ROW (1-based), in the form of
+# e2e_look_of: e2e_look_at COL ROW.
+e2e_look_at() {
+  e2e_screen -e | perl -CSD -e '
+    my ($col, $row) = @ARGV;
+    my ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0);
+    sub sgr {
+      my @p = split /;/, $_[0];
+      @p = (0) unless @p;
+      while (@p) {
+        my $c = shift @p;
+        $c = 0 if $c eq "";
+        if ($c == 0) { ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0); }
+        elsif ($c == 1) { $bold = 1; }
+        elsif ($c == 5) { $blink = 1; }
+        elsif ($c == 22) { $bold = 0; }
+        elsif ($c == 25) { $blink = 0; }
+        elsif ($c >= 30 && $c <= 37) { $fg = $c - 30; }
+        elsif ($c == 39) { $fg = "default"; }
+        elsif ($c >= 40 && $c <= 47) { $bg = $c - 40; }
+        elsif ($c == 49) { $bg = "default"; }
+        elsif ($c >= 90 && $c <= 97) { $fg = $c - 90 + 8; }
+        elsif ($c >= 100 && $c <= 107) { $bg = $c - 100 + 8; }
+        elsif (($c == 38 || $c == 48) && @p >= 2 && $p[0] == 5) {
+          shift @p;
+          my $n = shift @p;
+          if ($c == 38) { $fg = $n; } else { $bg = $n; }
+        }
+      }
+    }
+    # The colour state runs on across line ends, as capture-pane -e writes it.
+    my $y = 0;
+    while (my $line = <STDIN>) {
+      $y++;
+      chomp $line;
+      my $x = 0;
+      while (length $line) {
+        if ($line =~ s/^\e\[([0-9;]*)m//) { sgr($1); next; }
+        $line =~ s/^\e\[[0-9;]*[A-Za-z]// and next;
+        $line =~ s/^.//s;
+        $x++;
+        if ($y == $row && $x == $col) {
+          print "fg=$fg bg=$bg bold=$bold blink=$blink\n";
+          exit 0;
+        }
+      }
+    }
+    exit 1;
+  ' "$1" "$2"
+}
+
+# tmux 3.3 closes a pane's terminal as soon as it sees the program end, and
+# what the program wrote just before that and tmux had not read yet is lost
+# (the last screen of a quick start-up failure, now and then). So these run
+# the command (default: tavro) under a shell that afterwards sets the pane's
+# title to "ended STATUS" and keeps the terminal open: tmux reads a pane's
+# output in order, so once the title shows, all the program wrote is on the
+# screen.
+e2e_start_watched() {
+  [ $# -gt 0 ] || set -- "$E2E_TAVRO"
+  e2e_start_command sh -c '"$@"; s=$?; printf "\033]2;ended %d\007" "$s"; exec sleep 60' sh "$@"
+}
+e2e_watched_ended() { case "$(e2e_pane '#{pane_title}')" in "ended "*) return 0 ;; esac; return 1; }
+
+# Waits until the program of e2e_start_watched has ended and all it wrote is
+# shown; its status in E2E_STATUS.
+e2e_wait_watched_exit() {
+  e2e_poll "${1:-$E2E_WAIT}" e2e_watched_ended || return 1
+  E2E_STATUS=$(e2e_pane '#{pane_title}')
+  E2E_STATUS=${E2E_STATUS#ended }
+}
