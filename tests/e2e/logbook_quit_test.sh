@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 e2e_copy_fixture
 
-e2e_start
+e2e_start_watched
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear"
 e2e_has_text "Ann" || e2e_fail "the first diver's name is missing"
 e2e_has_text "Bob" || e2e_fail "the second diver's name is missing"
@@ -24,12 +24,12 @@ e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask
 e2e_keys n
 e2e_wait_gone "Quit program without saving data???" || e2e_fail "'n' did not return to the logbook"
 e2e_has_text "(  0')" || e2e_fail "the logbook screen was not redrawn"
-e2e_pane_dead && e2e_fail "'n' ended the program"
+e2e_watched_ended && e2e_fail "'n' ended the program"
 
 e2e_keys Escape
 e2e_wait_text "Quit program without saving data???" || e2e_fail "the second Esc did not ask"
 e2e_keys y
-e2e_wait_exit || e2e_fail "'y' did not end the program"
+e2e_wait_watched_exit || e2e_fail "'y' did not end the program"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS, expected 0"
 e2e_history_has "Data not saved." || e2e_fail "\"Data not saved.\" is not left readable"
 e2e_history_has "*** Bye bye ***" || e2e_fail "the farewell line is not left readable"

@@ -5,8 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
-e2e_start
-e2e_wait_exit || e2e_fail "the program did not end"
+e2e_start_watched
+e2e_wait_watched_exit || e2e_fail "the program did not end"
 [ "$E2E_STATUS" = 5 ] || e2e_fail "exit status $E2E_STATUS, expected 5"
 
 e2e_history_has "╔══════" || e2e_fail "the frame's corner is not left on the terminal"
