@@ -1,7 +1,8 @@
 // Fuzz target: the bytes are both divers' data files (Ann.dat and Bob.dat,
 // the same bytes for both, so that a header can also name the other diver),
 // read by read_dive_data_files, written back by write_dive_data_files and
-// read again.
+// read again. What was read is also drawn as the logbook screen, the side
+// panel, the details panel and the dive cards show it.
 //
 // Whatever the files hold, the reader returns one of its results, fills only
 // the slots of the dive count, leaves every text terminated and closes its
@@ -14,6 +15,8 @@
 #include "files/dive_data_file.h"
 #include "files/safe_file.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "ui/details_panel.h"
+#include "ui/logbook_screen.h"
 
 namespace {
 
@@ -34,6 +37,30 @@ void check_read_logbook() {
     for (int slot = log.dive_count; slot < DIVE_CAPACITY; ++slot)
       FUZZ_CHECK(is_untouched_slot(log.dives[slot]));
   }
+}
+
+// Shows what was read as the program would: the logbook screen with the
+// cursor on each visible card of each diver, with its side panel and the
+// editor's details panel, and every dive's card. Drawing changes nothing
+// in the logbook.
+void draw_what_was_read() {
+  static Logbook before;
+  std::memcpy(&before, &logbook, sizeof before);
+  for (int d = 0; d < DIVER_CAPACITY; ++d) {
+    logbook.current_diver = static_cast<int16_t>(d);
+    const DiverLog& log = logbook.divers[d];
+    for (int column = 0; column < 3 && (column == 0 || column < log.dive_count); ++column) {
+      logbook.cursor_column = static_cast<int16_t>(column);
+      draw_logbook_screen();
+      draw_cursor_marker(1);
+      draw_side_panel(d * 10 + 3, 1, 0);
+      draw_details_panel(8 + column);
+    }
+    for (int slot = 0; slot < log.dive_count; ++slot) draw_dive_card(14, 7, log.dives[slot]);
+  }
+  logbook.current_diver = before.current_diver;
+  logbook.cursor_column = before.cursor_column;
+  FUZZ_CHECK(std::memcmp(&before, &logbook, sizeof before) == 0);
 }
 
 bool same_log(const DiverLog& a, const DiverLog& b) {
@@ -100,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(result == DATA_READ);
   check_read_logbook();
+  draw_what_was_read();
 
   static Logbook first;
   std::memcpy(&first, &logbook, sizeof first);

@@ -11,7 +11,8 @@ set(tavro_fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(tavro_fuzz_support OBJECT ${tavro_fuzz_dir}/fuzz_support.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/test_terminal.cpp)
-target_link_libraries(tavro_fuzz_support PUBLIC tavro_files tavro_tables tavro_console tavro_core)
+target_link_libraries(tavro_fuzz_support PUBLIC tavro_files tavro_tables tavro_screens tavro_console
+                                                tavro_core)
 if(TAVRO_FUZZ)
   set_source_files_properties(${tavro_fuzz_dir}/fuzz_support.cpp
                               PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
