@@ -169,6 +169,40 @@ e2e_process_ended() {
   [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ]
 }
 
+# The SGR state machine shared by the colour readers below: sgr("1;31")
+# applies one sequence's parameters, apply(text) every sequence in a text.
+E2E_SGR_PERL='
+    my ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0);
+    sub sgr {
+      my @p = split /;/, $_[0];
+      @p = (0) unless @p;
+      while (@p) {
+        my $c = shift @p;
+        $c = 0 if $c eq "";
+        if ($c == 0) { ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0); }
+        elsif ($c == 1) { $bold = 1; }
+        elsif ($c == 5) { $blink = 1; }
+        elsif ($c == 22) { $bold = 0; }
+        elsif ($c == 25) { $blink = 0; }
+        elsif ($c >= 30 && $c <= 37) { $fg = $c - 30; }
+        elsif ($c == 39) { $fg = "default"; }
+        elsif ($c >= 40 && $c <= 47) { $bg = $c - 40; }
+        elsif ($c == 49) { $bg = "default"; }
+        elsif ($c >= 90 && $c <= 97) { $fg = $c - 90 + 8; }
+        elsif ($c >= 100 && $c <= 107) { $bg = $c - 100 + 8; }
+        elsif (($c == 38 || $c == 48) && @p >= 2 && $p[0] == 5) {
+          shift @p;
+          my $n = shift @p;
+          if ($c == 38) { $fg = $n; } else { $bg = $n; }
+        }
+      }
+    }
+    sub apply {
+      my ($s) = @_;
+      while ($s =~ /\e\[([0-9;]*)m/g) { sgr($1); }
+    }
+'
+
 # The colours in effect at the first character of the first occurrence of
 # text in the screen (capture-pane -e), as "fg=N bg=N bold=B blink=B"; N is a
 # colour number or "default".
@@ -177,36 +211,8 @@ e2e_look_of() {
   shift
   # capture-pane -e writes a colour sequence only where the colours change,
   # also across line ends: the state runs through the whole capture.
-  e2e_screen -e "$@" | perl -e '
+  e2e_screen -e "$@" | perl -e "$E2E_SGR_PERL"'
     my $text = shift;
-    my ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0);
-    sub apply {
-      my ($s) = @_;
-      while ($s =~ /\e\[([0-9;]*)m/g) {
-        my @p = split /;/, $1;
-        @p = (0) unless @p;
-        while (@p) {
-          my $c = shift @p;
-          $c = 0 if $c eq "";
-          if ($c == 0) { ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0); }
-          elsif ($c == 1) { $bold = 1; }
-          elsif ($c == 5) { $blink = 1; }
-          elsif ($c == 22) { $bold = 0; }
-          elsif ($c == 25) { $blink = 0; }
-          elsif ($c >= 30 && $c <= 37) { $fg = $c - 30; }
-          elsif ($c == 39) { $fg = "default"; }
-          elsif ($c >= 40 && $c <= 47) { $bg = $c - 40; }
-          elsif ($c == 49) { $bg = "default"; }
-          elsif ($c >= 90 && $c <= 97) { $fg = $c - 90 + 8; }
-          elsif ($c >= 100 && $c <= 107) { $bg = $c - 100 + 8; }
-          elsif (($c == 38 || $c == 48) && @p >= 2 && $p[0] == 5) {
-            shift @p;
-            my $n = shift @p;
-            if ($c == 38) { $fg = $n; } else { $bg = $n; }
-          }
-        }
-      }
-    }
     while (my $line = <STDIN>) {
       my $at = index($line, $text);
       if ($at < 0) { apply($line); next; }
@@ -263,33 +269,8 @@ e2e_text_at() {
 # The colours of the cell at column COL of row ROW (1-based), in the form of
 # e2e_look_of: e2e_look_at COL ROW.
 e2e_look_at() {
-  e2e_screen -e | perl -CSD -e '
+  e2e_screen -e | perl -CSD -e "$E2E_SGR_PERL"'
     my ($col, $row) = @ARGV;
-    my ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0);
-    sub sgr {
-      my @p = split /;/, $_[0];
-      @p = (0) unless @p;
-      while (@p) {
-        my $c = shift @p;
-        $c = 0 if $c eq "";
-        if ($c == 0) { ($fg, $bg, $bold, $blink) = ("default", "default", 0, 0); }
-        elsif ($c == 1) { $bold = 1; }
-        elsif ($c == 5) { $blink = 1; }
-        elsif ($c == 22) { $bold = 0; }
-        elsif ($c == 25) { $blink = 0; }
-        elsif ($c >= 30 && $c <= 37) { $fg = $c - 30; }
-        elsif ($c == 39) { $fg = "default"; }
-        elsif ($c >= 40 && $c <= 47) { $bg = $c - 40; }
-        elsif ($c == 49) { $bg = "default"; }
-        elsif ($c >= 90 && $c <= 97) { $fg = $c - 90 + 8; }
-        elsif ($c >= 100 && $c <= 107) { $bg = $c - 100 + 8; }
-        elsif (($c == 38 || $c == 48) && @p >= 2 && $p[0] == 5) {
-          shift @p;
-          my $n = shift @p;
-          if ($c == 38) { $fg = $n; } else { $bg = $n; }
-        }
-      }
-    }
     # The colour state runs on across line ends, as capture-pane -e writes it.
     my $y = 0;
     while (my $line = <STDIN>) {
