@@ -43,6 +43,7 @@ void enter_working_directory() {
 void fuzz_failure(const char* file, int line, const char* what) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
   std::fflush(stderr);
+  remove_working_directory();  // abort skips the atexit handlers
   std::abort();
 }
 
