@@ -11,9 +11,6 @@
 
 namespace {
 
-int card_row_of(int diver) {
-  return diver * 10 + 2;
-}
 int side_panel_row() {
   return logbook.current_diver * 10 + 3;
 }
@@ -58,14 +55,14 @@ void settle_cursor_column() {
     if (log.first_visible < log.dive_count - 3) {
       scroll_card_row(diver, -1);
       ++log.first_visible;
-      draw_dive_card(50, card_row_of(diver), log.dives[log.first_visible + 2]);
+      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver), log.dives[log.first_visible + 2]);
     }
     logbook.cursor_column = 2;
   } else if (logbook.cursor_column < 0) {
     if (log.first_visible > 0) {
       scroll_card_row(diver, +1);
       --log.first_visible;
-      draw_dive_card(14, card_row_of(diver), log.dives[log.first_visible]);
+      draw_dive_card(FIRST_CARD_COLUMN, card_row_of(diver), log.dives[log.first_visible]);
     }
     logbook.cursor_column = 0;
   }

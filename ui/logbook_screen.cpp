@@ -13,10 +13,6 @@ constexpr int CARD_SPACING = 18;
 constexpr int VISIBLE_CARDS = 3;
 constexpr int NAME_COLUMN = 3;
 
-int card_row_of(int diver) {
-  return 10 * diver + 2;
-}
-
 // ---- Colour settings ---------------------------------------------------------
 
 void set_highlight() {

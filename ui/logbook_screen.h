@@ -8,6 +8,13 @@ constexpr int FIRST_CARD_COLUMN = 14;
 // A diver name is shown with at most this many characters, so that from
 // column 3 it ends before the first card (column 14) on the same row.
 constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - 3;
+// Column of the last card's left edge.
+constexpr int LAST_CARD_COLUMN = FIRST_CARD_COLUMN + 2 * 18;
+
+// Top row of a diver's row of cards (the row of the name).
+constexpr int card_row_of(int diver) {
+  return 10 * diver + 2;
+}
 
 void draw_logbook_screen();
 void draw_dive_card(int x, int y, const DiveRecord& dive);
