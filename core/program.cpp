@@ -12,7 +12,7 @@
 namespace {
 
 int side_panel_row() {
-  return logbook.current_diver * 10 + 3;
+  return card_row_of(logbook.current_diver) + 1;
 }
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
