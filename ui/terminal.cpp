@@ -286,6 +286,7 @@ void hand_back_to_curses() {
   render_leave(canvas, caps, output);
   output_flush(output);
   mvcur(-1, -1, LINES - 1, 0);
+  std::fflush(stdout);
   canvas_forget(canvas);
 }
 

@@ -33,5 +33,9 @@ e2e_wait_watched_exit || e2e_fail "'y' did not end the program"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS, expected 0"
 e2e_history_has "Data not saved." || e2e_fail "\"Data not saved.\" is not left readable"
 e2e_history_has "*** Bye bye ***" || e2e_fail "the farewell line is not left readable"
+# The last screen is printed where the shell left the cursor, and the cursor
+# stays right under it (a stray move to the bottom row would make the next
+# shell line scroll the last screen away).
+[ "$(e2e_pane '#{cursor_y}')" = 4 ] || e2e_fail "the cursor ended on row $(e2e_pane '#{cursor_y}'), not right under the last screen"
 e2e_check_fixture_untouched
 e2e_pass
