@@ -18,9 +18,15 @@ constexpr int SCREEN_ROWS = 25;
 constexpr uint8_t NORMAL_ATTRIBUTE = 0x07;
 constexpr uint8_t ATTRIBUTE_BLINK = 0x80;
 
-inline int attribute_foreground(uint8_t a) { return a & 15; }
-inline int attribute_background(uint8_t a) { return (a >> 4) & 7; }
-inline bool attribute_blinks(uint8_t a) { return (a & ATTRIBUTE_BLINK) != 0; }
+inline int attribute_foreground(uint8_t a) {
+  return a & 15;
+}
+inline int attribute_background(uint8_t a) {
+  return (a >> 4) & 7;
+}
+inline bool attribute_blinks(uint8_t a) {
+  return (a & ATTRIBUTE_BLINK) != 0;
+}
 
 struct ScreenCell {
   uint8_t ch;    // code page 437

@@ -33,25 +33,47 @@ void reset_test_terminal() {
   recorded_models.clear();
 }
 
-void record_screens_at_key_reads(bool on) { recording = on; }
-const std::vector<std::string>& screens_at_key_reads() { return recorded; }
-const std::vector<ScreenModel>& models_at_key_reads() { return recorded_models; }
+void record_screens_at_key_reads(bool on) {
+  recording = on;
+}
+const std::vector<std::string>& screens_at_key_reads() {
+  return recorded;
+}
+const std::vector<ScreenModel>& models_at_key_reads() {
+  return recorded_models;
+}
 
 void script_keys(std::initializer_list<int> keys) {
   for (int k : keys) script.push_back(k);
 }
-void script_key(int key) { script.push_back(key); }
+void script_key(int key) {
+  script.push_back(key);
+}
 void script_text(const std::string& text) {
   for (char c : text) script.push_back(static_cast<unsigned char>(c));
 }
-int keys_left() { return static_cast<int>(script.size()); }
-int keys_read() { return handed_out; }
-long virtual_clock_ms() { return clock_ms; }
-const std::vector<ToneEvent>& tone_events() { return tones; }
-int sounds_started() { return started; }
-int presents() { return present_count; }
+int keys_left() {
+  return static_cast<int>(script.size());
+}
+int keys_read() {
+  return handed_out;
+}
+long virtual_clock_ms() {
+  return clock_ms;
+}
+const std::vector<ToneEvent>& tone_events() {
+  return tones;
+}
+int sounds_started() {
+  return started;
+}
+int presents() {
+  return present_count;
+}
 
-void backend_present(const ScreenModel&) { ++present_count; }
+void backend_present(const ScreenModel&) {
+  ++present_count;
+}
 
 int backend_next_key() {
   if (recording) {
@@ -71,7 +93,9 @@ void backend_tone(int hz) {
   tones.push_back(ToneEvent{clock_ms, hz});
 }
 
-void backend_sleep(int ms) { clock_ms += ms; }
+void backend_sleep(int ms) {
+  clock_ms += ms;
+}
 
 std::string screen_text(int x, int y, int len) {
   std::string s;
@@ -99,8 +123,12 @@ std::string screen_dump() {
   return out;
 }
 
-uint8_t attr_at(int x, int y) { return screen_model().cells[y - 1][x - 1].attr; }
-uint8_t char_at(int x, int y) { return screen_model().cells[y - 1][x - 1].ch; }
+uint8_t attr_at(int x, int y) {
+  return screen_model().cells[y - 1][x - 1].attr;
+}
+uint8_t char_at(int x, int y) {
+  return screen_model().cells[y - 1][x - 1].ch;
+}
 
 bool row_contains(int y, const std::string& text) {
   return screen_text(1, y, SCREEN_COLUMNS).find(text) != std::string::npos;
