@@ -73,11 +73,6 @@ void show_cursor(int on) {
   draw_side_panel(side_panel_row(), on, 0);
 }
 
-int read_command_key() {
-  const int key = read_key_code();
-  return key == 0 ? KC_EXTENDED + read_key_code() : key;
-}
-
 void change_diver(int step) {
   logbook.current_diver = limit_int(static_cast<int16_t>(logbook.current_diver + step), 0, 1);
   logbook.cursor_column =

@@ -21,19 +21,11 @@ int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
-// One key press; the second half of an extended key is taken with it. Once
-// the input has ended this returns at once.
-int wait_for_key() {
-  const int key = read_key_code();
-  if (key == 0) return KC_EXTENDED + read_key_code();
-  return key;
-}
-
 // Y or N, in either case; other keys are ignored. The end of the input
 // counts as N.
 bool ask_new_diver() {
   for (;;) {
-    const int key = wait_for_key();
+    const int key = read_command_key();
     if (key == 'Y' || key == 'y') return true;
     if (key == 'N' || key == 'n' || console_input_ended()) return false;
   }
@@ -160,7 +152,7 @@ int read_diver(int diver) {
     if (result != DATA_READ) return result;
     if (damaged) {
       print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
-      wait_for_key();
+      read_command_key();
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - 3));
@@ -234,7 +226,7 @@ int write_dive_data_files() {
         return DATA_FILE_NOT_REPLACED;
       default:  // the old file is untouched, or the new one may not last
         print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
-        wait_for_key();
+        read_command_key();
         result = DATA_WRITE_FAILED;
     }
   }

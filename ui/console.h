@@ -84,6 +84,9 @@ void print_plain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // on the next call its scan code. Once the input has ended (the terminal hung
 // up, a termination signal, or a test script ran out) it returns Esc at once.
 int read_key_code();
+// One whole key: read_key_code, and for an extended key the second code too,
+// as 256 + scan code.
+int read_command_key();
 // Copies the rectangle's characters and attributes so that its top-left cell
 // lands on (dest_left, dest_top); overlapping areas are copied correctly.
 // A rectangle that does not lie on the screen is not moved.

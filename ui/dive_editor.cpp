@@ -72,11 +72,6 @@ int step_field(int field, int step) {
   return field;
 }
 
-int read_editor_key() {
-  const int key = read_key_code();
-  return key == 0 ? KC_EXTENDED + read_key_code() : key;
-}
-
 // Clears the screen and writes the diver's name left of the card; the next
 // redraw brings back the card and both panels.
 void rebuild_screen() {
@@ -155,7 +150,7 @@ int edit_dive(int slot) {
     }
     redraw = false;
 
-    const int key = read_editor_key();
+    const int key = read_command_key();
     const bool is_text = target.text != nullptr;
     switch (key) {
       case KC_TAB:

@@ -154,6 +154,11 @@ int read_key_code() {
   return key & 255;
 }
 
+int read_command_key() {
+  const int key = read_key_code();
+  return key == 0 ? KC_EXTENDED + read_key_code() : key;
+}
+
 void move_rectangle(int left, int top, int right, int bottom, int dest_left, int dest_top) {
   screen_model();
   const int dest_right = dest_left + (right - left);
