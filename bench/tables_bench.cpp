@@ -5,7 +5,7 @@
 
 #include "tables/dive_tables.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tables/table_fixture.h"
+#include "tests/support/table_fixture.h"
 
 namespace {
 

@@ -9,6 +9,9 @@ constexpr int DIVER_CAPACITY = 2;
 constexpr int DIVE_CAPACITY = 100;
 constexpr int NAME_SIZE = 40;  // 39 characters and the terminator
 
+// The configuration file that names the table set and the two divers.
+inline constexpr const char CONFIGURATION_FILE_NAME[] = "tavro.cfg";
+
 // Sizes of the text fields, terminator included.
 constexpr int SHORT_TEXT_SIZE = 13;    // location, date, time of day: 12 characters
 constexpr int MEDIUM_TEXT_SIZE = 24;   // buddy, suit: 23 characters

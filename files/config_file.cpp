@@ -5,7 +5,7 @@
 
 #include "core/logbook.h"
 #include "core/text_input.h"
-#include "ui/console.h"
+#include "ui/console/console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The configuration file: the table name and the two diver names.
 #pragma once
 
-inline constexpr const char CONFIGURATION_FILE_NAME[] = "tavro.cfg";
+#include "core/logbook.h"
 
 // Results of read_configuration_file; start-up only tells 0 from the rest.
 constexpr int CONFIG_OK = 0;

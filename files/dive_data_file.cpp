@@ -9,7 +9,7 @@
 #include "core/text_input.h"
 #include "files/config_file.h"
 #include "files/safe_file.h"
-#include "ui/console.h"
+#include "ui/console/console.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/text_input.h"
 #include "tables/dive_tables.h"
-#include "ui/console.h"
+#include "ui/console/console.h"
 
 DiveTables dive_tables;
 

@@ -15,8 +15,8 @@
 #include "files/dive_data_file.h"
 #include "files/safe_file.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/details_panel.h"
-#include "ui/logbook_screen.h"
+#include "ui/screens/details_panel.h"
+#include "ui/screens/logbook_screen.h"
 
 namespace {
 

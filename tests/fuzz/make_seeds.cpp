@@ -8,7 +8,7 @@
 
 #include "tests/files/files_support.h"
 #include "tests/support/fixture.h"
-#include "tests/tables/table_fixture.h"
+#include "tests/support/table_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -27,7 +27,7 @@ targets=("$@")
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined"
 flags+=" -fno-sanitize-recover=all"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz \
-  -DCMAKE_CXX_FLAGS_FUZZ="$flags" -DTAVRO_FUZZ=ON -DTAVRO_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_FUZZ="$flags" -DTAVRO_FUZZ=ON -DTAVRO_BENCHMARKS=OFF -DTAVRO_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 mkdir -p "$build/findings" "$build/logs"

@@ -9,10 +9,9 @@ option(TAVRO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 set(tavro_fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 
-add_library(tavro_fuzz_support OBJECT ${tavro_fuzz_dir}/fuzz_support.cpp
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/support/test_terminal.cpp)
-target_link_libraries(tavro_fuzz_support PUBLIC tavro_files tavro_tables tavro_screens tavro_console
-                                                tavro_core)
+add_library(tavro_fuzz_support OBJECT ${tavro_fuzz_dir}/fuzz_support.cpp)
+target_link_libraries(tavro_fuzz_support PUBLIC tavro_support tavro_files tavro_tables tavro_screens
+                                                tavro_console tavro_core)
 if(TAVRO_FUZZ)
   set_source_files_properties(${tavro_fuzz_dir}/fuzz_support.cpp
                               PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
@@ -22,14 +21,14 @@ endif()
 function(tavro_fuzz_target name source)
   set(definitions ${ARGN})
   add_executable(${name}_replay ${tavro_fuzz_dir}/${source} ${tavro_fuzz_dir}/replay_main.cpp)
-  target_link_libraries(${name}_replay PRIVATE tavro_fuzz_support)
+  target_link_libraries(${name}_replay PRIVATE tavro_fuzz_support tavro_support)
   target_compile_definitions(${name}_replay PRIVATE ${definitions})
   add_test(NAME fuzz_replay_${name}
            COMMAND ${name}_replay ${tavro_fuzz_dir}/corpus/${name})
   set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT 300)
   if(TAVRO_FUZZ)
     add_executable(${name}_fuzz ${tavro_fuzz_dir}/${source})
-    target_link_libraries(${name}_fuzz PRIVATE tavro_fuzz_support)
+    target_link_libraries(${name}_fuzz PRIVATE tavro_fuzz_support tavro_support)
     target_compile_definitions(${name}_fuzz PRIVATE ${definitions})
     # The checks of a target are no code under test: left without coverage
     # feedback, they neither steer the fuzzer nor slow it down.
@@ -50,7 +49,7 @@ tavro_fuzz_target(table3 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=3)
 
 # Remakes the seed corpora from the test fixtures and the sample logbook.
 add_executable(fuzz_make_seeds EXCLUDE_FROM_ALL ${tavro_fuzz_dir}/make_seeds.cpp)
-target_link_libraries(fuzz_make_seeds PRIVATE tavro_fuzz_support GTest::gtest)
+target_link_libraries(fuzz_make_seeds PRIVATE tavro_fuzz_support tavro_support GTest::gtest)
 add_custom_target(fuzz_seeds
                   COMMAND fuzz_make_seeds ${PROJECT_SOURCE_DIR}/data ${tavro_fuzz_dir}/corpus
                   DEPENDS fuzz_make_seeds)

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "ui/console_backend.h"
+#include "ui/console/console_backend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tables/dive_tables.h"
-#include "tests/tables/table_fixture.h"
+#include "tests/support/table_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tables/dive_tables.h"
-#include "tests/tables/table_fixture.h"
+#include "tests/support/table_fixture.h"
 
 namespace {
 

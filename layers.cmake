@@ -1,0 +1,44 @@
+# The layers of TAVRO: every library, its folder, and the libraries it may use.
+# This table is the only place where the layering is written down: the
+# libraries link exactly what it lists (tavro_library in CMakeLists.txt), and
+# the include check (tests/layers/check_includes.cmake, run with the tests)
+# refuses any #include of a header from a library that is not listed here.
+#
+# Bottom to top; a library uses only libraries listed before it.
+set(TAVRO_LAYERS core console files tables screens program terminal commands)
+
+set(TAVRO_core_FOLDER core)
+set(TAVRO_core_USES "")
+
+set(TAVRO_console_FOLDER ui/console)
+set(TAVRO_console_USES "")
+
+set(TAVRO_files_FOLDER files)
+set(TAVRO_files_USES core console)
+
+set(TAVRO_tables_FOLDER tables)
+set(TAVRO_tables_USES core console)
+
+set(TAVRO_screens_FOLDER ui/screens)
+set(TAVRO_screens_USES core tables console)
+
+set(TAVRO_program_FOLDER core/program)
+set(TAVRO_program_USES core console files tables screens)
+
+set(TAVRO_terminal_FOLDER ui/terminal)
+set(TAVRO_terminal_USES console)
+
+set(TAVRO_commands_FOLDER commands)
+set(TAVRO_commands_USES core console files tables)
+
+# The executable's own file, main.cpp, sits above all of them.
+set(TAVRO_MAIN_SOURCE core/program/main.cpp)
+set(TAVRO_MAIN_USES program terminal commands)
+
+# The test support library (tests/support): the test terminal is a console
+# backend, and the fixtures build logbooks, tables and files.
+set(TAVRO_support_FOLDER tests/support)
+set(TAVRO_support_USES core console files tables)
+
+# System headers that only one layer may include.
+set(TAVRO_curses_HEADERS_LAYER terminal)

@@ -1,0 +1,3 @@
+#include "core/logbook.h"
+#include "files/config_file.h"
+#include <curses.h>

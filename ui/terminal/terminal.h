@@ -1,0 +1,16 @@
+// The ncursesw terminal that shows the console in the real program.
+//
+// While it is open: keys come raw (Ctrl-C is the key 3, Ctrl-Z suspends the
+// program to the shell), a resize repaints the screen from the model, a
+// terminal smaller than 80x25 shows a request to enlarge it (keys typed
+// meanwhile are dropped), and SIGTERM, SIGHUP, SIGINT, SIGQUIT or the end of
+// the input end the console's input (the program then ends without saving).
+// A crash (SIGSEGV, SIGABRT, ...) gives the terminal back before it goes on.
+#pragma once
+
+// Takes over the terminal. True on success; otherwise prints one line saying
+// why (standard input or output is no terminal, or an unusable one).
+bool open_terminal();
+// Gives the terminal back, leaving the last screen readable on the
+// terminal's own screen. Also run at exit if the program did not call it.
+void close_terminal();

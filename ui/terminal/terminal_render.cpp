@@ -1,0 +1,463 @@
+#include "ui/terminal/terminal_render.h"
+
+#include <cstdio>
+#include <cstring>
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include "ui/console/cp437.h"
+#include "ui/terminal/terminal_keys.h"
+
+namespace {
+
+// ---- Output ------------------------------------------------------------------
+
+void put(TerminalOutput& out, const char* s) {
+  output_append(out, s, std::strlen(s));
+}
+
+// A capability string, without its padding ("$<5>"): no terminal of today
+// needs the delays.
+void put_capability(TerminalOutput& out, const char* s) {
+  if (s == nullptr) return;
+  while (*s != '\0') {
+    if (s[0] == '$' && s[1] == '<') {
+      const char* end = std::strchr(s, '>');
+      if (end != nullptr) {
+        s = end + 1;
+        continue;
+      }
+    }
+    output_append(out, s, 1);
+    ++s;
+  }
+}
+
+size_t capability_length(const char* s) {
+  size_t n = 0;
+  while (*s != '\0') {
+    if (s[0] == '$' && s[1] == '<' && std::strchr(s, '>') != nullptr) {
+      s = std::strchr(s, '>') + 1;
+      continue;
+    }
+    ++n;
+    ++s;
+  }
+  return n;
+}
+
+bool is_blank(uint8_t ch) {
+  return ch == ' ' || ch == 0;
+}
+
+void put_glyph(TerminalOutput& out, uint8_t ch) {
+  char utf8[4];
+  const int n = cp437_glyph_utf8(ch == 0 ? ' ' : ch, utf8);
+  output_append(out, utf8, static_cast<size_t>(n));
+}
+
+// ---- Attributes ----------------------------------------------------------------
+
+// What a cell needs of the pen. A blank shows only its background.
+struct Need {
+  int background;
+  bool any_foreground;
+  int foreground;
+  bool bold;
+  bool blink;
+};
+
+Need need_of(const TerminalCapabilities& caps, const ScreenCell& cell) {
+  const TerminalLook look = terminal_look(cell.attr, caps.colours);
+  Need n{};
+  if (caps.colours > 0) {
+    n.background = look.background;
+    n.foreground = look.foreground;
+  } else {
+    n.background = attribute_background(cell.attr) != 0 ? 1 : 0;  // reverse video
+    n.foreground = 0;
+  }
+  n.bold = look.bold && caps.bold != nullptr;
+  n.blink = look.blink && caps.blink != nullptr;
+  n.any_foreground = is_blank(cell.ch);
+  return n;
+}
+
+bool pen_fits(const TerminalPen& pen, const Need& n) {
+  if (!pen.known || pen.background != n.background) return false;
+  return n.any_foreground ||
+         (pen.foreground == n.foreground && pen.bold == n.bold && pen.blink == n.blink);
+}
+
+// Whether two needs can be met by one pen; a holds the union afterwards.
+bool merge_needs(Need& a, const Need& b) {
+  if (a.background != b.background) return false;
+  if (b.any_foreground) return true;
+  if (a.any_foreground) {
+    a = b;
+    return true;
+  }
+  return a.foreground == b.foreground && a.bold == b.bold && a.blink == b.blink;
+}
+
+// Whether the terminal cell showing `shown` already looks like `wanted`.
+bool looks_same(const TerminalCapabilities& caps, const ScreenCell& shown,
+                const ScreenCell& wanted) {
+  if (is_blank(shown.ch) != is_blank(wanted.ch)) return false;
+  if (!is_blank(shown.ch) && shown.ch != wanted.ch) return false;
+  const Need a = need_of(caps, shown);
+  const Need b = need_of(caps, wanted);
+  if (a.background != b.background) return false;
+  if (b.any_foreground) return true;
+  return a.foreground == b.foreground && a.bold == b.bold && a.blink == b.blink;
+}
+
+void add_parameter(char* params, const char* p) {
+  if (params[0] != '\0') std::strcat(params, ";");
+  std::strcat(params, p);
+}
+
+void add_colour(char* params, int base, int colour) {
+  char p[16];
+  std::snprintf(p, sizeof p, "%d", colour < 8 ? base + colour : base + 60 + (colour & 7));
+  add_parameter(params, p);
+}
+
+void set_pen(TerminalCanvas& canvas, const TerminalCapabilities& caps, const Need& n,
+             TerminalOutput& out) {
+  TerminalPen target{true, n.foreground, n.background, n.bold, n.blink};
+  const TerminalPen& pen = canvas.pen;
+  if (n.any_foreground) {
+    // A blank keeps whatever foreground is set, if any is.
+    target.foreground = pen.known ? pen.foreground : curses_colour_of_dos(7);
+    target.bold = pen.known && pen.bold;
+    target.blink = pen.known && pen.blink;
+  }
+  if (caps.ansi) {
+    char params[48] = "";
+    const bool fresh = !pen.known;
+    if (fresh) add_parameter(params, "0");
+    if (!fresh && pen.bold && !target.bold) add_parameter(params, "22");
+    if (!fresh && pen.blink && !target.blink) add_parameter(params, "25");
+    if (target.bold && (fresh || !pen.bold)) add_parameter(params, "1");
+    if (target.blink && (fresh || !pen.blink)) add_parameter(params, "5");
+    if (fresh || pen.foreground != target.foreground) add_colour(params, 30, target.foreground);
+    if (fresh || pen.background != target.background) add_colour(params, 40, target.background);
+    if (params[0] != '\0') {
+      put(out, "\033[");
+      put(out, params);
+      put(out, "m");
+    }
+  } else {
+    put_capability(out, caps.reset_attributes);
+    if (caps.colours > 0) {
+      if (caps.set_foreground != nullptr)
+        put_capability(out, tiparm(caps.set_foreground, target.foreground));
+      if (caps.set_background != nullptr)
+        put_capability(out, tiparm(caps.set_background, target.background));
+    } else if (target.background != 0) {
+      put_capability(out, caps.reverse);
+    }
+    if (target.bold) put_capability(out, caps.bold);
+    if (target.blink) put_capability(out, caps.blink);
+  }
+  canvas.pen = target;
+}
+
+Need normal_need(const TerminalCapabilities& caps) {
+  Need n = need_of(caps, ScreenCell{'x', NORMAL_ATTRIBUTE});
+  return n;
+}
+
+// ---- The cursor ----------------------------------------------------------------
+
+// A relative move: the vertical part, then the horizontal one. Empty when
+// the terminal lacks what it needs.
+void relative_move(const TerminalCapabilities& caps, int from_x, int from_y, int x, int y,
+                   char* move, size_t size) {
+  move[0] = '\0';
+  auto add = [&](const char* s) {
+    if (s == nullptr) return false;
+    const size_t used = std::strlen(move);
+    std::snprintf(move + used, size - used, "%s", s);
+    return true;
+  };
+  const int dy = y - from_y;
+  bool ok = true;
+  if (dy == 1 && caps.cursor_down_one != nullptr) {
+    ok = add(caps.cursor_down_one);
+  } else if (dy > 0) {
+    ok = caps.cursor_down != nullptr && add(tiparm(caps.cursor_down, dy));
+  } else if (dy < 0) {
+    ok = caps.cursor_up != nullptr && add(tiparm(caps.cursor_up, -dy));
+  }
+  const int dx = x - from_x;
+  if (ok && dx > 0) {
+    ok = caps.cursor_right != nullptr && add(tiparm(caps.cursor_right, dx));
+  } else if (ok && dx < 0) {
+    if (x == 0 && caps.carriage_return != nullptr) {
+      ok = add(caps.carriage_return);
+    } else if (-dx <= 3 && caps.cursor_left_one != nullptr) {
+      for (int i = 0; i < -dx && ok; ++i) ok = add(caps.cursor_left_one);
+    } else {
+      ok = caps.cursor_left != nullptr && add(tiparm(caps.cursor_left, -dx));
+    }
+  }
+  if (!ok) move[0] = '\0';
+}
+
+void move_to(TerminalCanvas& canvas, const TerminalCapabilities& caps, int x, int y,
+             TerminalOutput& out) {
+  if (canvas.cursor_x == x && canvas.cursor_y == y) return;
+  char chosen[96];
+  std::snprintf(chosen, sizeof chosen, "%s", tiparm(caps.cursor_address, y, x));
+  if (canvas.cursor_x >= 0 && canvas.cursor_y >= 0) {
+    char relative[96];
+    relative_move(caps, canvas.cursor_x, canvas.cursor_y, x, y, relative, sizeof relative);
+    if (relative[0] != '\0' && capability_length(relative) < capability_length(chosen))
+      std::snprintf(chosen, sizeof chosen, "%s", relative);
+  }
+  put_capability(out, chosen);
+  canvas.cursor_x = x;
+  canvas.cursor_y = y;
+}
+
+// ---- Runs of cells -----------------------------------------------------------------
+
+// Cells of one row drawn with one pen: x0..x1, unchanged cells between
+// changed ones included where sending them again is cheaper than moving.
+struct Run {
+  short y, x0, x1;
+  Need need;
+  bool done;
+};
+
+constexpr int MAX_RUNS = SCREEN_ROWS * SCREEN_COLUMNS;
+Run runs[MAX_RUNS];
+
+// Up to this many unchanged cells between two changed ones are sent again
+// rather than skipped (a move costs about as many bytes).
+constexpr int BRIDGE_CELLS = 3;
+constexpr int BRIDGE_BYTES = 4;
+
+int collect_runs(const TerminalCanvas& canvas, const TerminalCapabilities& caps,
+                 const ScreenModel& model, bool everything) {
+  int count = 0;
+  for (int y = 0; y < SCREEN_ROWS; ++y) {
+    const ScreenCell* wanted = model.cells[y];
+    const ScreenCell* shown = canvas.shown[y];
+    auto changed = [&](int x) { return everything || !looks_same(caps, shown[x], wanted[x]); };
+    int x = 0;
+    while (x < SCREEN_COLUMNS) {
+      if (!changed(x)) {
+        ++x;
+        continue;
+      }
+      Run run{static_cast<short>(y), static_cast<short>(x), static_cast<short>(x),
+              need_of(caps, wanted[x]), false};
+      ++x;
+      for (;;) {
+        if (x < SCREEN_COLUMNS && changed(x)) {
+          Need n = run.need;
+          if (!merge_needs(n, need_of(caps, wanted[x]))) break;
+          run.need = n;
+          run.x1 = static_cast<short>(x++);
+          continue;
+        }
+        // A short gap of unchanged cells before the next changed one.
+        int next = x;
+        int bytes = 0;
+        while (next < SCREEN_COLUMNS && next - x < BRIDGE_CELLS && !changed(next)) {
+          char utf8[4];
+          bytes += cp437_glyph_utf8(wanted[next].ch == 0 ? ' ' : wanted[next].ch, utf8);
+          ++next;
+        }
+        if (next == x || next >= SCREEN_COLUMNS || !changed(next) || bytes > BRIDGE_BYTES) break;
+        Need n = run.need;
+        bool fits = true;
+        for (int k = x; k <= next && fits; ++k) fits = merge_needs(n, need_of(caps, wanted[k]));
+        if (!fits) break;
+        run.need = n;
+        run.x1 = static_cast<short>(next);
+        x = next + 1;
+      }
+      runs[count++] = run;
+    }
+  }
+  return count;
+}
+
+void draw_run(TerminalCanvas& canvas, const TerminalCapabilities& caps, const ScreenModel& model,
+              Run& run, TerminalOutput& out) {
+  if (!pen_fits(canvas.pen, run.need)) set_pen(canvas, caps, run.need, out);
+  move_to(canvas, caps, run.x0, run.y, out);
+  for (int x = run.x0; x <= run.x1; ++x) {
+    const ScreenCell& cell = model.cells[run.y][x];
+    const bool corner = x == canvas.columns - 1 && run.y == canvas.lines - 1;
+    if (corner && caps.corner_scrolls) {
+      // Writing the bottom-right cell would scroll the screen: with the
+      // margins off it stays put; without a way to turn them off it is left.
+      if (caps.margins_off == nullptr || caps.margins_on == nullptr) {
+        canvas.shown[run.y][x] = cell;
+        continue;
+      }
+      put_capability(out, caps.margins_off);
+      put_glyph(out, cell.ch);
+      put_capability(out, caps.margins_on);
+    } else {
+      put_glyph(out, cell.ch);
+    }
+    canvas.shown[run.y][x] = cell;
+  }
+  canvas.cursor_x = run.x1 + 1;
+  // At the right margin the cursor's place is up to the terminal.
+  if (canvas.cursor_x >= canvas.columns) canvas.cursor_x = -1;
+  run.done = true;
+}
+
+// Starts from a screen cleared in light grey on black.
+void clear_in_normal_colours(TerminalCanvas& canvas, const TerminalCapabilities& caps,
+                             TerminalOutput& out) {
+  canvas.pen.known = false;
+  set_pen(canvas, caps, normal_need(caps), out);
+  put_capability(out, caps.clear_screen);
+  canvas.cursor_x = 0;
+  canvas.cursor_y = 0;
+}
+
+}  // namespace
+
+// ---- Interface ---------------------------------------------------------------------
+
+void output_append(TerminalOutput& out, const char* bytes, size_t length) {
+  while (length > 0) {
+    if (out.length == sizeof out.bytes) output_flush(out);
+    size_t n = sizeof out.bytes - out.length;
+    if (n > length) n = length;
+    std::memcpy(out.bytes + out.length, bytes, n);
+    out.length += n;
+    bytes += n;
+    length -= n;
+  }
+}
+
+void output_flush(TerminalOutput& out) {
+  if (out.length > 0 && out.drain != nullptr) out.drain(out.bytes, out.length);
+  out.length = 0;
+}
+
+void finish_capabilities(TerminalCapabilities& caps) {
+  caps.ansi = false;
+  if (caps.colours < 8 || caps.set_foreground == nullptr || caps.set_background == nullptr) return;
+  auto gives = [](const char* cap, int p, const char* expected) {
+    const char* s = tiparm(cap, p);
+    return s != nullptr && std::strcmp(s, expected) == 0;
+  };
+  if (!gives(caps.set_foreground, 1, "\033[31m") || !gives(caps.set_background, 1, "\033[41m"))
+    return;
+  if (caps.colours >= 16 && !gives(caps.set_foreground, 9, "\033[91m")) return;
+  if (caps.bold != nullptr && std::strcmp(caps.bold, "\033[1m") != 0) return;
+  if (caps.blink != nullptr && std::strcmp(caps.blink, "\033[5m") != 0) return;
+  caps.ansi = true;
+}
+
+void canvas_forget(TerminalCanvas& canvas) {
+  canvas.valid = false;
+  canvas.pen.known = false;
+  canvas.cursor_x = -1;
+  canvas.cursor_y = -1;
+}
+
+void render_model(TerminalCanvas& canvas, const TerminalCapabilities& caps,
+                  const ScreenModel& model, TerminalOutput& out) {
+  bool everything = false;
+  if (!canvas.valid) {
+    clear_in_normal_colours(canvas, caps, out);
+    // Where clearing fills with the background set, the screen now shows
+    // blanks in light grey on black; elsewhere every cell is sent.
+    for (auto& row : canvas.shown)
+      for (ScreenCell& c : row) c = ScreenCell{' ', NORMAL_ATTRIBUTE};
+    everything = !caps.back_colour_erase;
+    canvas.valid = true;
+  }
+  const int count = collect_runs(canvas, caps, model, everything);
+  if (count > 256) {
+    // Most of the screen: row after row.
+    for (int i = 0; i < count; ++i) draw_run(canvas, caps, model, runs[i], out);
+    return;
+  }
+  // Runs that the pen in effect can draw first, then the first one left with
+  // the pen it needs, and so on: few colour changes.
+  int left = count;
+  int first_open = 0;
+  while (left > 0) {
+    int pick = -1;
+    for (int i = first_open; i < count; ++i)
+      if (!runs[i].done && pen_fits(canvas.pen, runs[i].need)) {
+        pick = i;
+        break;
+      }
+    if (pick < 0) {
+      while (runs[first_open].done) ++first_open;
+      pick = first_open;
+    }
+    draw_run(canvas, caps, model, runs[pick], out);
+    --left;
+    while (first_open < count && runs[first_open].done) ++first_open;
+  }
+}
+
+void render_message(TerminalCanvas& canvas, const TerminalCapabilities& caps,
+                    const char* const* lines, int count, TerminalOutput& out) {
+  clear_in_normal_colours(canvas, caps, out);
+  int row = 0;
+  for (int i = 0; i < count && row < canvas.lines; ++i) {
+    const int length = static_cast<int>(std::strlen(lines[i]));
+    for (int start = 0; start < length && row < canvas.lines && canvas.columns > 0;
+         start += canvas.columns) {
+      move_to(canvas, caps, 0, row++, out);
+      int n = length - start;
+      if (n > canvas.columns) n = canvas.columns;
+      if (row == canvas.lines && n == canvas.columns) --n;  // never the bottom-right cell
+      output_append(out, lines[i] + start, static_cast<size_t>(n));
+      canvas.cursor_x = -1;
+    }
+  }
+  canvas.valid = false;
+}
+
+void render_leave(TerminalCanvas& canvas, const TerminalCapabilities& caps, TerminalOutput& out) {
+  put_capability(out, caps.reset_attributes);
+  canvas.pen.known = false;
+  move_to(canvas, caps, 0, canvas.lines > 0 ? canvas.lines - 1 : 0, out);
+}
+
+void render_last_screen(const TerminalCapabilities& caps, const ScreenModel& model,
+                        TerminalOutput& out) {
+  TerminalCanvas canvas{};
+  canvas_forget(canvas);
+  int last_row = -1;
+  int row_end[SCREEN_ROWS];
+  for (int y = 0; y < SCREEN_ROWS; ++y) {
+    row_end[y] = 0;
+    for (int x = 0; x < SCREEN_COLUMNS; ++x) {
+      const ScreenCell& c = model.cells[y][x];
+      if (!is_blank(c.ch) || attribute_background(c.attr) != 0) row_end[y] = x + 1;
+    }
+    if (row_end[y] > 0) last_row = y;
+  }
+  for (int y = 0; y <= last_row; ++y) {
+    for (int x = 0; x < row_end[y]; ++x) {
+      ScreenCell cell = model.cells[y][x];
+      cell.attr &= static_cast<uint8_t>(~ATTRIBUTE_BLINK);
+      const Need n = need_of(caps, cell);
+      if (caps.colours > 0 && !pen_fits(canvas.pen, n)) set_pen(canvas, caps, n, out);
+      put_glyph(out, cell.ch);
+    }
+    if (canvas.pen.known) put_capability(out, caps.reset_attributes);
+    canvas.pen.known = false;
+    put(out, "\n");
+  }
+}
