@@ -5,9 +5,9 @@
 
 // Column of the first card's left edge; the diver name stands before it.
 constexpr int FIRST_CARD_COLUMN = 14;
-// A diver name is shown with at most this many characters, so that from
-// column 3 it ends before the first card (column 14) on the same row.
-constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - 3;
+// A diver name is shown with at most this many characters, columns 3 to 12:
+// column 13 stays blank, since a row slide copies it across the row.
+constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - 4;
 // Column of the last card's left edge.
 constexpr int LAST_CARD_COLUMN = FIRST_CARD_COLUMN + 2 * 18;
 

@@ -312,15 +312,28 @@ TEST_F(SlideTest, RightMovesTheTwoEarlierCardsAndLeavesRoomForThePreviousDive) {
   EXPECT_EQ(screen_text(3, 2, 3), "Ann");
 }
 
-// Names of 12 or more characters and figures wider than their places would
-// run into the card: the name is cut before column 14 and a figure that does
+// A name of 11 or more characters would reach column 13, which a slide to
+// the right copies across the whole row: names are cut to 10 characters.
+TEST_F(SlideTest, ALongNameLeavesNothingBehindWhenTheRowSlides) {
+  std::strcpy(logbook.divers[0].diver_name, "Maximilianus");
+  draw_logbook_screen();
+  EXPECT_EQ(screen_text(1, 2, 14), "  Maximilian  ");
+  scroll_card_row(0, +1);
+  draw_dive_card(14, 2, logbook.divers[0].dives[0]);
+  // The name row: the name, column 13 blank, the new first card's figures
+  // with nothing between them.
+  EXPECT_EQ(screen_text(1, 2, 30), "  Maximilian  1:00 -          ");
+}
+
+// Names of 11 or more characters and figures wider than their places would
+// run into the card: the name is cut to columns 3 to 12 and a figure that does
 // not fit shows its place filled with '*'.
 TEST_F(LogbookScreenTest, LongNamesAndWideFiguresStayInTheirPlaces) {
   set_log(0, "Bartholomew-Smith-Jones",
           {make_dive(12345, 1200, 100, 999, 0, 'A', 'B'),
            make_dive(-130, -5, -20, 1000, 0, 'C', 'D'), make_dive(32767, -32768, 1234, -32768, 0)});
   draw_logbook_screen();
-  EXPECT_EQ(screen_text(1, 2, 13), "  Bartholomew");
+  EXPECT_EQ(screen_text(1, 2, 13), "  Bartholome ");
   EXPECT_EQ(glyph_rows(14, 2, 15, 7), (Rows{
                                           "**:** A     B  ",
                                           "■■■■■■■     ■■■",
