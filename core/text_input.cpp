@@ -1,5 +1,23 @@
 #include "core/text_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::FILE* open_text_file(const char* name) {
+  // O_NONBLOCK: opening a named pipe does not wait for a writer.
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "r");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 void scan_skip_space(std::FILE* file) {
   int c;
   do c = std::getc(file);

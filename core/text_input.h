@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 
+// Opens a file for reading in text mode, as fopen(name, "r") would, but only
+// a regular file: a directory, a named pipe or a device counts as a file that
+// cannot be opened (a pipe without a writer would block the program, and a
+// device may never end). Null when it cannot be opened.
+std::FILE* open_text_file(const char* name);
+
 // Skips blanks, tabs, line ends (CR included) and other white space.
 void scan_skip_space(std::FILE* file);
 

@@ -130,7 +130,7 @@ int check_name(const char* holder, int length) {
 }
 
 int read_configuration_file() {
-  std::FILE* file = std::fopen(CONFIGURATION_FILE_NAME, "r");
+  std::FILE* file = open_text_file(CONFIGURATION_FILE_NAME);
   if (file == nullptr) {
     print_plain("\nERROR: Unable to open file!\n");
     return CONFIG_NOT_OPENED;

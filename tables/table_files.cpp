@@ -33,7 +33,7 @@ TableFile open_table_file(char digit) {
   std::memcpy(table.name, logbook.table_name, length);
   table.name[length] = digit;
   std::memcpy(table.name + length + 1, ".tab", 5);
-  table.file = std::fopen(table.name, "r");
+  table.file = open_text_file(table.name);
   if (table.file == nullptr)
     print_plain("\nERROR: Could not open file '%s' for reading!\n", table.name);
   return table;

@@ -3,7 +3,10 @@
 #include "files/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/files/files_support.h"
@@ -47,6 +50,29 @@ TEST_F(ConfigTest, MissingFile) {
   EXPECT_EQ(read_configuration_file(), CONFIG_NOT_OPENED);
   EXPECT_EQ(screen_row(1), "");
   EXPECT_EQ(screen_row(2), "ERROR: Unable to open file!");
+}
+
+// A named pipe would block the start (there is no writer), a directory
+// cannot be read and a device may never end: only a regular file is one.
+TEST_F(ConfigTest, APipeDirectoryOrDeviceIsNoConfigurationFile) {
+  const struct {
+    const char* what;
+    int (*make)();
+  } cases[] = {
+      {"named pipe", [] { return mkfifo("tavro.cfg", 0644); }},
+      {"directory", [] { return mkdir("tavro.cfg", 0755); }},
+      {"device", [] { return symlink("/dev/zero", "tavro.cfg"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_test_terminal();
+    std::remove("tavro.cfg");
+    ASSERT_EQ(c.make(), 0);
+    EXPECT_EQ(read_configuration_file(), CONFIG_NOT_OPENED);
+    EXPECT_EQ(screen_row(2), "ERROR: Unable to open file!");
+    EXPECT_EQ(keys_read(), 0);
+  }
+  std::remove("tavro.cfg");
 }
 
 struct ErrorCase {

@@ -1,6 +1,8 @@
 // Reading the three table files: layouts, letter checks with their messages
 // and codes, the rules of unchecked numbers, and the files being closed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +12,9 @@
 #include <vector>
 
 #include "tables/dive_tables.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
-#include "tests/support/table_fixture.h"
 
 namespace {
 
@@ -153,6 +155,25 @@ TEST_F(TableFiles, AMissingFileIsNamedAndLeavesTheTablesUntouched) {
     EXPECT_EQ(c.reader(), c.code);
     EXPECT_EQ(printed(), std::string("\nERROR: Could not open file '") + c.file + "' for reading!");
     EXPECT_EQ(std::memcmp(&dive_tables, &before, sizeof before), 0);
+  }
+}
+
+TEST_F(TableFiles, APipeDirectoryOrDeviceIsNoTableFile) {
+  // A named pipe without a writer would block the start; a device may never end.
+  ASSERT_EQ(mkfifo("t1.tab", 0644), 0);
+  ASSERT_EQ(mkdir("t2.tab", 0755), 0);
+  ASSERT_EQ(symlink("/dev/zero", "t3.tab"), 0);
+  const struct {
+    int (*reader)();
+    const char* file;
+    int code;
+  } cases[] = {
+      {read_table1, "t1.tab", 31}, {read_table2, "t2.tab", 32}, {read_table3, "t3.tab", 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    reset_test_terminal();
+    EXPECT_EQ(c.reader(), c.code);
+    EXPECT_EQ(printed(), std::string("\nERROR: Could not open file '") + c.file + "' for reading!");
   }
 }
 
