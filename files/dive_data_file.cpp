@@ -21,9 +21,10 @@ int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
-// Y or N, in either case; other keys are ignored. The end of the input
-// counts as N.
+// Y or N, in either case, pressed after the question appeared; other keys
+// are ignored. The end of the input counts as N.
 bool ask_new_diver() {
+  show_question();
   for (;;) {
     const int key = read_command_key();
     if (key == 'Y' || key == 'y') return true;
@@ -152,7 +153,7 @@ int read_diver(int diver) {
     if (result != DATA_READ) return result;
     if (damaged) {
       print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
-      read_command_key();
+      read_answer_key();
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - 3));
@@ -213,12 +214,17 @@ int write_dive_data_files() {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(log.diver_name, name);
     SafeFile file;
+    // A termination signal waits until the file is replaced or left as it was.
+    hold_termination();
     if (!safe_file_create(file, name)) {
+      release_termination();
       print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
       return DATA_FILE_NOT_REPLACED;
     }
     write_log(file, log);
-    switch (safe_file_commit(file)) {
+    const int committed = safe_file_commit(file);
+    release_termination();
+    switch (committed) {
       case SAFE_FILE_REPLACED:
         break;
       case SAFE_FILE_NOT_REPLACED:
@@ -226,7 +232,7 @@ int write_dive_data_files() {
         return DATA_FILE_NOT_REPLACED;
       default:  // the old file is untouched, or the new one may not last
         print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
-        read_command_key();
+        read_answer_key();
         result = DATA_WRITE_FAILED;
     }
   }

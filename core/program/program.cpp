@@ -96,7 +96,7 @@ bool handle_key(int& key) {
       return true;
     case KC_F1:
       show_help_screen();
-      read_key_code();
+      read_answer_key();  // one whole key, which does nothing else
       return true;
     case KC_HOME:
       logbook.cursor_column = 0;
@@ -164,11 +164,16 @@ int run_program() {
   dive_tables = DiveTables{};
   normal_video();
 
+  // The lines of start-up and of saving are shown as they are printed, so
+  // that a slow file shows what the program is doing.
+  show_output_at_once(true);
   const int failed = start_up();
   if (failed != 0) return failed;
 
+  show_output_at_once(false);
   const int key = main_loop();
 
+  show_output_at_once(true);
   normal_video();
   clear_screen();
   if (key == 'Q') {

@@ -6,16 +6,37 @@
 
 namespace {
 
-std::deque<int> script;
+struct ScriptedKey {
+  int key;
+  bool with_previous;  // comes in together with the key before it
+};
+
+std::deque<ScriptedKey> script;
 long clock_ms = 0;
 std::vector<ToneEvent> tones;
 int sounding_hz = 0;
 int started = 0;
 int present_count = 0;
 int handed_out = 0;
+int dropped = 0;
 bool recording = false;
 std::vector<std::string> recorded;
 std::vector<ScreenModel> recorded_models;
+bool recording_printed = false;
+std::vector<std::string> printed;
+bool termination_requested = false;
+bool terminated = false;  // the input has ended by it
+void (*termination_hook)() = nullptr;
+int hold_depth = 0;
+int ended_at_once = 0;
+
+// Where the real terminal would end the program at once.
+void end_at_once() {
+  termination_requested = false;
+  terminated = true;
+  ++ended_at_once;
+  if (termination_hook != nullptr) termination_hook();
+}
 
 }  // namespace
 
@@ -28,9 +49,17 @@ void reset_test_terminal() {
   started = 0;
   present_count = 0;
   handed_out = 0;
+  dropped = 0;
   recording = false;
   recorded.clear();
   recorded_models.clear();
+  recording_printed = false;
+  printed.clear();
+  termination_requested = false;
+  terminated = false;
+  termination_hook = nullptr;
+  hold_depth = 0;
+  ended_at_once = 0;
 }
 
 void record_screens_at_key_reads(bool on) {
@@ -42,21 +71,36 @@ const std::vector<std::string>& screens_at_key_reads() {
 const std::vector<ScreenModel>& models_at_key_reads() {
   return recorded_models;
 }
+void record_printed_screens(bool on) {
+  recording_printed = on;
+}
+const std::vector<std::string>& printed_screens() {
+  return printed;
+}
 
 void script_keys(std::initializer_list<int> keys) {
-  for (int k : keys) script.push_back(k);
+  for (int k : keys) script.push_back({k, false});
 }
 void script_key(int key) {
-  script.push_back(key);
+  script.push_back({key, false});
 }
 void script_text(const std::string& text) {
-  for (char c : text) script.push_back(static_cast<unsigned char>(c));
+  for (char c : text) script.push_back({static_cast<unsigned char>(c), false});
+}
+void script_burst(const std::vector<int>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) script.push_back({keys[i], i > 0});
+}
+void script_typed_ahead(const std::vector<int>& keys) {
+  for (int k : keys) script.push_back({k, true});
 }
 int keys_left() {
   return static_cast<int>(script.size());
 }
 int keys_read() {
   return handed_out;
+}
+int keys_dropped() {
+  return dropped;
 }
 long virtual_clock_ms() {
   return clock_ms;
@@ -71,8 +115,20 @@ int presents() {
   return present_count;
 }
 
-void backend_present(const ScreenModel&) {
+void request_termination(void (*where_it_ends)()) {
+  termination_requested = true;
+  termination_hook = where_it_ends;
+}
+int terminations_at_once() {
+  return ended_at_once;
+}
+
+void backend_present(const ScreenModel&, Showing why) {
   ++present_count;
+  if (why == Showing::PRINTED) {
+    if (recording_printed) printed.push_back(screen_dump());
+    if (termination_requested && hold_depth == 0) end_at_once();
+  }
 }
 
 int backend_next_key() {
@@ -80,11 +136,26 @@ int backend_next_key() {
     recorded.push_back(screen_dump());
     recorded_models.push_back(screen_model());
   }
-  if (script.empty()) return BACKEND_INPUT_ENDED;
-  const int key = script.front();
+  if (termination_requested) {
+    termination_requested = false;
+    terminated = true;
+  }
+  if (terminated || script.empty()) return BACKEND_INPUT_ENDED;
+  const int key = script.front().key;
   script.pop_front();
   ++handed_out;
   return key;
+}
+
+bool backend_key_waiting() {
+  return !terminated && !script.empty() && script.front().with_previous;
+}
+
+void backend_drop_waiting_keys() {
+  while (!script.empty() && script.front().with_previous) {
+    script.pop_front();
+    ++dropped;
+  }
 }
 
 void backend_tone(int hz) {
@@ -95,6 +166,15 @@ void backend_tone(int hz) {
 
 void backend_sleep(int ms) {
   clock_ms += ms;
+}
+
+void backend_hold_termination(bool hold) {
+  if (hold) {
+    ++hold_depth;
+    return;
+  }
+  if (hold_depth > 0) --hold_depth;
+  if (hold_depth == 0 && termination_requested) end_at_once();
 }
 
 std::string screen_text(int x, int y, int len) {

@@ -20,19 +20,45 @@ void reset_test_terminal();
 
 // Keys to deliver, in order: character codes 0..255 or 256 + scan code
 // (KC_F1, KC_HOME, ...). When the script runs out the input has ended.
+// Each of these keys comes in only when the program waits for a key, as if
+// typed after the screen showed what the program drew before.
 void script_keys(std::initializer_list<int> keys);
 void script_key(int key);
 // Each byte of the text as a key (code page 437 bytes).
 void script_text(const std::string& text);
+// Keys that come in together, as from a paste or a key held down: the first
+// comes in when the program waits for a key, and the others are then
+// waiting already (backend_key_waiting), until they are read or dropped.
+void script_burst(const std::vector<int>& keys);
+// Keys typed ahead: already waiting when the program next looks, as if typed
+// before it drew what it shows then.
+void script_typed_ahead(const std::vector<int>& keys);
 int keys_left();
 // How many keys have been handed out since the reset.
 int keys_read();
+// How many keys were dropped as typed ahead of a question.
+int keys_dropped();
 
 long virtual_clock_ms();
 const std::vector<ToneEvent>& tone_events();
 // Number of tone_on calls that began a sound (a tone started while silent).
 int sounds_started();
+// How many times the model was shown, for any reason.
 int presents();
+
+// While on, the screen is recorded (screen_dump) each time printed output is
+// shown at once (Showing::PRINTED).
+void record_printed_screens(bool on);
+const std::vector<std::string>& printed_screens();
+
+// A termination signal as the terminal would take it: it ends the input at
+// the next key wait, or ends the program when printed output is shown or a
+// held section is left. Here the program goes on (a test cannot end the
+// process); the hook runs where the real program would have ended, and the
+// input counts as ended from then on.
+void request_termination(void (*where_it_ends)());
+// How many times the program would have ended at once (not at a key wait).
+int terminations_at_once();
 
 // While on, the screen is recorded (screen_dump) each time a key is asked for.
 void record_screens_at_key_reads(bool on);

@@ -1,9 +1,10 @@
 // The 80x25 screen model behind the console operations.
+#include "ui/console/console.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "ui/console/console.h"
 #include "ui/console/console_backend.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 ScreenModel model = {};
 int pending_scan_code = -1;  // second half of an extended key
 bool input_ended = false;
+bool output_at_once = false;
 
 ScreenCell& cell(int x, int y) {
   return model.cells[y - 1][x - 1];
@@ -59,6 +61,13 @@ void put_formatted(bool keep_attributes, const char* format, va_list args) {
   if (length < 0) return;
   if (length > static_cast<int>(sizeof buffer) - 1) length = sizeof buffer - 1;
   put_text(buffer, length, keep_attributes);
+  if (output_at_once) backend_present(model, Showing::PRINTED);
+}
+
+// Before a wait: what was drawn goes to the screen, unless keys have already
+// come in; then the model follows them and is shown once they are handled.
+void show_before_wait() {
+  if (!backend_key_waiting()) backend_present(model, Showing::BEFORE_WAIT);
 }
 
 int clamp(int v, int lo, int hi) {
@@ -78,6 +87,7 @@ void reset_console() {
   model.cursor_y = 1;
   pending_scan_code = -1;
   input_ended = false;
+  output_at_once = false;
 }
 
 const ScreenModel& screen_model() {
@@ -141,7 +151,7 @@ int read_key_code() {
     return scan;
   }
   if (input_ended) return KC_ESC;
-  backend_present(model);
+  show_before_wait();
   const int key = backend_next_key();
   if (key == BACKEND_INPUT_ENDED) {
     input_ended = true;
@@ -157,6 +167,32 @@ int read_key_code() {
 int read_command_key() {
   const int key = read_key_code();
   return key == 0 ? KC_EXTENDED + read_key_code() : key;
+}
+
+void show_question() {
+  screen_model();
+  // Dropped first, then shown: a key pressed once the question is up is
+  // never taken for one typed before.
+  backend_drop_waiting_keys();
+  pending_scan_code = -1;
+  backend_present(model, Showing::QUESTION);
+}
+
+int read_answer_key() {
+  show_question();
+  return read_command_key();
+}
+
+void show_output_at_once(bool on) {
+  output_at_once = on;
+}
+
+void hold_termination() {
+  backend_hold_termination(true);
+}
+
+void release_termination() {
+  backend_hold_termination(false);
 }
 
 void move_rectangle(int left, int top, int right, int bottom, int dest_left, int dest_top) {
@@ -184,6 +220,6 @@ void tone_off() {
 
 void pause_ms(int ms) {
   screen_model();
-  backend_present(model);
+  show_before_wait();
   if (ms > 0) backend_sleep(ms);
 }

@@ -83,6 +83,8 @@ void print_plain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shows what was drawn, then waits for a key without echo: its code, or 0 and
 // on the next call its scan code. Once the input has ended (the terminal hung
 // up, a termination signal, or a test script ran out) it returns Esc at once.
+// While more keys have already come in, what was drawn is not sent to the
+// terminal yet: a burst of keys costs one paint, after its last key.
 int read_key_code();
 // One whole key: read_key_code, and for an extended key the second code too,
 // as 256 + scan code.
@@ -94,10 +96,27 @@ void move_rectangle(int left, int top, int right, int bottom, int dest_left, int
 // Starts a tone of hz Hz / stops it.
 void tone_on(int hz);
 void tone_off();
-// Shows what was drawn, then waits ms milliseconds.
+// Shows what was drawn (unless keys have come in), then waits ms milliseconds.
 void pause_ms(int ms);
 
 // ---- Beyond the DOS operations -----------------------------------------------
+
+// A question or a wait for any key has been drawn: shows it at once and drops
+// the keys typed before it appeared (and the second half of an extended key
+// not yet read), so that only a key pressed after it answers it.
+void show_question();
+// A wait for any key or for an answer: show_question, then one whole key (an
+// extended key with both its codes), which does nothing else.
+int read_answer_key();
+// While on, printed output is shown as it is printed (the lines of start-up
+// and of saving); off, what was drawn is shown when the program waits.
+void show_output_at_once(bool on);
+// A section that a termination signal does not cut short, such as the
+// replacing of a file: a termination that comes meanwhile ends the program
+// when the section is left, with the file complete or untouched. Nested
+// sections count.
+void hold_termination();
+void release_termination();
 
 // The screen as drawn so far.
 const ScreenModel& screen_model();

@@ -97,7 +97,7 @@ void show_help_box(int field) {
   if (field >= 2 && field <= 4)
     for (const char* line : help_lines[field - 2]) print_plain("%s", line);
   normal_video();
-  read_key_code();  // any key closes the box; an extended key gives only its 0
+  read_answer_key();  // any whole key closes the box and does nothing else
   rebuild_screen();
 }
 

@@ -29,11 +29,15 @@ int ask_yes_no(const char* prompt) {
   set_background(15);
   move_cursor(14, 10);
   print_coloured(" %s (Y/N) ", prompt);
+  // Only a key pressed once the question is up answers it; keys that were
+  // waiting (a paste, an Alt chord's tail) are dropped.
+  show_question();
   tone_on(880);
   pause_ms(100);
   tone_off();
   normal_video();
-  const int key = read_key_code();
+  // One whole key: an extended key is no, and leaves nothing behind.
+  const int key = read_command_key();
   return key == 'Y' || key == 'y' ? 1 : 0;
 }
 

@@ -217,6 +217,35 @@ TEST_F(SaveTest, ASecondDiversFileThatCannotBeCreatedLeavesTheFirstWhole) {
   EXPECT_TRUE(printed_line("ERROR! Dive-data could not saved!"));
 }
 
+// A termination signal during the save ends the program only once the file
+// being written is complete: here it comes while Ann's file is synced, and
+// the program would end right after Ann's file took its place, Bob's file
+// untouched and no temporary file left.
+Logs logs_at_termination;
+std::string ann_when_ended, bob_when_ended;
+std::vector<std::string> names_when_ended;
+int fsync_terminating(int fd) {
+  if (!is_directory[fd] && ++seen["fsync"] == 1)
+    request_termination([] {
+      ann_when_ended = read_file("Ann.dat");
+      bob_when_ended = read_file("Bob.dat");
+      names_when_ended = directory_names();
+    });
+  return POSIX_FILE_SYSTEM_CALLS.fsync(fd);
+}
+
+TEST_F(SaveTest, ATerminationDuringTheSaveWaitsUntilTheFileBeingWrittenIsComplete) {
+  const Logs logs = write_dos_logbook();
+  file_system_calls.fsync = fsync_terminating;
+  names_when_ended.clear();
+  script_keys({'q', 'Y'});
+  run_program();
+  EXPECT_EQ(terminations_at_once(), 1);
+  EXPECT_EQ(ann_when_ended, logs.new_ann);
+  EXPECT_EQ(bob_when_ended, logs.old_bob);
+  EXPECT_EQ(names_when_ended, FIXTURE_NAMES);
+}
+
 TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
   write_fixture_logbook(3, 2);
   std::remove("Bob.dat");

@@ -1,10 +1,11 @@
 // The console operations on the 80x25 screen model.
+#include "ui/console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/test_terminal.h"
-#include "ui/console/console.h"
 
 namespace {
 
@@ -302,6 +303,51 @@ TEST_F(ScreenModelTest, ReadingAKeyAndPausingShowTheScreenFirst) {
   pause_ms(1000);
   EXPECT_EQ(presents(), before + 2);
   EXPECT_EQ(virtual_clock_ms(), 1000);
+}
+
+TEST_F(ScreenModelTest, KeysThatCameInTogetherAreReadWithoutShowingTheScreenInBetween) {
+  script_burst({'a', 'b', 'c'});
+  script_key('d');
+  const int before = presents();
+  EXPECT_EQ(read_key_code(), 'a');  // the screen is shown, then the burst comes in
+  EXPECT_EQ(presents(), before + 1);
+  EXPECT_EQ(read_key_code(), 'b');
+  pause_ms(10);
+  EXPECT_EQ(read_key_code(), 'c');
+  EXPECT_EQ(presents(), before + 1) << "shown while keys were waiting";
+  EXPECT_EQ(read_key_code(), 'd');  // nothing waits: shown before the wait
+  EXPECT_EQ(presents(), before + 2);
+}
+
+TEST_F(ScreenModelTest, AQuestionDropsTheKeysTypedBeforeItAndTakesOneWholeKey) {
+  script_burst({'q', 'y', KC_DEL});
+  script_keys({KC_PAGE_DOWN, 'z'});
+  EXPECT_EQ(read_key_code(), 'q');
+  const int before = presents();
+  EXPECT_EQ(read_answer_key(), KC_PAGE_DOWN) << "'y' and Del were typed before the question";
+  EXPECT_GE(presents(), before + 1);
+  EXPECT_EQ(keys_dropped(), 2);
+  EXPECT_EQ(read_key_code(), 'z') << "the whole extended key was taken";
+}
+
+TEST_F(ScreenModelTest, AQuestionDropsTheSecondHalfOfAKeyReadBeforeIt) {
+  script_keys({KC_UP, 'n'});
+  EXPECT_EQ(read_key_code(), 0);
+  EXPECT_EQ(read_answer_key(), 'n');
+}
+
+TEST_F(ScreenModelTest, PrintedOutputIsShownAsItIsPrintedOnlyWhileAskedFor) {
+  const int before = presents();
+  print_plain("a");
+  print_coloured("b");
+  EXPECT_EQ(presents(), before);
+  show_output_at_once(true);
+  print_plain("c");
+  print_coloured("d");
+  EXPECT_EQ(presents(), before + 2);
+  show_output_at_once(false);
+  print_plain("e");
+  EXPECT_EQ(presents(), before + 2);
 }
 
 TEST_F(ScreenModelTest, TonesReachTheBackendAsOnAndOff) {

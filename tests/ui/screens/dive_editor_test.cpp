@@ -346,12 +346,13 @@ TEST_F(DiveEditorTest, HelpBoxForTheProfileFields) {
   }
 }
 
-TEST_F(DiveEditorTest, ExtendedKeyClosingTheHelpBoxLeavesItsSecondCode) {
-  // Up is 0 and then scan code 72, 'H': the box takes the 0, the field the 'H'.
-  edit(to_field(5) + std::vector<int>{KC_F1, KC_UP});
-  EXPECT_EQ(std::string(dive().location), "lc: H");
+TEST_F(DiveEditorTest, AnExtendedKeyClosingTheHelpBoxIsTakenWholeAndDoesNothingElse) {
+  // Up is 0 and then scan code 72, 'H', Right 0 and 77, 'M': the box takes
+  // both codes, so no letter reaches the text field.
+  edit(to_field(5) + std::vector<int>{KC_F1, KC_UP, KC_F1, KC_RIGHT});
+  EXPECT_EQ(std::string(dive().location), "lc: ");
   start_new_log();
-  edit({KC_F1, KC_UP, '5'});  // in a number field the 'H' means nothing
+  edit({KC_F1, KC_UP, '5'});
   EXPECT_EQ(dive().surface_interval, 5);
 }
 
@@ -444,7 +445,7 @@ TEST_F(DiveEditorTest, LongDiverNameStopsBeforeTheCard) {
   const ScreenModel& m = models_at_key_reads()[0];
   std::string row;
   for (int x = 1; x <= 30; ++x) row += static_cast<char>(m.cells[6][x - 1].ch);
-  EXPECT_EQ(row, "  Maximilianu 0:00 -          ");
+  EXPECT_EQ(row, "  Maximilian  0:00 -          ");
 }
 
 }  // namespace
