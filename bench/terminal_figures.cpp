@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
     } else if (a == "--bytes") {
       show_bytes = true;
     } else if (a == "--binary" && i + 1 < argc) {
-      binary = argv[++i];
+      binary = fs::absolute(argv[++i]);
     } else {
       std::fprintf(stderr, "usage: %s [--term NAME] [--screens] [--bytes] [--binary PATH]\n",
                    argv[0]);

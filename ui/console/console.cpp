@@ -61,7 +61,11 @@ void put_formatted(bool keep_attributes, const char* format, va_list args) {
   if (length < 0) return;
   if (length > static_cast<int>(sizeof buffer) - 1) length = sizeof buffer - 1;
   put_text(buffer, length, keep_attributes);
-  if (output_at_once) backend_present(model, Showing::PRINTED);
+  // A line is shown once it is complete, or once it ends in the blank that
+  // ends an announcement ("Reading dive data... "); the pieces of the frame
+  // in between go out with the next line.
+  const char last = length > 0 ? buffer[length - 1] : '\0';
+  if (output_at_once && (last == '\n' || last == ' ')) backend_present(model, Showing::PRINTED);
 }
 
 // Before a wait: what was drawn goes to the screen, unless keys have already

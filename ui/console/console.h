@@ -109,7 +109,9 @@ void show_question();
 // extended key with both its codes), which does nothing else.
 int read_answer_key();
 // While on, printed output is shown as it is printed (the lines of start-up
-// and of saving); off, what was drawn is shown when the program waits.
+// and of saving): each piece of text that ends a line, or ends in a blank as
+// "Reading dive data... " does, goes to the screen at once. Off, what was
+// drawn is shown when the program waits.
 void show_output_at_once(bool on);
 // A section that a termination signal does not cut short, such as the
 // replacing of a file: a termination that comes meanwhile ends the program

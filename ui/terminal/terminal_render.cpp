@@ -105,6 +105,7 @@ bool merge_needs(Need& a, const Need& b) {
 // Whether the terminal cell showing `shown` already looks like `wanted`.
 bool looks_same(const TerminalCapabilities& caps, const ScreenCell& shown,
                 const ScreenCell& wanted) {
+  if (shown.ch == wanted.ch && shown.attr == wanted.attr) return true;  // most cells
   if (is_blank(shown.ch) != is_blank(wanted.ch)) return false;
   if (!is_blank(shown.ch) && shown.ch != wanted.ch) return false;
   const Need a = need_of(caps, shown);

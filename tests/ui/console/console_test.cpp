@@ -342,11 +342,13 @@ TEST_F(ScreenModelTest, PrintedOutputIsShownAsItIsPrintedOnlyWhileAskedFor) {
   print_coloured("b");
   EXPECT_EQ(presents(), before);
   show_output_at_once(true);
-  print_plain("c");
-  print_coloured("d");
+  print_plain("c\n");
+  print_coloured("Reading... ");
+  EXPECT_EQ(presents(), before + 2);
+  print_plain("%s", "═"_cp);  // a piece of a frame: shown with the next line
   EXPECT_EQ(presents(), before + 2);
   show_output_at_once(false);
-  print_plain("e");
+  print_plain("e\n");
   EXPECT_EQ(presents(), before + 2);
 }
 
