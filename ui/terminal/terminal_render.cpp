@@ -318,6 +318,26 @@ void draw_run(TerminalCanvas& canvas, const TerminalCapabilities& caps, const Sc
   run.done = true;
 }
 
+// On a terminal without colours a cell is shown by its glyph (and reverse
+// video for a background), so a glyph that its colours hide, drawn in its
+// background colour as the hidden cursor marker is, would show. Such a cell
+// is shown as the blank it looks like.
+bool hidden_by_colours(const TerminalCapabilities& caps, const ScreenCell& cell) {
+  return caps.colours == 0 && attribute_foreground(cell.attr) == attribute_background(cell.attr);
+}
+
+const ScreenModel& as_seen(const TerminalCapabilities& caps, const ScreenModel& model,
+                           ScreenModel& copy) {
+  if (caps.colours != 0) return model;
+  copy = model;
+  for (auto& row : copy.cells)
+    for (ScreenCell& c : row)
+      if (hidden_by_colours(caps, c)) c.ch = ' ';
+  return copy;
+}
+
+ScreenModel seen_copy;
+
 // Starts from a screen cleared in light grey on black.
 void clear_in_normal_colours(TerminalCanvas& canvas, const TerminalCapabilities& caps,
                              TerminalOutput& out) {
@@ -372,7 +392,8 @@ void canvas_forget(TerminalCanvas& canvas) {
 }
 
 void render_model(TerminalCanvas& canvas, const TerminalCapabilities& caps,
-                  const ScreenModel& model, TerminalOutput& out) {
+                  const ScreenModel& drawn, TerminalOutput& out) {
+  const ScreenModel& model = as_seen(caps, drawn, seen_copy);
   bool everything = false;
   if (!canvas.valid) {
     clear_in_normal_colours(canvas, caps, out);
@@ -435,8 +456,9 @@ void render_leave(TerminalCanvas& canvas, const TerminalCapabilities& caps, Term
   move_to(canvas, caps, 0, canvas.lines > 0 ? canvas.lines - 1 : 0, out);
 }
 
-void render_last_screen(const TerminalCapabilities& caps, const ScreenModel& model,
+void render_last_screen(const TerminalCapabilities& caps, const ScreenModel& drawn,
                         TerminalOutput& out) {
+  const ScreenModel& model = as_seen(caps, drawn, seen_copy);
   TerminalCanvas canvas{};
   canvas_forget(canvas);
   int last_row = -1;

@@ -73,7 +73,9 @@ void output_flush(TerminalOutput& out);
 // Something else wrote to the terminal: nothing it shows is known any more.
 void canvas_forget(TerminalCanvas& canvas);
 
-// Makes the terminal show the model (the canvas size must hold 80x25).
+// Makes the terminal show the model (the canvas size must hold 80x25). On a
+// terminal without colours a cell whose foreground is its background shows
+// as a blank, as it looks where the colours can be shown.
 void render_model(TerminalCanvas& canvas, const TerminalCapabilities& caps,
                   const ScreenModel& model, TerminalOutput& out);
 

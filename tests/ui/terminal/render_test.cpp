@@ -21,6 +21,7 @@ struct EmuCell {
   int bg = -1;
   bool bold = false;
   bool blink = false;
+  bool reverse = false;
 };
 
 struct Emulator {
@@ -87,6 +88,10 @@ struct Emulator {
         pen.bold = true;
       } else if (c == 5) {
         pen.blink = true;
+      } else if (c == 7) {
+        pen.reverse = true;
+      } else if (c == 27) {
+        pen.reverse = false;
       } else if (c == 22) {
         pen.bold = false;
       } else if (c == 25) {
@@ -274,6 +279,18 @@ TerminalCapabilities unusual() {
   return c;
 }
 
+// TERM=vt100: no colours, reverse video for a background.
+TerminalCapabilities vt100() {
+  TerminalCapabilities c = xterm_256color();
+  c.set_foreground = nullptr;
+  c.set_background = nullptr;
+  c.reset_attributes = "\033[m";
+  c.colours = 0;
+  c.back_colour_erase = false;
+  finish_capabilities(c);
+  return c;
+}
+
 // ---- Helpers ---------------------------------------------------------------------
 
 std::string drained;
@@ -443,6 +460,36 @@ TEST(TerminalRender, ACursorMarkerStepStaysWithinFourBytesACellAndForty) {
   const std::string bytes = s.render(m);
   EXPECT_LE(static_cast<int>(bytes.size()), 4 * changed + 40) << changed << " cells";
   expect_shows(s, m, "marker step");
+}
+
+TEST(TerminalRender, WithoutColoursAGlyphInItsBackgroundColourShowsAsBlank) {
+  // The hidden cursor marker is black blocks on black, the card frame light
+  // grey blocks on light grey: without colours the first must not show, the
+  // second shows as a reversed blank.
+  Rig s(vt100());
+  ScreenModel m = blank_model();
+  m.cells[2][22] = {0xFE, 0x00};  // hidden marker
+  m.cells[2][40] = {0xFE, 0x8F};  // shown marker
+  m.cells[3][14] = {0xFE, 0x77};  // frame
+  m.cells[4][14] = {'A', 0x70};   // black text on grey
+  s.render(m);
+  EXPECT_EQ(s.emu.at(22, 2).ch, U' ');
+  EXPECT_EQ(s.emu.at(40, 2).ch, U'■');
+  EXPECT_EQ(s.emu.at(14, 3).ch, U' ');
+  EXPECT_TRUE(s.emu.at(14, 3).reverse);
+  EXPECT_EQ(s.emu.at(14, 4).ch, U'A');
+  EXPECT_TRUE(s.emu.at(14, 4).reverse);
+  // The marker moves on: the old place goes blank, the new one shows.
+  m.cells[2][22] = {0xFE, 0x8F};
+  m.cells[2][40] = {0xFE, 0x00};
+  s.render(m);
+  EXPECT_EQ(s.emu.at(22, 2).ch, U'■');
+  EXPECT_EQ(s.emu.at(40, 2).ch, U' ');
+  // And the last screen after the program shows no hidden glyph either.
+  drained.clear();
+  render_last_screen(s.caps, m, s.out);
+  output_flush(s.out);
+  EXPECT_EQ(drained.find("■"), drained.rfind("■")) << "one block only";
 }
 
 TEST(TerminalRender, TheBottomRightCellNeverScrolls) {
