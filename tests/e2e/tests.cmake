@@ -8,3 +8,12 @@ foreach(script ${e2e_scripts})
   add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:tavro>)
   set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 60 LABELS e2e)
 endforeach()
+
+# The real binary in a pseudo-terminal driven by the test itself: random
+# bursts of bytes through the program's key decoder, a terminal that takes
+# no output, one that never answers a status report.
+add_executable(e2e_pty_tests ${CMAKE_CURRENT_LIST_DIR}/pty_terminal_test.cpp)
+add_dependencies(e2e_pty_tests tavro)
+target_compile_definitions(e2e_pty_tests PRIVATE TAVRO_BINARY="$<TARGET_FILE:tavro>")
+target_link_libraries(e2e_pty_tests PRIVATE tavro_support tavro_files GTest::gtest_main util)
+gtest_discover_tests(e2e_pty_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e)

@@ -734,7 +734,7 @@ inline void send(Run& run, const std::string& keys) {
 }
 
 inline void stop(Run& run) {
-  if (run.pid > 0 && !run.ended) kill(run.pid, SIGKILL);
+  if (run.pid > 0) kill(run.pid, SIGKILL);
   if (run.pid > 0) waitpid(run.pid, nullptr, 0);
   if (run.fd >= 0) close(run.fd);
   run.pid = -1;
@@ -742,10 +742,10 @@ inline void stop(Run& run) {
 }
 
 // Starts the program in an 80x25 pseudo-terminal in dir. False when it
-// could not be started. With no_suspend the program starts with SIGTSTP
-// ignored, as without job control, so that a Ctrl-Z byte cannot stop it.
+// could not be started. prepare, if given, runs in the child just before the
+// program starts (to set up signals or the terminal as a parent might).
 inline bool start(Run& run, const fs::path& binary, const fs::path& dir, const std::string& term,
-                  bool no_suspend = false) {
+                  void (*prepare)() = nullptr) {
   winsize size{};
   size.ws_row = ROWS;
   size.ws_col = COLUMNS;
@@ -760,7 +760,7 @@ inline bool start(Run& run, const fs::path& binary, const fs::path& dir, const s
     setenv("TERM", term.c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("TMUX");
-    if (no_suspend) signal(SIGTSTP, SIG_IGN);
+    if (prepare != nullptr) prepare();
     execl(binary.c_str(), "tavro", static_cast<char*>(nullptr));
     _exit(127);
   }

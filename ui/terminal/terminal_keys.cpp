@@ -409,7 +409,9 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
     case LINUX_FUNCTION:
       return linux_function_byte(d, byte);
     case MOUSE:
-      // Three bytes of button and position, whatever their values.
+      // Three bytes of button and position, each 32 or more; a control code
+      // means the report was cut short, and it starts afresh.
+      if (byte < 0x20) return ground(d, byte);
       if (--d.bytes_left == 0) return deliver(d, TERMINAL_NO_KEY);
       return TERMINAL_NO_KEY;
     case STRING:

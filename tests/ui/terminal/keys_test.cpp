@@ -129,7 +129,8 @@ const KeyCase key_cases[] = {
     // Sequences that are no keys are dropped whole.
     {"SGR mouse press", "\x1b[<0;10;5M", NOTHING},
     {"SGR mouse release", "\x1b[<0;10;5m", NOTHING},
-    {"X10 mouse report, whatever its bytes", "\x1b[M \x1b\x7f", NOTHING},
+    {"X10 mouse report", "\x1b[M \x7f\xff", NOTHING},
+    {"X10 mouse report cut short by a status report", "\x1b[M \x1b[0n", {STATUS_REPLY}},
     {"X10 mouse report, then a key", "\x1b[M!!!x", {'x'}},
     {"focus in", "\x1b[I", NOTHING},
     {"focus out", "\x1b[O", NOTHING},

@@ -1,0 +1,344 @@
+// The real tavro binary in a pseudo-terminal, where the test is the terminal:
+// random bursts of bytes through the program's own key decoder, a terminal
+// that takes no output, and one that never answers a status report.
+#include "tests/support/pty_terminal.h"
+
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/logbook.h"
+#include "core/program/program.h"
+#include "files/dive_data_file.h"
+#include "tests/core/program/logbook_invariants.h"
+#include "tests/support/fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_terminal.h"
+
+#ifndef TAVRO_BINARY
+#error "TAVRO_BINARY must name the tavro executable"
+#endif
+
+namespace {
+
+using namespace pty_terminal;
+
+const char TERM_NAME[] = "xterm-256color";
+
+bool screen_has(const Run& run, const std::string& text) {
+  for (int y = 0; y < ROWS; ++y)
+    if (run.terminal.row_text(y).find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string screen_of(const Run& run) {
+  std::string s;
+  for (int y = 0; y < ROWS; ++y) s += run.terminal.row_text(y) + "\n";
+  return s;
+}
+
+// Reads the program's output until the text shows, at most ms.
+bool wait_for(Run& run, const std::string& text, int ms) {
+  const double until = now_ms() + ms;
+  while (!screen_has(run, text)) {
+    if (run.ended || now_ms() > until) return false;
+    drain(run, 20, 10);
+  }
+  return true;
+}
+
+// The logbook screen: Bob's row (his log is never empty here), no frame.
+bool on_logbook(const Run& run) {
+  return run.terminal.row_text(11).find("Bob") != std::string::npos &&
+         run.terminal.text(0, 0, 1) != "╔";
+}
+
+// The program's exit status once it has ended within ms; -1 when it had to
+// be killed.
+int exit_status(Run& run, int ms) {
+  const double until = now_ms() + ms;
+  int wait_status = 0;
+  for (;;) {
+    if (run.fd >= 0) drain(run, 20, 10);
+    const pid_t done = waitpid(run.pid, &wait_status, WNOHANG);
+    if (done == run.pid) break;
+    if (now_ms() > until) {
+      kill(run.pid, SIGKILL);
+      waitpid(run.pid, &wait_status, 0);
+      run.pid = -1;
+      return -1;
+    }
+  }
+  run.pid = -1;
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_test_terminal(); }
+  void TearDown() override { stop(run_); }
+  bool start_program(void (*prepare)() = nullptr) {
+    stop(run_);
+    const bool answers = run_.terminal.answers_reports;
+    run_ = pty_terminal::Run{};
+    run_.terminal.answers_reports = answers;
+    if (!start(run_, TAVRO_BINARY, fs::current_path(), TERM_NAME, prepare)) return false;
+    return wait_for(run_, "(  0')", 10000) && (drain(run_, 300, 200), on_logbook(run_));
+  }
+  TempDir dir_;
+  pty_terminal::Run run_;
+};
+
+// ---- Random bursts through the terminal's key decoder ----------------------------
+
+// Bytes a terminal or a careless user may send: ASCII (never 'q' or 'Q', so
+// no burst can ask to quit with saving), control codes, UTF-8 characters of
+// code page 437 and beyond, bytes that are no UTF-8, characters split
+// anywhere, escape sequences known and unknown, broken ones, Alt chords.
+// Never a lone ESC at the end of a burst, which would be the Esc key, and
+// never ESC followed by a status report, which is Esc too.
+class BurstMaker {
+ public:
+  explicit BurstMaker(uint32_t seed) : random_(seed) {}
+
+  std::string burst() {
+    std::string b;
+    const int parts = pick(1, 8);
+    for (int i = 0; i < parts; ++i) b += part();
+    while (!b.empty() && b.back() == '\x1b') b.pop_back();
+    for (char& c : b)
+      if (c == 'q' || c == 'Q') c = 'w';
+    // Digits after '[' and then 'n' would be a status report: 'm' instead.
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (b[i] != '[') continue;
+      size_t j = i + 1;
+      while (j < b.size() && b[j] >= '0' && b[j] <= '9') ++j;
+      if (j < b.size() && b[j] == 'n') b[j] = 'm';
+    }
+    return b;
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+  std::string part() {
+    static const char* const known[] = {
+        "\x1b[A",           "\x1b[B",     "\x1b[C",       "\x1b[D",      "\x1bOA",
+        "\x1bOB",           "\x1bOC",     "\x1bOD",       "\x1b[H",      "\x1b[F",
+        "\x1bOH",           "\x1bOF",     "\x1b[1~",      "\x1b[4~",     "\x1b[2~",
+        "\x1b[3~",          "\x1b[5~",    "\x1b[6~",      "\x1bOP",      "\x1b[11~",
+        "\x1b[[A",          "\x1b[Z",     "\x1bOp",       "\x1bOu",      "\x1bOM",
+        "\x1bOk",           "\x1bOm",     "\x1b[15~",     "\x1b[24~",    "\x1b[1;5C",
+        "\x1b[<0;3;4M",     "\x1b[M !!",  "\x1b[I",       "\x1b[O",      "\x1b]0;title\x07",
+        "\x1bP1$r0m\x1b\\", "\x1b[200~",  "\x1b[?62;22c", "\x1b[12;40R", "\x1by",
+        "\x1b\x1b",         "\x1b\x1b[A", "\x1b\r",       "\x1b\xc3\xb6"};
+    switch (pick(0, 9)) {
+      case 0:
+      case 1:
+        return known[pick(0, static_cast<int>(std::size(known)) - 1)];
+      case 2: {  // a random escape sequence, never one that ends in 'n'
+        std::string s = "\x1b";
+        s += "[O]P"[pick(0, 3)];
+        const int n = pick(0, 6);
+        for (int i = 0; i < n; ++i) s += static_cast<char>(pick(0x20, 0x3F));
+        char final = static_cast<char>(pick(0x40, 0x7E));
+        if (final == 'n') final = 'm';
+        s += final;
+        return s;
+      }
+      case 3: {  // a cut-off sequence
+        std::string s = known[pick(0, static_cast<int>(std::size(known)) - 1)];
+        return s.substr(0, static_cast<size_t>(pick(1, static_cast<int>(s.size()))));
+      }
+      case 4: {  // UTF-8: code page 437 letters, signs beyond it
+        static const char* const chars[] = {"\xc3\xb6",     "\xc3\xa9",         "\xe2\x95\x91",
+                                            "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc2\xb0",
+                                            "\xe2\x99\xaa"};
+        std::string c = chars[pick(0, static_cast<int>(std::size(chars)) - 1)];
+        if (pick(0, 3) == 0)
+          c = c.substr(0, static_cast<size_t>(pick(1, static_cast<int>(c.size()))));
+        return c;
+      }
+      case 5: {  // bytes beyond ASCII that are no UTF-8 here
+        std::string s;
+        for (int i = pick(1, 3); i > 0; --i) s += static_cast<char>(pick(0x80, 0xFF));
+        return s;
+      }
+      case 6:  // control codes (Ctrl-Z too: the program cannot suspend here)
+        return std::string(1, static_cast<char>(pick(0, 31)));
+      default: {  // printable ASCII: digits, letters, '+' and '-' often
+        std::string s;
+        for (int i = pick(1, 4); i > 0; --i)
+          s += pick(0, 2) == 0 ? "0123456789+-ynYN"[pick(0, 15)]
+                               : static_cast<char>(pick(0x20, 0x7E));
+        return s;
+      }
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+// Brings the program back to the logbook screen with real keys: Esc until
+// it asks to quit without saving (leaving the editor, its help box, the help
+// screen or a question on the way), then 'n'.
+bool back_to_logbook(Run& run) {
+  for (int tries = 0; tries < 6; ++tries) {
+    send(run, "\x1b");
+    drain(run, 150, 60);
+    if (getenv("FUZZ_DEBUG")) std::printf("try %d:\n%s\n", tries, screen_of(run).c_str());
+    if (screen_has(run, "Quit program without saving data???")) {
+      send(run, "n");
+      drain(run, 150, 60);
+      return on_logbook(run) && !screen_has(run, "(Y/N)");
+    }
+  }
+  return false;
+}
+
+void ignore_suspension() {
+  signal(SIGTSTP, SIG_IGN);  // as without job control: Ctrl-Z does nothing
+}
+
+TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
+  constexpr int BURSTS = 4000;
+  constexpr int BURSTS_BETWEEN_CHECKS = 80;
+  const std::vector<std::pair<int, int>> sizes = {{5, 3}, {100, 100}, {0, 2}};
+  const double started = now_ms();
+  BurstMaker maker(20250101);
+  std::vector<std::string> recent;
+  auto hex_of_recent = [&] {
+    std::string out;
+    for (const std::string& b : recent) {
+      for (unsigned char c : b) {
+        char h[4];
+        std::snprintf(h, sizeof h, "%02x ", c);
+        out += h;
+      }
+      out += "| ";
+    }
+    return out;
+  };
+  long bytes_sent = 0;
+  int bursts_sent = 0;
+  for (const auto& [ann, bob] : sizes) {
+    SCOPED_TRACE("logs of " + std::to_string(ann) + " and " + std::to_string(bob) + " dives");
+    write_fixture_config();
+    write_fixture_tables();
+    write_file("Ann.dat", fixture_data_file("Ann", logbook_invariants::sample_log(ann)));
+    write_file("Bob.dat", fixture_data_file("Bob", logbook_invariants::sample_log(bob)));
+    ASSERT_TRUE(start_program(ignore_suspension)) << screen_of(run_);
+    for (int i = 0; i < BURSTS / static_cast<int>(sizes.size()); ++i) {
+      const std::string burst = maker.burst();
+      recent.push_back(burst);
+      if (recent.size() > 4) recent.erase(recent.begin());
+      send(run_, burst);
+      bytes_sent += static_cast<long>(burst.size());
+      ++bursts_sent;
+      drain(run_, 3, 2);
+      ASSERT_FALSE(run_.ended) << "the program ended after burst " << i;
+      if (i % BURSTS_BETWEEN_CHECKS == BURSTS_BETWEEN_CHECKS - 1) {
+        ASSERT_TRUE(back_to_logbook(run_))
+            << "after burst " << i << " (the last ones: " << hex_of_recent() << "):\n"
+            << screen_of(run_);
+      }
+    }
+    ASSERT_TRUE(back_to_logbook(run_)) << screen_of(run_);
+    // It answers the next real key: 'q' asks, 'y' saves and ends.
+    send(run_, "q");
+    ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+    drain(run_, 50, 20);
+    send(run_, "y");
+    ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+    EXPECT_TRUE(screen_has(run_, "Saving dive data... ok.")) << screen_of(run_);
+
+    // The saved logbook reads back without a question or a warning, and
+    // holds every invariant.
+    reset_test_terminal();
+    logbook = Logbook{};
+    init_logbook();
+    std::strcpy(logbook.divers[0].diver_name, "Ann");
+    std::strcpy(logbook.divers[1].diver_name, "Bob");
+    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_EQ(screen_dump(), "");
+    logbook_invariants::expect_logbook_invariants();
+    if (HasFailure()) return;
+  }
+  std::printf("%d bursts, %ld bytes, in %.1f s\n", bursts_sent, bytes_sent,
+              (now_ms() - started) / 1000);
+}
+
+// ---- A terminal that takes no output -----------------------------------------------
+
+void leave_output_non_blocking() {
+  // What a careless parent may leave behind: the terminal's descriptor, which
+  // the program shares, made non-blocking.
+  fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+}
+
+long cpu_ms(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return -1;
+  char line[1024] = {};
+  const bool got = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* after = got ? std::strrchr(line, ')') : nullptr;
+  unsigned long utime = 0, stime = 0;
+  if (after == nullptr ||
+      std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                  &stime) != 2)
+    return -1;
+  return static_cast<long>((utime + stime) * 1000 /
+                           static_cast<unsigned long>(sysconf(_SC_CLK_TCK)));
+}
+
+TEST_F(PtyTest, ATerminalThatTakesNoOutputCostsNoCpuAndATerminationStillEndsTheProgram) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program(leave_output_non_blocking)) << screen_of(run_);
+  // The terminal stops reading; keys that redraw the whole screen (the help
+  // screen and back, some 1.4 KB each) soon fill what the pseudo-terminal
+  // holds (some 20 KB), and the program has to wait.
+  int queued = 0;
+  for (int i = 0; i < 40; ++i) {
+    send(run_, "\x1bOP x");
+    const timespec pause{0, 20 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  ioctl(run_.fd, FIONREAD, &queued);
+  ASSERT_GE(queued, 4000) << "the program did not fill the terminal's buffer";
+  const long before = cpu_ms(run_.pid);
+  const timespec two_seconds{2, 0};
+  nanosleep(&two_seconds, nullptr);
+  const long used = cpu_ms(run_.pid) - before;
+  EXPECT_LT(used, 100) << "ms of CPU in 2 s while the terminal took nothing";
+
+  kill(run_.pid, SIGTERM);
+  const double sent = now_ms();
+  EXPECT_EQ(exit_status(run_, 3000), 1);
+  EXPECT_LT(now_ms() - sent, 2500) << "the program did not end soon after SIGTERM";
+}
+
+// ---- A terminal that never answers a status report ---------------------------------
+
+TEST_F(PtyTest, ATerminalThatNeverAnswersAStatusReportStillShowsEveryKey) {
+  write_fixture_logbook(100, 3);
+  run_.terminal.answers_reports = false;
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  // Keys a little faster than a held key: each is shown before the next.
+  for (int i = 0; i < 20; ++i) {
+    send(run_, "\x1bOD");
+    drain(run_, 100, 15);
+  }
+  EXPECT_GT(run_.terminal.reports_asked(), 0) << "quick keys ask whether the terminal keeps up";
+  // Ann's cursor started on dive 100; twenty Left keys later it is on 80.
+  EXPECT_EQ(std::atoi(run_.terminal.row_text(2).c_str()), 80) << screen_of(run_);
+}
+
+}  // namespace
