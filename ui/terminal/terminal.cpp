@@ -342,6 +342,8 @@ void load_capabilities() {
   caps.cursor_left_one = capability("cub1");
   caps.cursor_down = capability("cud");
   caps.cursor_up = capability("cuu");
+  caps.cursor_up_one = capability("cuu1");
+  caps.cursor_right_one = capability("cuf1");
   // A line feed as "cursor down" moves straight down only while the
   // terminal does not add a carriage return to it (curses' nonl turns that
   // off; checked, not assumed).

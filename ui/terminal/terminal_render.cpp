@@ -85,10 +85,17 @@ Need need_of(const TerminalCapabilities& caps, const ScreenCell& cell) {
   return n;
 }
 
+int shown_foreground(const TerminalPen& pen) {
+  return pen.reverse ? pen.background : pen.foreground;
+}
+int shown_background(const TerminalPen& pen) {
+  return pen.reverse ? pen.foreground : pen.background;
+}
+
 bool pen_fits(const TerminalPen& pen, const Need& n) {
-  if (!pen.known || pen.background != n.background) return false;
+  if (!pen.known || shown_background(pen) != n.background) return false;
   return n.any_foreground ||
-         (pen.foreground == n.foreground && pen.bold == n.bold && pen.blink == n.blink);
+         (shown_foreground(pen) == n.foreground && pen.bold == n.bold && pen.blink == n.blink);
 }
 
 // Whether two needs can be met by one pen; a holds the union afterwards.
@@ -115,55 +122,115 @@ bool looks_same(const TerminalCapabilities& caps, const ScreenCell& shown,
   return a.foreground == b.foreground && a.bold == b.bold && a.blink == b.blink;
 }
 
-void add_parameter(char* params, const char* p) {
-  if (params[0] != '\0') std::strcat(params, ";");
-  std::strcat(params, p);
+// A combined ANSI sequence ("\e[25;7m"): its numbers, its length, and the
+// pen it leaves.
+struct PenChange {
+  int numbers[10];
+  int count;
+  size_t length;
+  TerminalPen result;
+};
+
+void add_number(PenChange& c, int number) {
+  c.numbers[c.count++] = number;
+  c.length += number >= 100 ? 3 : number >= 10 ? 2 : 1;
+  if (c.count > 1) ++c.length;  // the ';'
 }
 
-void add_colour(char* params, int base, int colour) {
-  char p[16];
-  std::snprintf(p, sizeof p, "%d", colour < 8 ? base + colour : base + 60 + (colour & 7));
-  add_parameter(params, p);
+int colour_number(int base, int colour) {
+  return colour < 8 ? base + colour : base + 60 + (colour & 7);
+}
+
+// What takes the pen to the need with reverse video on or off.
+PenChange ansi_pen_change(const TerminalPen& pen, const Need& n, bool reverse) {
+  TerminalPen target{true, 0, 0, n.bold, n.blink, reverse};
+  // What the cells show comes from the other colour while reversed.
+  int& shows_foreground = reverse ? target.background : target.foreground;
+  int& shows_background = reverse ? target.foreground : target.background;
+  shows_foreground = n.foreground;
+  shows_background = n.background;
+  if (n.any_foreground) {
+    // A blank keeps whatever foreground, bold and blink are set, if any are
+    // (bold not with reverse video, where terminals differ in what it brightens).
+    shows_foreground = pen.known ? shown_foreground(pen) : curses_colour_of_dos(7);
+    target.bold = pen.known && pen.bold && !reverse;
+    target.blink = pen.known && pen.blink;
+  }
+  PenChange c{};
+  const bool fresh = !pen.known;
+  if (fresh) add_number(c, 0);
+  if (!fresh && pen.reverse && !reverse) add_number(c, 27);
+  if (!fresh && pen.bold && !target.bold) add_number(c, 22);
+  if (!fresh && pen.blink && !target.blink) add_number(c, 25);
+  if (target.bold && (fresh || !pen.bold)) add_number(c, 1);
+  if (target.blink && (fresh || !pen.blink)) add_number(c, 5);
+  if (reverse && (fresh || !pen.reverse)) add_number(c, 7);
+  if (fresh || pen.foreground != target.foreground)
+    add_number(c, colour_number(30, target.foreground));
+  if (fresh || pen.background != target.background)
+    add_number(c, colour_number(40, target.background));
+  if (c.count > 0) c.length += 3;  // "\e[" and "m"
+  c.result = target;
+  return c;
+}
+
+// The shorter of the two ways to the need. Reverse video only without bold
+// and with a foreground of the first eight colours, which then is set as a
+// background: bright backgrounds are not in every ANSI terminal.
+PenChange ansi_pen_choice(const TerminalPen& pen, const Need& n) {
+  const PenChange plain = ansi_pen_change(pen, n, false);
+  if (n.bold) return plain;
+  const PenChange reversed = ansi_pen_change(pen, n, true);
+  if (reversed.length >= plain.length || reversed.result.background >= 8) return plain;
+  return reversed;
+}
+
+void put_pen_change(TerminalOutput& out, const PenChange& c) {
+  if (c.count == 0) return;
+  char sequence[64] = "\033[";
+  size_t used = 2;
+  for (int i = 0; i < c.count; ++i)
+    used += static_cast<size_t>(std::snprintf(sequence + used, sizeof sequence - used, "%s%d",
+                                              i > 0 ? ";" : "", c.numbers[i]));
+  std::snprintf(sequence + used, sizeof sequence - used, "m");
+  put(out, sequence);
+}
+
+// The bytes a change of pen to the need costs (roughly, where the colours
+// are not ANSI sequences).
+size_t pen_cost(const TerminalCanvas& canvas, const TerminalCapabilities& caps, const Need& n) {
+  if (pen_fits(canvas.pen, n)) return 0;
+  if (!caps.ansi) return 12;
+  return ansi_pen_choice(canvas.pen, n).length;
 }
 
 void set_pen(TerminalCanvas& canvas, const TerminalCapabilities& caps, const Need& n,
              TerminalOutput& out) {
-  TerminalPen target{true, n.foreground, n.background, n.bold, n.blink};
   const TerminalPen& pen = canvas.pen;
+  if (caps.ansi) {
+    const PenChange change = ansi_pen_choice(pen, n);
+    put_pen_change(out, change);
+    canvas.pen = change.result;
+    return;
+  }
+  TerminalPen target{true, n.foreground, n.background, n.bold, n.blink, false};
   if (n.any_foreground) {
     // A blank keeps whatever foreground is set, if any is.
     target.foreground = pen.known ? pen.foreground : curses_colour_of_dos(7);
     target.bold = pen.known && pen.bold;
     target.blink = pen.known && pen.blink;
   }
-  if (caps.ansi) {
-    char params[48] = "";
-    const bool fresh = !pen.known;
-    if (fresh) add_parameter(params, "0");
-    if (!fresh && pen.bold && !target.bold) add_parameter(params, "22");
-    if (!fresh && pen.blink && !target.blink) add_parameter(params, "25");
-    if (target.bold && (fresh || !pen.bold)) add_parameter(params, "1");
-    if (target.blink && (fresh || !pen.blink)) add_parameter(params, "5");
-    if (fresh || pen.foreground != target.foreground) add_colour(params, 30, target.foreground);
-    if (fresh || pen.background != target.background) add_colour(params, 40, target.background);
-    if (params[0] != '\0') {
-      put(out, "\033[");
-      put(out, params);
-      put(out, "m");
-    }
-  } else {
-    put_capability(out, caps.reset_attributes);
-    if (caps.colours > 0) {
-      if (caps.set_foreground != nullptr)
-        put_capability(out, tiparm(caps.set_foreground, target.foreground));
-      if (caps.set_background != nullptr)
-        put_capability(out, tiparm(caps.set_background, target.background));
-    } else if (target.background != 0) {
-      put_capability(out, caps.reverse);
-    }
-    if (target.bold) put_capability(out, caps.bold);
-    if (target.blink) put_capability(out, caps.blink);
+  put_capability(out, caps.reset_attributes);
+  if (caps.colours > 0) {
+    if (caps.set_foreground != nullptr)
+      put_capability(out, tiparm(caps.set_foreground, target.foreground));
+    if (caps.set_background != nullptr)
+      put_capability(out, tiparm(caps.set_background, target.background));
+  } else if (target.background != 0) {
+    put_capability(out, caps.reverse);
   }
+  if (target.bold) put_capability(out, caps.bold);
+  if (target.blink) put_capability(out, caps.blink);
   canvas.pen = target;
 }
 
@@ -185,18 +252,29 @@ void relative_move(const TerminalCapabilities& caps, int from_x, int from_y, int
     std::snprintf(move + used, size - used, "%s", s);
     return true;
   };
+  // A step of n cells: the one-cell capability n times or the one with a
+  // count, whichever is shorter.
+  auto step = [&](const char* one, const char* many, int n) {
+    char by_one[64] = "";
+    bool have_one = one != nullptr && n <= 4;
+    for (int i = 0; i < n && have_one; ++i) std::strcat(by_one, one);
+    char by_count[64] = "";
+    if (many != nullptr) std::snprintf(by_count, sizeof by_count, "%s", tiparm(many, n));
+    if (have_one &&
+        (by_count[0] == '\0' || capability_length(by_one) <= capability_length(by_count)))
+      return add(by_one);
+    return by_count[0] != '\0' && add(by_count);
+  };
   const int dy = y - from_y;
   bool ok = true;
-  if (dy == 1 && caps.cursor_down_one != nullptr) {
-    ok = add(caps.cursor_down_one);
-  } else if (dy > 0) {
-    ok = caps.cursor_down != nullptr && add(tiparm(caps.cursor_down, dy));
+  if (dy > 0) {
+    ok = step(caps.cursor_down_one, caps.cursor_down, dy);
   } else if (dy < 0) {
-    ok = caps.cursor_up != nullptr && add(tiparm(caps.cursor_up, -dy));
+    ok = step(caps.cursor_up_one, caps.cursor_up, -dy);
   }
   const int dx = x - from_x;
   if (ok && dx > 0) {
-    ok = caps.cursor_right != nullptr && add(tiparm(caps.cursor_right, dx));
+    ok = step(caps.cursor_right_one, caps.cursor_right, dx);
   } else if (ok && dx < 0) {
     if (x == 0 && caps.carriage_return != nullptr) {
       ok = add(caps.carriage_return);
@@ -209,17 +287,93 @@ void relative_move(const TerminalCapabilities& caps, int from_x, int from_y, int
   if (!ok) move[0] = '\0';
 }
 
-void move_to(TerminalCanvas& canvas, const TerminalCapabilities& caps, int x, int y,
-             TerminalOutput& out) {
+// The cheapest way from the cursor to (x, y): absolute or relative.
+void cheapest_move(const TerminalCanvas& canvas, const TerminalCapabilities& caps, int x, int y,
+                   char* chosen, size_t size) {
+  chosen[0] = '\0';
   if (canvas.cursor_x == x && canvas.cursor_y == y) return;
-  char chosen[96];
-  std::snprintf(chosen, sizeof chosen, "%s", tiparm(caps.cursor_address, y, x));
+  std::snprintf(chosen, size, "%s", tiparm(caps.cursor_address, y, x));
   if (canvas.cursor_x >= 0 && canvas.cursor_y >= 0) {
     char relative[96];
     relative_move(caps, canvas.cursor_x, canvas.cursor_y, x, y, relative, sizeof relative);
     if (relative[0] != '\0' && capability_length(relative) < capability_length(chosen))
-      std::snprintf(chosen, sizeof chosen, "%s", relative);
+      std::snprintf(chosen, size, "%s", relative);
   }
+}
+
+// Lengths of capabilities with a parameter, worked out once for each value
+// (the choice of what to draw next asks for them often).
+struct LengthCache {
+  const char* capability;
+  short length[SCREEN_COLUMNS + 1];
+};
+
+size_t parameter_length(LengthCache& cache, const char* capability, int n) {
+  if (capability == nullptr) return 0;
+  if (cache.capability != capability) {
+    cache.capability = capability;
+    for (short& l : cache.length) l = -1;
+  }
+  if (n < 0 || n > SCREEN_COLUMNS) return capability_length(tiparm(capability, n));
+  if (cache.length[n] < 0)
+    cache.length[n] = static_cast<short>(capability_length(tiparm(capability, n)));
+  return static_cast<size_t>(cache.length[n]);
+}
+
+LengthCache down_lengths, up_lengths, right_lengths, left_lengths;
+struct {
+  const char* capability;
+  short length[SCREEN_ROWS][SCREEN_COLUMNS];
+} address_lengths;
+
+size_t address_length(const TerminalCapabilities& caps, int x, int y) {
+  if (x < 0 || y < 0 || x >= SCREEN_COLUMNS || y >= SCREEN_ROWS)
+    return capability_length(tiparm(caps.cursor_address, y, x));
+  if (address_lengths.capability != caps.cursor_address) {
+    address_lengths.capability = caps.cursor_address;
+    for (auto& row : address_lengths.length)
+      for (short& l : row) l = -1;
+  }
+  short& l = address_lengths.length[y][x];
+  if (l < 0) l = static_cast<short>(capability_length(tiparm(caps.cursor_address, y, x)));
+  return static_cast<size_t>(l);
+}
+
+// What cheapest_move would send, in bytes, without making the string.
+size_t move_cost(const TerminalCanvas& canvas, const TerminalCapabilities& caps, int x, int y) {
+  if (canvas.cursor_x == x && canvas.cursor_y == y) return 0;
+  const size_t absolute = address_length(caps, x, y);
+  if (canvas.cursor_x < 0 || canvas.cursor_y < 0) return absolute;
+  constexpr size_t NONE = 1000;
+  auto step = [&](const char* one, const char* many, LengthCache& cache, int n) {
+    const size_t by_one = one != nullptr && n <= 4 ? capability_length(one) * n : NONE;
+    const size_t by_count = many != nullptr ? parameter_length(cache, many, n) : NONE;
+    return by_one <= by_count ? by_one : by_count;
+  };
+  size_t relative = 0;
+  const int dy = y - canvas.cursor_y;
+  if (dy > 0) relative += step(caps.cursor_down_one, caps.cursor_down, down_lengths, dy);
+  if (dy < 0) relative += step(caps.cursor_up_one, caps.cursor_up, up_lengths, -dy);
+  const int dx = x - canvas.cursor_x;
+  if (dx > 0) relative += step(caps.cursor_right_one, caps.cursor_right, right_lengths, dx);
+  if (dx < 0) {
+    if (x == 0 && caps.carriage_return != nullptr) {
+      relative += capability_length(caps.carriage_return);
+    } else if (-dx <= 3 && caps.cursor_left_one != nullptr) {
+      relative += capability_length(caps.cursor_left_one) * static_cast<size_t>(-dx);
+    } else {
+      relative += caps.cursor_left != nullptr
+                      ? parameter_length(left_lengths, caps.cursor_left, -dx)
+                      : NONE;
+    }
+  }
+  return relative < absolute ? relative : absolute;
+}
+
+void move_to(TerminalCanvas& canvas, const TerminalCapabilities& caps, int x, int y,
+             TerminalOutput& out) {
+  char chosen[96];
+  cheapest_move(canvas, caps, x, y, chosen, sizeof chosen);
   put_capability(out, chosen);
   canvas.cursor_x = x;
   canvas.cursor_y = y;
@@ -238,6 +392,9 @@ struct Run {
 constexpr int MAX_RUNS = SCREEN_ROWS * SCREEN_COLUMNS;
 Run runs[MAX_RUNS];
 
+// Up to this many runs, the order of drawing is chosen by what each costs.
+constexpr int FEW_RUNS = 32;
+
 // Up to this many unchanged cells between two changed ones are sent again
 // rather than skipped (a move costs about as many bytes).
 constexpr int BRIDGE_CELLS = 3;
@@ -249,6 +406,7 @@ int collect_runs(const TerminalCanvas& canvas, const TerminalCapabilities& caps,
   for (int y = 0; y < SCREEN_ROWS; ++y) {
     const ScreenCell* wanted = model.cells[y];
     const ScreenCell* shown = canvas.shown[y];
+    if (!everything && std::memcmp(wanted, shown, sizeof model.cells[y]) == 0) continue;
     auto changed = [&](int x) { return everything || !looks_same(caps, shown[x], wanted[x]); };
     int x = 0;
     while (x < SCREEN_COLUMNS) {
@@ -408,6 +566,26 @@ void render_model(TerminalCanvas& canvas, const TerminalCapabilities& caps,
   if (count > 256) {
     // Most of the screen: row after row.
     for (int i = 0; i < count; ++i) draw_run(canvas, caps, model, runs[i], out);
+    return;
+  }
+  if (count <= FEW_RUNS) {
+    // A small change: each time the run that costs the fewest bytes to reach
+    // from where the cursor and the pen are, a change of colour and the
+    // cursor's move counted together.
+    for (int left = count; left > 0; --left) {
+      int pick = -1;
+      size_t best = 0;
+      for (int i = 0; i < count; ++i) {
+        if (runs[i].done) continue;
+        const size_t cost =
+            pen_cost(canvas, caps, runs[i].need) + move_cost(canvas, caps, runs[i].x0, runs[i].y);
+        if (pick < 0 || cost < best) {
+          pick = i;
+          best = cost;
+        }
+      }
+      draw_run(canvas, caps, model, runs[pick], out);
+    }
     return;
   }
   // Runs that the pen in effect can draw first, then the first one left with

@@ -19,6 +19,8 @@ struct TerminalCapabilities {
   const char* cursor_down;       // cud
   const char* cursor_down_one;   // cud1 (null where it would also return the carriage)
   const char* cursor_up;         // cuu
+  const char* cursor_up_one;     // cuu1
+  const char* cursor_right_one;  // cuf1
   const char* carriage_return;   // cr
   const char* clear_screen;      // clear
   const char* reset_attributes;  // sgr0
@@ -39,13 +41,16 @@ struct TerminalCapabilities {
 // ("\e[0;5;97;40m") in place of one capability after the other.
 void finish_capabilities(TerminalCapabilities& caps);
 
-// The attributes in effect on the terminal.
+// The attributes in effect on the terminal. With reverse video on, cells show
+// the background colour set as their foreground and the other way round
+// (used only where that is the shorter sequence, and never with bold).
 struct TerminalPen {
   bool known;
-  int foreground;
-  int background;
+  int foreground;  // as set
+  int background;  // as set
   bool bold;
   bool blink;
+  bool reverse;
 };
 
 // What the program believes the terminal shows.

@@ -226,6 +226,8 @@ TerminalCapabilities xterm_256color() {
   c.cursor_down = "\033[%p1%dB";
   c.cursor_down_one = "\n";
   c.cursor_up = "\033[%p1%dA";
+  c.cursor_up_one = "\033[A";
+  c.cursor_right_one = "\033[C";
   c.carriage_return = "\r";
   c.clear_screen = "\033[H\033[2J";
   c.reset_attributes = "\033(B\033[m";
@@ -340,13 +342,16 @@ void expect_shows(Rig& s, const ScreenModel& m, const std::string& where) {
       const TerminalLook look = terminal_look(c.attr, s.caps.colours);
       const char32_t glyph = c.ch == 0 ? U' ' : CP437_GLYPHS[c.ch];
       const bool blank = c.ch == 0 || c.ch == ' ';
-      bool ok = e.ch == glyph && e.bg == look.background;
-      if (!blank)
-        ok = ok && e.fg == look.foreground && e.bold == look.bold && e.blink == look.blink;
+      // Reverse video shows the colours the other way round.
+      const int fg = e.reverse ? e.bg : e.fg;
+      const int bg = e.reverse ? e.fg : e.bg;
+      bool ok = e.ch == glyph && bg == look.background;
+      if (!blank) ok = ok && fg == look.foreground && e.bold == look.bold && e.blink == look.blink;
+      if (e.reverse && e.bold) ok = false;  // terminals differ in what bold brightens then
       if (!ok) {
         ++faults;
         ADD_FAILURE() << where << ": cell " << x + 1 << "," << y + 1 << " shows U+" << std::hex
-                      << static_cast<uint32_t>(e.ch) << std::dec << " fg " << e.fg << " bg " << e.bg
+                      << static_cast<uint32_t>(e.ch) << std::dec << " fg " << fg << " bg " << bg
                       << " bold " << e.bold << " blink " << e.blink << "; wanted byte " << int(c.ch)
                       << " attribute " << int(c.attr);
       }
