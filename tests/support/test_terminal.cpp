@@ -19,6 +19,7 @@ int started = 0;
 int present_count = 0;
 int handed_out = 0;
 int dropped = 0;
+bool last_waited_for = false;
 bool recording = false;
 std::vector<std::string> recorded;
 std::vector<ScreenModel> recorded_models;
@@ -50,6 +51,7 @@ void reset_test_terminal() {
   present_count = 0;
   handed_out = 0;
   dropped = 0;
+  last_waited_for = false;
   recording = false;
   recorded.clear();
   recorded_models.clear();
@@ -102,6 +104,9 @@ int keys_read() {
 int keys_dropped() {
   return dropped;
 }
+bool last_key_came_when_waited_for() {
+  return last_waited_for;
+}
 long virtual_clock_ms() {
   return clock_ms;
 }
@@ -142,6 +147,7 @@ int backend_next_key() {
   }
   if (terminated || script.empty()) return BACKEND_INPUT_ENDED;
   const int key = script.front().key;
+  last_waited_for = !script.front().with_previous;
   script.pop_front();
   ++handed_out;
   return key;

@@ -38,6 +38,9 @@ int keys_left();
 int keys_read();
 // How many keys were dropped as typed ahead of a question.
 int keys_dropped();
+// Whether the last key handed out came in on its own or first in its burst,
+// that is, once the program was waiting for it.
+bool last_key_came_when_waited_for();
 
 long virtual_clock_ms();
 const std::vector<ToneEvent>& tone_events();

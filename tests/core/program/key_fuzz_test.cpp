@@ -161,4 +161,49 @@ TEST(KeyFuzz, RandomKeysKeepTheLogbookWholeAndEndOnlyThroughTheQuitPrompts) {
   std::printf("%d keys read, %d quits confirmed (%d with saving)\n", keys_in_all, quits, saves);
 }
 
+// The same keys in bursts of 1 to 12 that come in together, as from a paste
+// or a key held down: a question drops the rest of the burst that opened
+// it, so the program ends only on a 'y' that came once it waited for the
+// answer, and the logbook stays whole.
+TEST(KeyFuzz, RandomBurstsKeepTheLogbookWholeAndEndOnlyOnAnAnswerTypedAfterTheQuestion) {
+  TempDir dir;
+  std::mt19937 random(SEED + 1);
+  std::uniform_int_distribution<int> burst_size(1, 12);
+  int keys_in_all = 0, dropped_in_all = 0, quits = 0;
+  for (int session = 0; session < 40; ++session) {
+    const auto& sizes = LOG_SIZES[session % std::size(LOG_SIZES)];
+    SCOPED_TRACE("burst session " + std::to_string(session));
+    const std::vector<int> keys = random_keys(random, KEYS_PER_SESSION);
+    reset_test_terminal();
+    write_fixture_config();
+    write_fixture_tables();
+    write_file("Ann.dat", fixture_data_file("Ann", sample_log(sizes.first)));
+    write_file("Bob.dat", fixture_data_file("Bob", sample_log(sizes.second)));
+    for (size_t at = 0; at < keys.size();) {
+      const size_t n = std::min(keys.size() - at, static_cast<size_t>(burst_size(random)));
+      script_burst(std::vector<int>(keys.begin() + static_cast<long>(at),
+                                    keys.begin() + static_cast<long>(at + n)));
+      at += n;
+    }
+    const int status = run_program();
+    keys_in_all += keys_read();
+    dropped_in_all += keys_dropped();
+    expect_logbook_invariants();
+    if (::testing::Test::HasFailure()) return;
+    if (status == EXIT_INPUT_ENDED) continue;
+    ASSERT_EQ(status, EXIT_NORMAL);
+    ++quits;
+    EXPECT_TRUE(last_key_came_when_waited_for()) << "a key of the burst answered the question";
+    if (screen_dump().find("Saving dive data... ok.") != std::string::npos) {
+      const Logbook kept = logbook;
+      expect_saved_files_match(kept);
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(quits, 0);
+  EXPECT_GT(dropped_in_all, 0);
+  std::printf("%d keys read in bursts, %d dropped before questions, %d quits confirmed\n",
+              keys_in_all, dropped_in_all, quits);
+}
+
 }  // namespace
