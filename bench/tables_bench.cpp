@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "tables/dive_tables.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
