@@ -8,6 +8,8 @@
 constexpr int DIVER_CAPACITY = 2;
 constexpr int DIVE_CAPACITY = 100;
 constexpr int NAME_SIZE = 40;  // 39 characters and the terminator
+// The logbook screen shows this many dives of each log, from first_visible on.
+constexpr int VISIBLE_CARDS = 3;
 
 // The configuration file that names the table set and the two divers.
 inline constexpr const char CONFIGURATION_FILE_NAME[] = "tavro.cfg";

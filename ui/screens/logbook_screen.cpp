@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int CARD_SPACING = 18;
-constexpr int VISIBLE_CARDS = 3;
 constexpr int NAME_COLUMN = 3;
 
 // ---- Colour settings ---------------------------------------------------------
