@@ -25,6 +25,30 @@ constexpr int16_t EDIT_STATE_FREE = -1;
 constexpr int16_t EDIT_STATE_COMPLETE = 0;
 constexpr int16_t EDIT_STATE_NEW = 256;
 
+// The editor's field numbers. The dive card, the side panel and the details
+// panel highlight the field whose number they are given; FIELD_NONE (0) is
+// no field, and 1 is never used.
+constexpr int FIELD_NONE = 0;
+constexpr int FIELD_SURFACE_INTERVAL = 2;
+constexpr int FIELD_DEPTH = 3;
+constexpr int FIELD_BOTTOM_TIME = 4;
+constexpr int FIELD_LOCATION = 5;
+constexpr int FIELD_DATE = 6;
+constexpr int FIELD_TIME_OF_DAY = 7;
+constexpr int FIELD_BUDDY = 8;
+constexpr int FIELD_WEIGHT_BELT = 9;
+constexpr int FIELD_TANK_VOLUME = 10;
+constexpr int FIELD_START_PRESSURE = 11;
+constexpr int FIELD_END_PRESSURE = 12;
+constexpr int FIELD_SUIT = 13;
+constexpr int FIELD_AIR_TEMPERATURE = 14;
+constexpr int FIELD_WATER_TEMPERATURE = 15;
+constexpr int FIELD_VISIBILITY = 16;
+constexpr int FIELD_COMMENT = 17;
+// The editor steps through them as a ring, from the first to the last.
+constexpr int FIRST_FIELD = FIELD_SURFACE_INTERVAL;
+constexpr int LAST_FIELD = FIELD_COMMENT;
+
 struct DiveRecord {
   int16_t surface_interval;        // hours * 100 + minutes
   int16_t residual_nitrogen_time;  // minutes; 999 when off the table

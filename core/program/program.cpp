@@ -71,7 +71,7 @@ void settle_cursor_column() {
 
 void show_cursor(int on) {
   draw_cursor_marker(on);
-  draw_side_panel(side_panel_row(), on, 0);
+  draw_side_panel(side_panel_row(), on, FIELD_NONE);
 }
 
 void change_diver(int step) {

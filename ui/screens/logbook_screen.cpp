@@ -126,7 +126,7 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
   move_cursor(x + 7, y + 1);
   print_coloured("     ");
 
-  highlight_if(field == 2);
+  highlight_if(field == FIELD_SURFACE_INTERVAL);
   print_surface_interval(x, y, dive.surface_interval);
 
   normal_video();
@@ -136,10 +136,10 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
   set_red();
   print_residual_nitrogen_time(x, y + 2, dive.residual_nitrogen_time);
 
-  highlight_if(field == 3);
+  highlight_if(field == FIELD_DEPTH);
   print_depth(x + 2, y + 6, dive.depth);
 
-  highlight_if(field == 4);
+  highlight_if(field == FIELD_BOTTOM_TIME);
   print_bottom_time(x + 8, y + 5, dive.bottom_time);
 
   normal_video();
@@ -171,11 +171,11 @@ void draw_side_panel(int y, int show, int field) {
   if (slot < 0 || slot >= DIVE_CAPACITY) return;
   const DiveRecord& dive = current_log().dives[slot];
 
-  highlight_if(field == 5);
+  highlight_if(field == FIELD_LOCATION);
   print_coloured("\n\n%s \n", dive.location);
-  highlight_if(field == 6);
+  highlight_if(field == FIELD_DATE);
   print_coloured("%s \n", dive.date);
-  highlight_if(field == 7);
+  highlight_if(field == FIELD_TIME_OF_DAY);
   print_coloured("%s \n", dive.time_of_day);
 
   set_number_colours();
