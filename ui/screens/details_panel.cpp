@@ -7,6 +7,7 @@
 
 #include "core/logbook.h"
 #include "ui/console/console.h"
+#include "ui/screens/colours.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ constexpr int FOLLOWS = 0;  // the label goes on where the previous value ended
 // edited, normal otherwise. The value that follows is printed plain in the
 // normal colours.
 void print_label(int number, int field, int y, const char* label) {
-  if (number == field) {
-    set_background(15);
-    set_text_colour(128);
-  }
+  if (number == field) set_highlight();
   if (y != FOLLOWS) move_cursor(LABEL_COLUMN, y);
   print_coloured("%s", label);
   normal_video();
@@ -50,8 +48,7 @@ void print_blanks(int x, int y, int count) {
 }
 
 void draw_frame_of_panel() {
-  set_background(15);
-  set_text_colour(0);
+  set_black_on_grey();
   const int width = FRAME_RIGHT - FRAME_LEFT + 1;
   print_blanks(FRAME_LEFT, FRAME_TOP, width);
   print_blanks(FRAME_LEFT, FRAME_BOTTOM, width);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ui/console/console.h"
+#include "ui/screens/colours.h"
 
 namespace {
 
@@ -14,25 +15,14 @@ constexpr int NAME_COLUMN = 3;
 
 // ---- Colour settings ---------------------------------------------------------
 
-void set_highlight() {
-  normal_video();
-  set_text_colour(128);
-  set_background(15);
-}
-
 void set_grey_frame() {
   normal_video();
-  set_background(15);
+  set_background(BACKGROUND_LIGHT_GREY);
 }
 
 void set_red() {
   normal_video();
-  set_text_colour(4);
-}
-
-void set_number_colours() {
-  set_background(15);
-  set_text_colour(0);
+  set_text_colour(COLOUR_RED);
 }
 
 void highlight_if(bool on) {
@@ -122,7 +112,7 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
     print_coloured("%s", "■"_cp);
   }
   // The gap in the surface line over the dive.
-  set_background(0);
+  set_background(BACKGROUND_BLACK);
   move_cursor(x + 7, y + 1);
   print_coloured("     ");
 
@@ -149,7 +139,7 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
 
 void draw_cursor_marker(int on) {
   normal_video();
-  set_text_colour(on != 0 ? 143 : 0);
+  set_text_colour(on != 0 ? COLOUR_BLINKING_WHITE : COLOUR_BLACK);
   const int x = FIRST_CARD_COLUMN + CARD_SPACING * logbook.cursor_column;
   const int y = card_row_of(logbook.current_diver);
   move_cursor(x + 9, y + 1);
@@ -178,7 +168,7 @@ void draw_side_panel(int y, int show, int field) {
   highlight_if(field == FIELD_TIME_OF_DAY);
   print_coloured("%s \n", dive.time_of_day);
 
-  set_number_colours();
+  set_black_on_grey();
   move_cursor(4, y);
   print_coloured(" %d \n", slot + 1);
 }

@@ -2,6 +2,7 @@
 
 #include "core/logbook.h"
 #include "ui/console/console.h"
+#include "ui/screens/colours.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ void warning_tone() {
 }
 
 int ask_yes_no(const char* prompt) {
-  set_text_colour(128);
-  set_background(15);
+  set_highlight();
   move_cursor(14, 10);
   print_coloured(" %s (Y/N) ", prompt);
   tone_on(880);
