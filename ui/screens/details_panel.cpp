@@ -8,14 +8,13 @@
 #include "core/logbook.h"
 #include "ui/console/console.h"
 #include "ui/screens/colours.h"
+#include "ui/screens/prompts.h"
 
 namespace {
 
 constexpr int LABEL_COLUMN = 32;
 constexpr int FRAME_LEFT = 30;
-constexpr int FRAME_RIGHT = 64;
 constexpr int FRAME_TOP = 1;
-constexpr int FRAME_BOTTOM = 18;
 constexpr int COMMENT_ROW = 14;
 constexpr int COMMENT_LINE = 31;
 constexpr int FOLLOWS = 0;  // the label goes on where the previous value ended

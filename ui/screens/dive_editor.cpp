@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int CARD_X = 14;
+// The editor shows the dive's card in the first card column.
+constexpr int CARD_X = FIRST_CARD_COLUMN;
 constexpr int CARD_Y = 7;
 constexpr int SIDE_PANEL_Y = 8;
 
@@ -75,7 +76,7 @@ int step_field(int field, int step) {
 void rebuild_screen() {
   normal_video();
   clear_screen();
-  print_diver_name(3, CARD_Y, current_log().diver_name);
+  print_diver_name(NAME_COLUMN, CARD_Y, current_log().diver_name);
 }
 
 void show_help_box(int field) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int CARD_SPACING = 18;
-constexpr int NAME_COLUMN = 3;
-
 // ---- Colour settings ---------------------------------------------------------
 
 void set_grey_frame() {
@@ -173,11 +170,15 @@ void draw_side_panel(int y, int show, int field) {
   print_coloured(" %d \n", slot + 1);
 }
 
+// The row moves one column at a time, CARD_SPACING times. Each move takes
+// the width of the visible cards from one column beside the first card's
+// edge (13 to 66 to the right, 15 to 68 to the left) and puts it down at that
+// edge; the column it uncovers keeps what it held, normally a blank.
 void scroll_card_row(int diver, int direction) {
-  const int left = direction > 0 ? 13 : 15;
+  const int left = FIRST_CARD_COLUMN - direction;
   const int top = card_row_of(diver);
-  const int right = left + 53;
-  const int bottom = top + 6;
+  const int right = left + VISIBLE_CARDS * CARD_SPACING - 1;
+  const int bottom = top + CARD_HEIGHT - 1;
   for (int i = 0; i < CARD_SPACING; ++i)
     move_rectangle(left, top, right, bottom, left + direction, top);
 }

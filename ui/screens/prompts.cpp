@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int FRAME_RIGHT = 64;
-constexpr int FRAME_BOTTOM = 18;
-
 void print_border(const char* left, const char* right) {
   print_plain("%s", left);
   for (int i = 0; i < FRAME_RIGHT - 2; ++i) print_plain("%s", "═"_cp);
