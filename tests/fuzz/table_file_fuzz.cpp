@@ -75,11 +75,12 @@ int read_fuzzed_table() {
 bool is_known_result(int result) {
   switch (TABLE) {
     case 1:
-      return result == 0 || result == 41;
+      return result == TABLE_READ || result == TABLE1_WRONG_ROW_LETTER;
     case 2:
-      return result == 0 || result == 42 || result == 52;
+      return result == TABLE_READ || result == TABLE2_WRONG_HEAD_LETTER ||
+             result == TABLE2_WRONG_ROW_LETTER;
     default:
-      return result == 0 || result == 43;
+      return result == TABLE_READ || result == TABLE3_WRONG_HEAD_LETTER;
   }
 }
 
