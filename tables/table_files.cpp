@@ -124,11 +124,11 @@ int read_table_file(char digit, int open_failure, int (*read_from)(std::FILE*)) 
 int read_table1() {
   return read_table_file('1', TABLE1_NOT_OPENED, read_table1_from);
 }
-// A missing Table 3 file has Table 2's code, as it always had: the code is
-// never shown, start-up turns any failure of Table 3 into exit status 9.
 int read_table2() {
   return read_table_file('2', TABLE2_OR_3_NOT_OPENED, read_table2_from);
 }
+// A missing Table 3 file has Table 2's code, as it always had: the code is
+// never shown, start-up turns any failure of Table 3 into exit status 9.
 int read_table3() {
   return read_table_file('3', TABLE2_OR_3_NOT_OPENED, read_table3_from);
 }
