@@ -15,6 +15,8 @@
 #include "files/dive_data_file.h"
 #include "files/safe_file.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/temp_dir.h"
 #include "ui/screens/details_panel.h"
 #include "ui/screens/logbook_screen.h"
 
@@ -86,7 +88,7 @@ std::string saved_files() {
   for (const DiverLog& log : logbook.divers) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(log.diver_name, name);
-    files += std::string(name) + "\n" + read_whole_file(name) + "\n";
+    files += std::string(name) + "\n" + read_file(name) + "\n";
   }
   return files;
 }
@@ -98,7 +100,7 @@ void read_again(const char* name0, const char* name1) {
   set_name(logbook.divers[0].diver_name, name0);
   set_name(logbook.divers[1].diver_name, name1);
   FUZZ_CHECK(read_dive_data_files() == DATA_READ);
-  FUZZ_CHECK(!screen_shows("WARNING"));
+  FUZZ_CHECK(!printed_anywhere("WARNING"));
 }
 
 // Syncing to the disk makes no difference to what is written and read, and

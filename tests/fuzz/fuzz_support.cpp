@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tables/dive_tables.h"
 #include "tests/support/test_terminal.h"
@@ -67,26 +65,11 @@ void write_input_file(const char* name, const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::fclose(file) == 0);
 }
 
-void write_text_file(const char* name, const std::string& text) {
-  write_input_file(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-std::string read_whole_file(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 int lowest_free_descriptor() {
   const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   FUZZ_CHECK(fd >= 0);
   ::close(fd);
   return fd;
-}
-
-bool screen_shows(const char* text) {
-  std::string cells;
-  for (int y = 1; y <= SCREEN_ROWS; ++y) cells += screen_text(1, y, SCREEN_COLUMNS);
-  return cells.find(text) != std::string::npos;
 }
 
 namespace {

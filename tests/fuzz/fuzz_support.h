@@ -28,15 +28,10 @@ void reset_program_state();
 
 // Writes the bytes as they are into name in the working directory.
 void write_input_file(const char* name, const uint8_t* data, size_t size);
-void write_text_file(const char* name, const std::string& text);
-std::string read_whole_file(const char* name);
 
 // The next file descriptor that open would hand out: it grows when a reader
 // leaves a file open.
 int lowest_free_descriptor();
-
-// Whether the console screen shows the text anywhere (rows joined).
-bool screen_shows(const char* text);
 
 // Every text field of the logbook ends within its size: diver and table
 // names, and the six texts of all 200 slots.

@@ -41,13 +41,6 @@ DiveTables fixture_tables() {
   return t;
 }
 
-int open_descriptors() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++n;
-  return n;
-}
-
 class TableFiles : public ::testing::Test {
  protected:
   void SetUp() override {
