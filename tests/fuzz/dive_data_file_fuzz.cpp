@@ -22,11 +22,6 @@
 
 namespace {
 
-void set_name(char* field, const char* name) {
-  std::memset(field, 0, NAME_SIZE);
-  std::strcpy(field, name);
-}
-
 // The state that the first read left, as the reader must give it back.
 void check_read_logbook() {
   check_logbook_texts_terminated();
@@ -75,8 +70,8 @@ bool same_log(const DiverLog& a, const DiverLog& b) {
   for (int slot = 0; slot < a.dive_count; ++slot) {
     if (same_dive(a.dives[slot], b.dives[slot])) continue;
     std::fprintf(stderr, "%s, slot %d\n", a.diver_name, slot);
-    describe_dive("read first", a.dives[slot]);
-    describe_dive("read again", b.dives[slot]);
+    std::fprintf(stderr, "read first: %s\nread again: %s\n", describe_dive(a.dives[slot]).c_str(),
+                 describe_dive(b.dives[slot]).c_str());
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/logbook.h"
+#include "tests/support/dive_fixture.h"
 
 [[noreturn]] void fuzz_failure(const char* file, int line, const char* what);
 
@@ -36,12 +37,3 @@ int lowest_free_descriptor();
 // Every text field of the logbook ends within its size: diver and table
 // names, and the six texts of all 200 slots.
 void check_logbook_texts_terminated();
-
-// Whether a text field reads the same, up to its terminator.
-bool same_text(const char* a, const char* b, size_t size);
-bool same_dive(const DiveRecord& a, const DiveRecord& b);
-// Prints every field of the dive to stderr, texts as escaped bytes.
-void describe_dive(const char* label, const DiveRecord& dive);
-// Whether a slot holds exactly its start-up state (all zero, edit_state -1),
-// padding aside.
-bool is_untouched_slot(const DiveRecord& dive);

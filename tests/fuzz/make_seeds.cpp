@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/files/files_support.h"
+#include "tests/support/dive_fixture.h"
 #include "tests/support/fixture.h"
 #include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,7 @@
 
 #include "core/logbook.h"
 #include "core/program/program.h"
+#include "tests/support/dive_fixture.h"
 #include "tests/support/screen_pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -52,17 +53,12 @@ void write_reef_tables() {
   write_file("reef3.tab", t3);
 }
 
-// A data file block with the texts and extras of a fresh dive.
-std::string plain_block(const std::string& figures) {
-  return figures + "\n:lc: \n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n";
-}
-
 // Bob already has a log: one complete dive and the empty card after it.
 const std::string BOB_FILE =
     "Bob 2\n"
     "100 0 10 20 0 - D\n:lc: Pier\n:dt: 2.5.98\n:tm: 9:00\n:Ann\n10 200 50\n:5mm\n6 24 19 12\n"
     ":Calm\n" +
-    plain_block("0 0 0 0 256 -  ") + ".\n";
+    block_text(fresh_dive()) + ".\n";
 
 std::vector<int> keys_of(const std::string& text) {
   return std::vector<int>(text.begin(), text.end());
@@ -215,8 +211,9 @@ TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
   EXPECT_EQ(read_file("Ann.dat"),
             "Ann 4\n"
             "1200 0 18 30 0 - E\n:lc: Reef\n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n" +
-                plain_block("130 36 12 20 0 D G") + plain_block("45 24 25 15 0 F J") +
-                plain_block("0 120 0 0 256 J J") + ".\n");
+                block_text(make_dive(130, 36, 12, 20, EDIT_STATE_COMPLETE, 'D', 'G')) +
+                block_text(make_dive(45, 24, 25, 15, EDIT_STATE_COMPLETE, 'F', 'J')) +
+                block_text(make_dive(0, 120, 0, 0, EDIT_STATE_NEW, 'J', 'J')) + ".\n");
   EXPECT_EQ(read_file("Bob.dat"), BOB_FILE);
 }
 

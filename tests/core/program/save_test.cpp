@@ -201,7 +201,7 @@ TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
   std::remove("Bob.dat");
   script_keys({'y', 'q', 'Y'});
   EXPECT_EQ(run_program(), EXIT_NORMAL);
-  EXPECT_EQ(read_file("Bob.dat"), fixture_data_file("Bob", fixture_dives(0)));
+  EXPECT_EQ(read_file("Bob.dat"), file_text("Bob", fixture_dives(0)));
 }
 
 TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
@@ -249,7 +249,7 @@ TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
     SetUp();
     std::filesystem::remove("Ann.dat");
     write_fixture_tables();
-    write_file("Bob.dat", fixture_data_file("Bob", fixture_dives(0)));
+    write_file("Bob.dat", file_text("Bob", fixture_dives(0)));
     write_file("tavro.cfg", c.config);
     if (!c.ann.empty()) write_file("Ann.dat", c.ann);
     for (int key : c.keys) script_key(key);
