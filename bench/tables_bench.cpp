@@ -36,9 +36,7 @@ BENCHMARK(BM_RecalculateFullChain);
 
 void BM_ReadTableSet(benchmark::State& state) {
   TempDir dir;
-  write_file("t1.tab", fixture::join(fixture::table1_lines()));
-  write_file("t2.tab", fixture::join(fixture::table2_lines()));
-  write_file("t3.tab", fixture::join(fixture::table3_lines()));
+  write_fixture_tables("t");
   logbook = Logbook{};
   std::strcpy(logbook.table_name, "t");
   for (auto _ : state) {
