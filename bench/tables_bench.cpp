@@ -6,6 +6,7 @@
 
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,8 +14,7 @@ namespace {
 
 // 100 complete dives of varied depth, time and interval, the walk's longest chain.
 void make_full_log() {
-  logbook = Logbook{};
-  init_logbook();
+  reset_program_state();
   std::vector<DiveRecord> dives;
   for (int i = 0; i < DIVE_CAPACITY; ++i)
     dives.push_back(
@@ -37,7 +37,7 @@ BENCHMARK(BM_RecalculateFullChain);
 void BM_ReadTableSet(benchmark::State& state) {
   TempDir dir;
   write_fixture_tables("t");
-  logbook = Logbook{};
+  reset_program_state();
   std::strcpy(logbook.table_name, "t");
   for (auto _ : state) {
     if (read_table1() != 0 || read_table2() != 0 || read_table3() != 0) {

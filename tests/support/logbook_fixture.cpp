@@ -1,8 +1,23 @@
 #include "tests/support/logbook_fixture.h"
 
+#include <cstring>
+
+#include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_terminal.h"
+
+void reset_logbook() {
+  std::memset(&logbook, 0, sizeof logbook);
+  init_logbook();
+}
+
+void reset_program_state() {
+  reset_logbook();
+  std::memset(&dive_tables, 0, sizeof dive_tables);
+  reset_test_terminal();
+}
 
 void write_fixture_config(const std::string& table, const std::string& diver0,
                           const std::string& diver1) {

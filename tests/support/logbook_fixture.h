@@ -1,11 +1,18 @@
-// A small logbook on disk for whole-program tests: tavro.cfg, the divers'
-// data files and the table set of table_fixture.h.
+// The program's state as at start-up, and a small logbook on disk for
+// whole-program tests: tavro.cfg, the divers' data files and the table set
+// of table_fixture.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/logbook.h"
+
+// Everything as in a fresh process: the logbook and the tables all zero
+// (padding too), then init_logbook; a fresh console and test terminal.
+void reset_program_state();
+// Only the logbook: all zero, then init_logbook.
+void reset_logbook();
 
 // tavro.cfg naming the table set and the two divers.
 void write_fixture_config(const std::string& table = "t", const std::string& diver0 = "Ann",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tables/dive_tables.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -44,10 +45,8 @@ DiveTables fixture_tables() {
 class TableFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_test_terminal();
-    logbook = Logbook{};
+    reset_program_state();
     std::strcpy(logbook.table_name, "t");
-    dive_tables = DiveTables{};
   }
   // What the readers printed, as code page 437 bytes.
   static std::string printed() { return screen_dump(); }
