@@ -28,7 +28,12 @@ TEST_F(ProgramTest, StartUpPrintsItsLinesInOrderAndStopsAtTheFirstFailingLoader)
   write_fixture_logbook(2, 2);
   std::remove("t3.tab");
   EXPECT_EQ(run_program(), EXIT_TABLE3_NOT_READ);
-  const std::pair<int, std::string> rows[] = {
+  // A plain struct, not std::pair: clang 14 crashes on a "..."_cp literal
+  // given to a constructor that it tries to evaluate at compile time.
+  const struct {
+    int y;
+    std::string text;
+  } rows[] = {
       {3, "║ Programm 'TAVRO-LX' Version 1.02 (15.10.1998) "_cp},
       {4, "║ Press F1 for help"_cp},
       {6, "║ Reading configuration file 'tavro.cfg'..."_cp},
