@@ -8,9 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tables/dive_tables.h"
-#include "tests/support/test_terminal.h"
-
 namespace fs = std::filesystem;
 
 namespace {
