@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/screens/screen_test_support.h"
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/logbook.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/test_terminal.h"
 #include "ui/console/console.h"
 
 namespace {

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/logbook.h"
 #include "tables/dive_tables.h"
-#include "tests/ui/screens/screen_test_support.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/test_terminal.h"
 #include "ui/console/console.h"
 
 namespace {
