@@ -7,7 +7,8 @@
 // Whatever the files hold, the reader returns one of its results, fills only
 // the slots of the dive count, leaves every text terminated and closes its
 // files. What it read, a save keeps: the files written read back without a
-// warning into the same logbook, and writing that again gives the same bytes.
+// warning into the same logbook (a group that no reading gave comes back as
+// the save wrote it), and writing that again gives the same bytes.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,6 +64,15 @@ void draw_what_was_read() {
   FUZZ_CHECK(std::memcmp(&before, &logbook, sizeof before) == 0);
 }
 
+// A dive as a save writes it: a group that no reading gave (a file that ended
+// early leaves the field at zero) stands as "no group" before the dive and
+// "not yet worked out" after it.
+DiveRecord as_saved(DiveRecord dive) {
+  if (dive.group_before == '\0') dive.group_before = '-';
+  if (dive.group_after == '\0') dive.group_after = ' ';
+  return dive;
+}
+
 bool same_log(const DiverLog& a, const DiverLog& b) {
   if (std::strcmp(a.diver_name, b.diver_name) != 0 || a.dive_count != b.dive_count ||
       a.first_visible != b.first_visible) {
@@ -71,7 +81,7 @@ bool same_log(const DiverLog& a, const DiverLog& b) {
     return false;
   }
   for (int slot = 0; slot < a.dive_count; ++slot) {
-    if (same_dive(a.dives[slot], b.dives[slot])) continue;
+    if (same_dive(as_saved(a.dives[slot]), b.dives[slot])) continue;
     std::fprintf(stderr, "%s, slot %d\n", a.diver_name, slot);
     describe_dive("read first", a.dives[slot]);
     describe_dive("read again", b.dives[slot]);
