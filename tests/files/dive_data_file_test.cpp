@@ -248,6 +248,18 @@ TEST_F(DataFileTest, AnEmptyFileKeepsTheConfiguredNameAndNoDives) {
   EXPECT_TRUE(printed_line(CORRUPT_ANN));
 }
 
+TEST_F(DataFileTest, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
+  // One run without white space longer than an int counts (a sparse file).
+  write_files("");
+  ASSERT_EQ(truncate("Ann.dat", (off_t{1} << 31) + 1), 0);
+  script_keys({'x'});
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_STREQ(logbook.divers[0].diver_name, "Ann");
+  EXPECT_EQ(logbook.divers[0].dive_count, 0);
+  EXPECT_TRUE(printed_line(CORRUPT_ANN));
+  EXPECT_EQ(keys_read(), 1);
+}
+
 TEST_F(DataFileTest, TheHeaderCountMustLieBetweenZeroAndAHundred) {
   const struct {
     std::string count;
