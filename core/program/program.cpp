@@ -17,7 +17,9 @@ int side_panel_row() {
 }
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
-// Returns 0, or the exit status of the step that failed.
+// Returns 0, or the exit status of the step that failed. The texts here and
+// at the end are the program's own, "Programm" and "could not saved"
+// included: users and their scripts know them as they stand.
 int start_up() {
   init_logbook();
   draw_frame();
@@ -54,13 +56,14 @@ int start_up() {
 void settle_cursor_column() {
   const int diver = logbook.current_diver;
   DiverLog& log = current_log();
-  if (logbook.cursor_column >= 3) {
-    if (log.first_visible < log.dive_count - 3) {
+  if (logbook.cursor_column >= VISIBLE_CARDS) {
+    if (log.first_visible < log.dive_count - VISIBLE_CARDS) {
       scroll_card_row(diver, -1);
       ++log.first_visible;
-      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver), log.dives[log.first_visible + 2]);
+      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver),
+                     log.dives[log.first_visible + VISIBLE_CARDS - 1]);
     }
-    logbook.cursor_column = 2;
+    logbook.cursor_column = VISIBLE_CARDS - 1;
   } else if (logbook.cursor_column < 0) {
     if (log.first_visible > 0) {
       scroll_card_row(diver, +1);
@@ -71,9 +74,10 @@ void settle_cursor_column() {
   }
 }
 
+// on is 1 or 0, as the screen operations take their flags.
 void show_cursor(int on) {
   draw_cursor_marker(on);
-  draw_side_panel(side_panel_row(), on, 0);
+  draw_side_panel(side_panel_row(), on, FIELD_NONE);
 }
 
 void change_diver(int step) {
@@ -99,6 +103,9 @@ bool handle_key(int& key) {
       return true;
     case KC_F1:
       show_help_screen();
+      // Any key returns, read as one code as the help screen always was: an
+      // extended key leaves its second code to the next read, which takes
+      // it as a plain key (Page Down's 81 is 'Q', so it asks to quit).
       read_key_code();
       return true;
     case KC_HOME:
@@ -106,8 +113,8 @@ bool handle_key(int& key) {
       log.first_visible = 0;
       return true;
     case KC_END:
-      logbook.cursor_column = min_int(static_cast<int16_t>(count - 1), 2);
-      log.first_visible = max_int(0, static_cast<int16_t>(count - 3));
+      logbook.cursor_column = min_int(static_cast<int16_t>(count - 1), VISIBLE_CARDS - 1);
+      log.first_visible = max_int(0, static_cast<int16_t>(count - VISIBLE_CARDS));
       return true;
     case KC_UP:
       change_diver(-1);
@@ -137,7 +144,8 @@ bool handle_key(int& key) {
 // The main key loop. Returns the key that ended it: 'Q' (save) or Esc (do
 // not save); Esc too when the input has ended.
 int main_loop() {
-  logbook.cursor_column = min_int(static_cast<int16_t>(current_log().dive_count - 1), 2);
+  logbook.cursor_column =
+      min_int(static_cast<int16_t>(current_log().dive_count - 1), VISIBLE_CARDS - 1);
   bool redraw_all = true;
   for (;;) {
     settle_cursor_column();
@@ -148,6 +156,11 @@ int main_loop() {
     if (console_input_ended()) return KC_ESC;
     show_cursor(0);
     if (key == KC_TAB || key == KC_SHIFT_TAB || key == KC_ENTER) {
+      // The editor's result is taken as a character, as the loop has always
+      // taken it; the editor only ever ends on Esc, which that leaves as it
+      // is. Here Esc would ask to quit without saving, so it becomes Enter,
+      // which the key table passes over: leaving the editor never reaches
+      // the quit prompt.
       key = static_cast<signed char>(edit_dive(cursor_slot()));
       if (key == KC_ESC) key = KC_ENTER;
       draw_logbook_screen();
