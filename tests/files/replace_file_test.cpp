@@ -12,20 +12,12 @@
 #include <vector>
 
 #include "files/safe_file.h"
-#include "tests/support/temp_dir.h"
+#include "tests/files/files_support.h"
 
 namespace {
 
 int replace(const std::string& name, const std::string& bytes) {
   return replace_file(name.c_str(), bytes.data(), bytes.size());
-}
-
-std::vector<std::string> names_here() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class ReplaceFileTest : public ::testing::Test {
@@ -41,7 +33,7 @@ TEST_F(ReplaceFileTest, WritesAnyBytesToANewFileOrOverAnOldOne) {
   EXPECT_EQ(read_file("out.xml"), "shorter");
   EXPECT_EQ(replace("out.xml", ""), FILE_REPLACED);
   EXPECT_EQ(read_file("out.xml"), "");
-  EXPECT_EQ(names_here(), std::vector<std::string>{"out.xml"});
+  EXPECT_EQ(directory_names(), std::vector<std::string>{"out.xml"});
 }
 
 TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAsItWasAndErrnoSaysWhy) {
@@ -59,15 +51,7 @@ TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAsItWasAndErrnoSaysWhy) {
 
   EXPECT_EQ(replace("no such directory/out.xml", "x"), FILE_NOT_REPLACED);
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(names_here(), (std::vector<std::string>{"a directory", "dangling.xml"}));
-}
-
-// A process number that no process has: a child's after it has been waited for.
-long dead_pid() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"a directory", "dangling.xml"}));
 }
 
 TEST_F(ReplaceFileTest, TemporaryFilesOfSavesWhoseProcessIsGoneAreRemoved) {

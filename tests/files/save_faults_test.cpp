@@ -188,14 +188,6 @@ std::vector<std::string> temporaries() {
   return found;
 }
 
-// A process number that no process has: a child's after it has been waited for.
-long dead_pid() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
 // A POSIX ACL as Linux stores it in system.posix_acl_*: a version, then
 // entries of a tag, permissions and an id, sorted by tag.
 std::string acl_bytes(const std::vector<std::array<uint32_t, 3>>& entries) {

@@ -10,15 +10,6 @@
 
 namespace {
 
-// A dive as a save writes it: a group that no reading gave (a file that ended
-// early leaves the field at zero) is written as "no group" before the dive
-// and "not yet worked out" after it, never as a zero byte.
-DiveRecord as_saved(DiveRecord dive) {
-  if (dive.group_before == '\0') dive.group_before = '-';
-  if (dive.group_after == '\0') dive.group_after = ' ';
-  return dive;
-}
-
 class SavedDamageTest : public FilesTest {
  protected:
   void SetUp() override {

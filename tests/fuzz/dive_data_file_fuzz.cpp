@@ -61,15 +61,6 @@ void draw_what_was_read() {
   FUZZ_CHECK(std::memcmp(&before, &logbook, sizeof before) == 0);
 }
 
-// A dive as a save writes it: a group that no reading gave (a file that ended
-// early leaves the field at zero) stands as "no group" before the dive and
-// "not yet worked out" after it.
-DiveRecord as_saved(DiveRecord dive) {
-  if (dive.group_before == '\0') dive.group_before = '-';
-  if (dive.group_after == '\0') dive.group_after = ' ';
-  return dive;
-}
-
 bool same_log(const DiverLog& a, const DiverLog& b) {
   if (std::strcmp(a.diver_name, b.diver_name) != 0 || a.dive_count != b.dive_count ||
       a.first_visible != b.first_visible) {

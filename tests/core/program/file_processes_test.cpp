@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "tests/core/program/process_support.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/console/console.h"
 
@@ -51,9 +52,9 @@ class FileProcessTest : public ::testing::Test {
     write_fixture_logbook(4, 3);
     old_ann_ = read_file("Ann.dat");
     old_bob_ = read_file("Bob.dat");
-    std::vector<FixtureDive> ann = fixture_dives(3);
-    ann.insert(ann.begin() + 3, ann.back());  // the inserted fresh dive
-    new_ann_ = fixture_data_file("Ann", ann);
+    std::vector<DiveRecord> ann = fixture_dives(3);
+    ann.insert(ann.begin() + 3, fresh_dive());  // the inserted one
+    new_ann_ = file_text("Ann", ann);
     for (const auto& entry : std::filesystem::directory_iterator("."))
       give_to_probe_user(entry.path().string());
     give_to_probe_user(".");

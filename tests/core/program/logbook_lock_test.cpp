@@ -11,7 +11,8 @@
 
 #include "core/program/program.h"
 #include "files/safe_file.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 

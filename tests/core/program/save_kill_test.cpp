@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "tests/core/program/process_support.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/console/console.h"
 
