@@ -115,8 +115,10 @@ struct Target {
   struct stat status;              // of the open file
 };
 
+// Closes the old file where nothing more depends on the close: nothing was
+// written through it, or a failure has already been reported.
 void close_target(Target& target) {
-  if (target.fd >= 0) close_quietly(target.fd);  // nothing was written through it
+  if (target.fd >= 0) close_quietly(target.fd);
   target.fd = -1;
 }
 
