@@ -3,6 +3,7 @@
 #include "core/logbook.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
+#include "files/logbook_lock.h"
 #include "tables/dive_tables.h"
 #include "ui/console/console.h"
 #include "ui/screens/dive_editor.h"
@@ -24,6 +25,7 @@ int start_up() {
   draw_frame();
   print_plain("Programm 'TAVRO-LX' Version %s \n", PROGRAM_VERSION);
   print_plain("%s", "║ Press F1 for help\n\n"_cp);
+  if (lock_logbook() != LOGBOOK_LOCKED) return EXIT_LOGBOOK_IN_USE;
   print_plain("║ Reading configuration file '%s'...\n"_cp, CONFIGURATION_FILE_NAME);
   if (read_configuration_file() != 0) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
   print_plain("%s", "║ Configuration file ok.\n"_cp);
@@ -41,7 +43,8 @@ int start_up() {
   };
   for (const Step& step : steps) {
     print_plain("%s", step.line);
-    if (step.load() != 0) return step.exit_status;
+    // An input that ended at a question (the terminal hung up) is no answer.
+    if (step.load() != 0) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
     print_plain("ok.\n");
   }
   pause_ms(1000);
@@ -168,15 +171,8 @@ int main_loop() {
   }
 }
 
-}  // namespace
-
-int run_program() {
-  // Everything starts as in a fresh process, also when a test runs the
-  // program again in the same one.
-  logbook = Logbook{};
-  dive_tables = DiveTables{};
-  normal_video();
-
+// The run between start-up and the end, with the logbook locked.
+int run_locked() {
   const int failed = start_up();
   if (failed != 0) return failed;
 
@@ -197,4 +193,17 @@ int run_program() {
   }
   print_plain("\n\n *** Bye bye ***\n");
   return EXIT_NORMAL;
+}
+
+}  // namespace
+
+int run_program() {
+  // Everything starts as in a fresh process, also when a test runs the
+  // program again in the same one.
+  logbook = Logbook{};
+  dive_tables = DiveTables{};
+  normal_video();
+  const int status = run_locked();
+  unlock_logbook();
+  return status;
 }

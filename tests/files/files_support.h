@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,4 +34,13 @@ inline void expect_same_dive(const DiveRecord& a, const DiveRecord& b) {
 // A slot that reading never reached: its start-up state.
 inline void expect_untouched(const DiveRecord& d) {
   EXPECT_TRUE(is_untouched_slot(d)) << describe_dive(d);
+}
+
+// A process number that no process has: a child's after it has been waited
+// for.
+inline long dead_pid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
 }

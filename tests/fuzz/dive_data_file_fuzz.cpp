@@ -7,7 +7,8 @@
 // Whatever the files hold, the reader returns one of its results, fills only
 // the slots of the dive count, leaves every text terminated and closes its
 // files. What it read, a save keeps: the files written read back without a
-// warning into the same logbook, and writing that again gives the same bytes.
+// warning into the same logbook (a group that no reading gave comes back as
+// the save wrote it), and writing that again gives the same bytes.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +69,7 @@ bool same_log(const DiverLog& a, const DiverLog& b) {
     return false;
   }
   for (int slot = 0; slot < a.dive_count; ++slot) {
-    if (same_dive(a.dives[slot], b.dives[slot])) continue;
+    if (same_dive(as_saved(a.dives[slot]), b.dives[slot])) continue;
     std::fprintf(stderr, "%s, slot %d\n", a.diver_name, slot);
     std::fprintf(stderr, "read first: %s\nread again: %s\n", describe_dive(a.dives[slot]).c_str(),
                  describe_dive(b.dives[slot]).c_str());

@@ -228,6 +228,12 @@ std::string block_text(const DiveRecord& d) {
          number(d.water_temperature) + " " + number(d.visibility) + "\n:" + d.comment + "\n";
 }
 
+DiveRecord as_saved(DiveRecord dive) {
+  if (dive.group_before == '\0') dive.group_before = '-';
+  if (dive.group_after == '\0') dive.group_after = ' ';
+  return dive;
+}
+
 std::string file_text(const std::string& name, const std::vector<DiveRecord>& dives) {
   std::string s = name + " " + std::to_string(dives.size()) + "\n";
   for (const DiveRecord& d : dives) s += block_text(d);

@@ -50,6 +50,10 @@ bool is_fresh_empty_dive(const DiveRecord& dive);
 bool is_untouched_slot(const DiveRecord& dive);
 // Every field of the dive on three lines, texts as escaped bytes.
 std::string describe_dive(const DiveRecord& dive);
+// The dive as a save writes it and a read brings it back: a group that no
+// reading gave (zero, where a file ended early) becomes "no group" ('-')
+// before the dive and "not yet worked out" (' ') after it.
+DiveRecord as_saved(DiveRecord dive);
 
 // The text of a dive data file as the program writes it: one dive's nine
 // lines, and a whole file with its header and end line.

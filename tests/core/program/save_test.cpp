@@ -183,19 +183,20 @@ TEST_F(SaveTest, WithoutAFaultTheSameLogbookSavesWhole) {
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
 }
 
-TEST_F(SaveTest, ASecondDiversFileThatCannotBeCreatedLeavesTheFirstWhole) {
+TEST_F(SaveTest, ADataFileThatCannotBeReadEndsStartUpAndNothingIsWritten) {
+  // Before, a directory in place of Bob's file was offered as a new diver,
+  // and a save would then have replaced it.
   const Logs logs = write_dos_logbook();
   std::filesystem::remove("Bob.dat");
   ASSERT_EQ(mkdir("Bob.dat", 0755), 0);
-  // A directory is no data file: start-up offers a new log for Bob.
   script_keys({'Y', 'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
-  EXPECT_EQ(keys_left(), 0);
-  EXPECT_EQ(read_file("Ann.dat"), logs.new_ann);
+  EXPECT_EQ(run_program(), EXIT_DIVE_DATA_NOT_READ);
+  EXPECT_EQ(keys_left(), 3) << "nothing is asked";
+  EXPECT_EQ(read_file("Ann.dat"), logs.old_ann);
   EXPECT_TRUE(std::filesystem::is_directory("Bob.dat"));
   EXPECT_EQ(directory_names(), FIXTURE_NAMES);
-  EXPECT_TRUE(printed_line("ERROR: Could not open file 'Bob.dat' for writing!"));
-  EXPECT_TRUE(printed_line("ERROR! Dive-data could not saved!"));
+  EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Bob.dat' for reading!"_cp));
+  EXPECT_TRUE(printed_line("║ Cannot be read (Is a directory); nothing was changed."_cp));
 }
 
 TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
@@ -245,6 +246,13 @@ TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
        {'N'},
        EXIT_DIVE_DATA_NOT_READ,
        "║ Create new diver 'Ann'? (Y/N)"_cp},
+      // A hang-up is no answer: the status of an input that ended.
+      {"the input ends at the question",
+       "TABLE: t DIVER: Ann DIVER: Bob",
+       "",
+       {'x'},
+       EXIT_INPUT_ENDED,
+       "║ Create new diver 'Ann'? (Y/N)"_cp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,6 +265,7 @@ TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
     for (int key : c.keys) script_key(key);
     EXPECT_EQ(run_program(), c.status);
     EXPECT_NE(all_cells().find(c.message), std::string::npos) << to_utf8(screen_dump());
+    EXPECT_FALSE(file_exists("Ann.dat") && c.ann.empty()) << "nothing is written";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/program/program.h"
@@ -75,6 +76,18 @@ TEST_F(StartupTables, AWrongLetterEndsStartUpWithTheStatusOfItsTable) {
   ASSERT_NE(y, 0) << to_utf8(screen_dump());
   const std::string message = "ERROR! Expected pressure group 'W' but found 'A' in first line";
   EXPECT_EQ(screen_text(1, y + 1, static_cast<int>(message.size())), message);
+}
+
+TEST_F(StartupTables, TablesInASubDirectoryAreRead) {
+  std::filesystem::create_directory("tables");
+  for (const char* digit : {"1", "2", "3"})
+    std::filesystem::rename(std::string("t") + digit + ".tab",
+                            std::string("tables/demo") + digit + ".tab");
+  write_file("tavro.cfg", "TABLE: tables/demo\nDIVER: Ann\nDIVER: Bob\n");
+  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << to_utf8(screen_dump());
+  const DiveTables read = dive_tables;
+  fixture::load_tables();
+  EXPECT_EQ(std::memcmp(&read, &dive_tables, sizeof read), 0);
 }
 
 TEST_F(StartupTables, ThreeGoodFilesAreReadAndStartUpGoesOn) {
