@@ -10,7 +10,7 @@ const char USAGE_TEXT[] =
     "                                        every logged dive of both divers as CSV\n"
     "       tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]\n"
     "                                        one diver's log as UDDF 3.2\n"
-    "       tavro check                      the table set named in tavro.cfg, checked\n"
+    "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
     "       tavro --help | -h                this text\n"

@@ -428,10 +428,11 @@ int check_table_set(CommandOutput& output) {
       TABLE_STEPS[k].trace(tracer, positions[k]);
     }
     if (result != 0) {
-      // A letter out of place: the reader's message at the line where it stopped.
+      // A letter out of place: the reader's message at the line where it
+      // stopped. A file that cannot be opened is named in the message.
       const std::string where = positions[k].letter_fault_line != 0
                                     ? shown + ":" + std::to_string(positions[k].letter_fault_line)
-                                    : "tavro: " + shown;
+                                    : "tavro";
       for (const std::string& message : reader_messages())
         output.err += where + ": " + message + "\n";
       return TABLE_STEPS[k].status;
