@@ -155,7 +155,7 @@ int read_diver(int diver) {
       read_command_key();
     }
   }
-  log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - 3));
+  log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
   return DATA_READ;
 }
 

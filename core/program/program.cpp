@@ -51,13 +51,14 @@ int start_up() {
 void settle_cursor_column() {
   const int diver = logbook.current_diver;
   DiverLog& log = current_log();
-  if (logbook.cursor_column >= 3) {
-    if (log.first_visible < log.dive_count - 3) {
+  if (logbook.cursor_column >= VISIBLE_CARDS) {
+    if (log.first_visible < log.dive_count - VISIBLE_CARDS) {
       scroll_card_row(diver, -1);
       ++log.first_visible;
-      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver), log.dives[log.first_visible + 2]);
+      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver),
+                     log.dives[log.first_visible + VISIBLE_CARDS - 1]);
     }
-    logbook.cursor_column = 2;
+    logbook.cursor_column = VISIBLE_CARDS - 1;
   } else if (logbook.cursor_column < 0) {
     if (log.first_visible > 0) {
       scroll_card_row(diver, +1);
@@ -70,7 +71,7 @@ void settle_cursor_column() {
 
 void show_cursor(int on) {
   draw_cursor_marker(on);
-  draw_side_panel(side_panel_row(), on, 0);
+  draw_side_panel(side_panel_row(), on, FIELD_NONE);
 }
 
 void change_diver(int step) {
@@ -103,8 +104,8 @@ bool handle_key(int& key) {
       log.first_visible = 0;
       return true;
     case KC_END:
-      logbook.cursor_column = min_int(static_cast<int16_t>(count - 1), 2);
-      log.first_visible = max_int(0, static_cast<int16_t>(count - 3));
+      logbook.cursor_column = min_int(static_cast<int16_t>(count - 1), VISIBLE_CARDS - 1);
+      log.first_visible = max_int(0, static_cast<int16_t>(count - VISIBLE_CARDS));
       return true;
     case KC_UP:
       change_diver(-1);
@@ -134,7 +135,8 @@ bool handle_key(int& key) {
 // The main key loop. Returns the key that ended it: 'Q' (save) or Esc (do
 // not save); Esc too when the input has ended.
 int main_loop() {
-  logbook.cursor_column = min_int(static_cast<int16_t>(current_log().dive_count - 1), 2);
+  logbook.cursor_column =
+      min_int(static_cast<int16_t>(current_log().dive_count - 1), VISIBLE_CARDS - 1);
   bool redraw_all = true;
   for (;;) {
     settle_cursor_column();

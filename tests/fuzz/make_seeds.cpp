@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/files/files_support.h"
+#include "tests/support/dive_fixture.h"
 #include "tests/support/fixture.h"
 #include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,11 @@ fs::path corpus;
 
 void seed(const std::string& target, const std::string& name, const std::string& bytes) {
   fs::create_directories(corpus / target);
-  std::ofstream out(corpus / target / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  write_file(corpus / target / name, bytes);
 }
 
 std::string file_in(const fs::path& directory, const std::string& name) {
-  std::ifstream in(directory / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return read_file(directory / name);
 }
 
 }  // namespace

@@ -12,13 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dive_fixture.h"
 #include "tests/support/temp_dir.h"
-
-struct FixtureDive {
-  int surface_interval, residual_nitrogen_time, depth, bottom_time, edit_state;
-  char group_before, group_after;
-  std::string location = "lc: ";
-};
 
 inline const int FIXTURE_DEPTHS[12] = {10, 12, 14, 16, 18, 20, 22, 25, 30, 35, 40, 42};
 
@@ -58,26 +53,16 @@ inline void write_fixture_tables(const std::string& table = "t") {
   write_file(table + "3.tab", t3);
 }
 
-// The text of a data file as the program writes it.
-inline std::string fixture_data_file(const std::string& name,
-                                     const std::vector<FixtureDive>& dives) {
-  std::string s = name + " " + std::to_string(dives.size()) + "\n";
-  for (const FixtureDive& d : dives) {
-    s += std::to_string(d.surface_interval) + " " + std::to_string(d.residual_nitrogen_time) + " " +
-         std::to_string(d.depth) + " " + std::to_string(d.bottom_time) + " " +
-         std::to_string(d.edit_state) + " " + d.group_before + " " + d.group_after + "\n";
-    s += ":" + d.location + "\n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n";
+// n complete dives numbered by their depth (slot + 10) and their location
+// ("lc: dive1", ...), then a fresh empty one.
+inline std::vector<DiveRecord> fixture_dives(int complete) {
+  std::vector<DiveRecord> dives;
+  for (int i = 0; i < complete; ++i) {
+    DiveRecord dive = make_dive(100, 0, 10 + i, 20, EDIT_STATE_COMPLETE, '-', 'B');
+    set_text(dive.location, "lc: dive" + std::to_string(i + 1));
+    dives.push_back(dive);
   }
-  return s + ".\n";
-}
-
-// n complete dives numbered by their depth (slot + 10), then a fresh empty one.
-inline std::vector<FixtureDive> fixture_dives(int complete) {
-  std::vector<FixtureDive> dives;
-  for (int i = 0; i < complete; ++i)
-    dives.push_back(
-        FixtureDive{100, 0, 10 + i, 20, 0, '-', 'B', "lc: dive" + std::to_string(i + 1)});
-  dives.push_back(FixtureDive{0, 0, 0, 0, 256, '-', ' '});
+  dives.push_back(fresh_dive());
   return dives;
 }
 
@@ -87,9 +72,9 @@ inline void write_fixture_logbook(int ann_dives, int bob_dives) {
   write_fixture_config();
   write_fixture_tables();
   auto log_of = [](int n) {
-    if (n == 0) return std::vector<FixtureDive>{};
+    if (n == 0) return std::vector<DiveRecord>{};
     return fixture_dives(n - 1);
   };
-  write_file("Ann.dat", fixture_data_file("Ann", log_of(ann_dives)));
-  write_file("Bob.dat", fixture_data_file("Bob", log_of(bob_dives)));
+  write_file("Ann.dat", file_text("Ann", log_of(ann_dives)));
+  write_file("Bob.dat", file_text("Bob", log_of(bob_dives)));
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tables/dive_tables.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
-#include "tests/support/table_fixture.h"
 
 namespace {
 
@@ -39,13 +39,6 @@ DiveTables fixture_tables() {
   const DiveTables t = dive_tables;
   dive_tables = DiveTables{};
   return t;
-}
-
-int open_descriptors() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++n;
-  return n;
 }
 
 class TableFiles : public ::testing::Test {

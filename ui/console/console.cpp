@@ -1,9 +1,10 @@
 // The 80x25 screen model behind the console operations.
+#include "ui/console/console.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "ui/console/console.h"
 #include "ui/console/console_backend.h"
 
 namespace {

@@ -5,11 +5,17 @@
 
 // Column of the first card's left edge; the diver name stands before it.
 constexpr int FIRST_CARD_COLUMN = 14;
-// A diver name is shown with at most this many characters, so that from
-// column 3 it ends before the first card (column 14) on the same row.
-constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - 3;
+// The cards of a row stand this many columns apart.
+constexpr int CARD_SPACING = 18;
+// A card covers 15 columns and CARD_HEIGHT rows from its corner.
+constexpr int CARD_HEIGHT = 7;
 // Column of the last card's left edge.
-constexpr int LAST_CARD_COLUMN = FIRST_CARD_COLUMN + 2 * 18;
+constexpr int LAST_CARD_COLUMN = FIRST_CARD_COLUMN + (VISIBLE_CARDS - 1) * CARD_SPACING;
+// Column of a diver's name, on the top row of the diver's cards.
+constexpr int NAME_COLUMN = 3;
+// A diver name is shown with at most this many characters, so that from
+// NAME_COLUMN it ends before the first card on the same row.
+constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - NAME_COLUMN;
 
 // Top row of a diver's row of cards (the row of the name).
 constexpr int card_row_of(int diver) {

@@ -1,6 +1,11 @@
 // Frame, confirmation box, warning tone and help screen.
 #pragma once
 
+// The frame of the start-up and help screens spans columns 1 to FRAME_RIGHT
+// and rows 1 to FRAME_BOTTOM; the details panel's frame ends on the same edges.
+constexpr int FRAME_RIGHT = 64;
+constexpr int FRAME_BOTTOM = 18;
+
 // A short rising sweep.
 void warning_tone();
 // Shows the prompt in a box with a tone; 1 for 'Y' or 'y', else 0.

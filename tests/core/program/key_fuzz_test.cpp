@@ -24,6 +24,7 @@
 #include "core/logbook.h"
 #include "core/program/program.h"
 #include "files/dive_data_file.h"
+#include "tests/support/dive_fixture.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -104,16 +105,6 @@ bool is_group(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-bool is_fresh_empty_dive(const DiveRecord& dive) {
-  for (const NumberField& n : NUMBER_FIELDS)
-    if (dive.*n.field != 0) return false;
-  const char* texts[] = {"lc: ", "dt: ", "tm: ", "", "", ""};
-  for (size_t i = 0; i < std::size(TEXT_FIELDS); ++i)
-    if (std::strcmp(text_of(dive, TEXT_FIELDS[i]), texts[i]) != 0) return false;
-  return dive.edit_state == EDIT_STATE_NEW && dive.residual_nitrogen_time == 0 &&
-         dive.group_before == '-' && dive.group_after == ' ';
-}
-
 // Every invariant of the logbook model, outside the handling of a key.
 void expect_logbook_invariants() {
   EXPECT_EQ(logbook.diver_count, 2);
@@ -178,27 +169,21 @@ void expect_saved_files_match(const Logbook& saved) {
     const DiverLog& read = logbook.divers[d];
     const DiverLog& kept = saved.divers[d];
     ASSERT_EQ(read.dive_count, kept.dive_count);
-    for (int slot = 0; slot < read.dive_count; ++slot) {
-      const DiveRecord& a = read.dives[slot];
-      const DiveRecord& b = kept.dives[slot];
-      EXPECT_EQ(a.edit_state, b.edit_state);
-      EXPECT_EQ(a.group_before, b.group_before);
-      EXPECT_EQ(a.group_after, b.group_after);
-      EXPECT_EQ(a.residual_nitrogen_time, b.residual_nitrogen_time);
-      for (const NumberField& n : NUMBER_FIELDS) EXPECT_EQ(a.*n.field, b.*n.field) << n.name;
-      for (const TextField& t : TEXT_FIELDS) EXPECT_STREQ(text_of(a, t), text_of(b, t)) << t.name;
-    }
+    for (int slot = 0; slot < read.dive_count; ++slot)
+      EXPECT_EQ(dive_differences(read.dives[slot], kept.dives[slot]), "") << "slot " << slot;
   }
 }
 
 // The fixture logbook with n dives for a diver (the last a fresh empty one),
 // every figure within the editor's limits.
-std::vector<FixtureDive> sample_log(int n) {
-  std::vector<FixtureDive> dives;
-  for (int i = 0; i + 1 < n; ++i)
-    dives.push_back(FixtureDive{100 + i, 0, 10 + i % 30, 20 + i, 0, i == 0 ? '-' : 'C', 'B',
-                                "lc: dive" + std::to_string(i + 1)});
-  if (n > 0) dives.push_back(FixtureDive{0, 0, 0, 0, 256, '-', ' '});
+std::vector<DiveRecord> sample_log(int n) {
+  std::vector<DiveRecord> dives;
+  for (int i = 0; i + 1 < n; ++i) {
+    dives.push_back(
+        make_dive(100 + i, 0, 10 + i % 30, 20 + i, EDIT_STATE_COMPLETE, i == 0 ? '-' : 'C', 'B'));
+    set_text(dives.back().location, "lc: dive" + std::to_string(i + 1));
+  }
+  if (n > 0) dives.push_back(fresh_dive());
   return dives;
 }
 
@@ -207,8 +192,8 @@ int run_session(const std::pair<int, int>& sizes, const std::vector<int>& keys, 
   reset_test_terminal();
   write_fixture_config();
   write_fixture_tables();
-  write_file("Ann.dat", fixture_data_file("Ann", sample_log(sizes.first)));
-  write_file("Bob.dat", fixture_data_file("Bob", sample_log(sizes.second)));
+  write_file("Ann.dat", file_text("Ann", sample_log(sizes.first)));
+  write_file("Bob.dat", file_text("Bob", sample_log(sizes.second)));
   for (int key : keys) script_key(key);
   record_screens_at_key_reads(record);
   return run_program();

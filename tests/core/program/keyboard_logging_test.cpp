@@ -9,6 +9,8 @@
 
 #include "core/logbook.h"
 #include "core/program/program.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/screen_pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -51,17 +53,12 @@ void write_reef_tables() {
   write_file("reef3.tab", t3);
 }
 
-// A data file block with the texts and extras of a fresh dive.
-std::string plain_block(const std::string& figures) {
-  return figures + "\n:lc: \n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n";
-}
-
 // Bob already has a log: one complete dive and the empty card after it.
 const std::string BOB_FILE =
     "Bob 2\n"
     "100 0 10 20 0 - D\n:lc: Pier\n:dt: 2.5.98\n:tm: 9:00\n:Ann\n10 200 50\n:5mm\n6 24 19 12\n"
     ":Calm\n" +
-    plain_block("0 0 0 0 256 -  ") + ".\n";
+    block_text(fresh_dive()) + ".\n";
 
 std::vector<int> keys_of(const std::string& text) {
   return std::vector<int>(text.begin(), text.end());
@@ -89,35 +86,6 @@ class KeyboardLogging : public ::testing::Test {
 };
 
 using Rows = std::vector<std::string>;
-
-Rows glyphs(const ScreenModel& m, int x, int y, int width, int height) {
-  Rows rows;
-  for (int r = 0; r < height; ++r) {
-    std::string s;
-    for (int c = 0; c < width; ++c) s += static_cast<char>(m.cells[y + r - 1][x + c - 1].ch);
-    rows.push_back(to_utf8(s));
-  }
-  return rows;
-}
-
-// '.' normal, 'g' grey frame, 'r' red, 'M' marker, 'h' highlight, '?' other.
-Rows colours(const ScreenModel& m, int x, int y, int width, int height) {
-  Rows rows;
-  for (int r = 0; r < height; ++r) {
-    std::string s;
-    for (int c = 0; c < width; ++c) {
-      const uint8_t a = m.cells[y + r - 1][x + c - 1].attr;
-      s += a == 0x07   ? '.'
-           : a == 0x77 ? 'g'
-           : a == 0x04 ? 'r'
-           : a == 0x8F ? 'M'
-           : a == 0xF0 ? 'h'
-                       : '?';
-    }
-    rows.push_back(s);
-  }
-  return rows;
-}
 
 TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
   ASSERT_FALSE(file_exists("Ann.dat"));
@@ -161,8 +129,8 @@ TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
 
   // Every digit redraws the card: after "12" the surface interval reads 0:12.
   const ScreenModel& typing = screens[after_two_digits];
-  EXPECT_EQ(glyphs(typing, 14, 7, 5, 1), Rows{" 0:12"});
-  EXPECT_EQ(colours(typing, 14, 7, 5, 1), Rows{"hhhhh"});
+  EXPECT_EQ(glyph_rows(typing, 14, 7, 5, 1), Rows{" 0:12"});
+  EXPECT_EQ(attribute_rows(typing, 14, 7, 5, 1), Rows{"hhhhh"});
 
   // After the first dive: its card is complete (grey frame), and the empty
   // card appended behind it already carries figures worked out from it:
@@ -171,18 +139,18 @@ TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
   //   the empty card: E after 0:00 stays E (0 <= 0:30); E at 0 m (row 0)
   //     carries 5 * 12 = 60 min; 0 + 60 min in column 0 (12, 24, .., 60) is E.
   const ScreenModel& first = screens[after_first_dive];
-  EXPECT_EQ(glyphs(first, 14, 2, 15, 1), Rows{"12:00 -     E  "});
-  EXPECT_EQ(colours(first, 14, 3, 7, 1), Rows{"ggggggg"});
-  EXPECT_EQ(glyphs(first, 32, 2, 15, 7), (Rows{
-                                             " 0:00 E     E  ",
-                                             "■■■■■■■     ■■■",
-                                             "( 60')■     ■  ",
-                                             "      ■     ■  ",
-                                             "      ■     ■  ",
-                                             "      ■  0' ■  ",
-                                             "   0m ■■■■■■■  ",
-                                         }));
-  EXPECT_EQ(colours(first, 32, 3, 7, 1), Rows{"......."});  // a new dive's frame
+  EXPECT_EQ(glyph_rows(first, 14, 2, 15, 1), Rows{"12:00 -     E  "});
+  EXPECT_EQ(attribute_rows(first, 14, 3, 7, 1), Rows{"ggggggg"});
+  EXPECT_EQ(glyph_rows(first, 32, 2, 15, 7), (Rows{
+                                                 " 0:00 E     E  ",
+                                                 "■■■■■■■     ■■■",
+                                                 "( 60')■     ■  ",
+                                                 "      ■     ■  ",
+                                                 "      ■     ■  ",
+                                                 "      ■  0' ■  ",
+                                                 "   0m ■■■■■■■  ",
+                                             }));
+  EXPECT_EQ(attribute_rows(first, 32, 3, 7, 1), Rows{"......."});  // a new dive's frame
 
   // The logbook screen before 'q', worked out by hand:
   //   dive 2: E after 1:30 -> column of E is 0:30 < 1:30, next 1:30 >= 1:30:
@@ -192,49 +160,49 @@ TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
   //     8 (27 m), 6 * 4 = 24 min. 15 + 24 = 39 min in column 8 (27 m:
   //     4, 8, .., 36, 40) ends in J.
   const ScreenModel& logbook_screen = screens[at_quit];
-  EXPECT_EQ(glyphs(logbook_screen, 1, 2, 13, 1), Rows{"  Ann        "});
-  EXPECT_EQ(glyphs(logbook_screen, 14, 2, 15, 7), (Rows{
-                                                      "12:00 -     E  ",
-                                                      "■■■■■■■     ■■■",
-                                                      "(  0')■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■ 30' ■  ",
-                                                      "  18m ■■■■■■■  ",
-                                                  }));
-  EXPECT_EQ(glyphs(logbook_screen, 32, 2, 15, 7), (Rows{
-                                                      " 1:30 D     G  ",
-                                                      "■■■■■■■     ■■■",
-                                                      "( 36')■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■ 20' ■  ",
-                                                      "  12m ■■■■■■■  ",
-                                                  }));
+  EXPECT_EQ(glyph_rows(logbook_screen, 1, 2, 13, 1), Rows{"  Ann        "});
+  EXPECT_EQ(glyph_rows(logbook_screen, 14, 2, 15, 7), (Rows{
+                                                          "12:00 -     E  ",
+                                                          "■■■■■■■     ■■■",
+                                                          "(  0')■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■ 30' ■  ",
+                                                          "  18m ■■■■■■■  ",
+                                                      }));
+  EXPECT_EQ(glyph_rows(logbook_screen, 32, 2, 15, 7), (Rows{
+                                                          " 1:30 D     G  ",
+                                                          "■■■■■■■     ■■■",
+                                                          "( 36')■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■ 20' ■  ",
+                                                          "  12m ■■■■■■■  ",
+                                                      }));
   // The cursor marker stands in the third card.
-  EXPECT_EQ(glyphs(logbook_screen, 50, 2, 15, 7), (Rows{
-                                                      " 0:45 F     J  ",
-                                                      "■■■■■■■  ■  ■■■",
-                                                      "( 24')■ ■■■ ■  ",
-                                                      "      ■  ■  ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■ 15' ■  ",
-                                                      "  25m ■■■■■■■  ",
-                                                  }));
-  EXPECT_EQ(colours(logbook_screen, 50, 2, 15, 7), (Rows{
-                                                       "...............",
-                                                       "ggggggg..M..ggg",
-                                                       "rrrrrrg.MMM.g..",
-                                                       "......g..M..g..",
-                                                       "......g.....g..",
-                                                       "......g.....g..",
-                                                       "......ggggggg..",
-                                                   }));
+  EXPECT_EQ(glyph_rows(logbook_screen, 50, 2, 15, 7), (Rows{
+                                                          " 0:45 F     J  ",
+                                                          "■■■■■■■  ■  ■■■",
+                                                          "( 24')■ ■■■ ■  ",
+                                                          "      ■  ■  ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■ 15' ■  ",
+                                                          "  25m ■■■■■■■  ",
+                                                      }));
+  EXPECT_EQ(attribute_rows(logbook_screen, 50, 2, 15, 7), (Rows{
+                                                              "...............",
+                                                              "ggggggg..M..ggg",
+                                                              "rrrrrrg.MMM.g..",
+                                                              "......g..M..g..",
+                                                              "......g.....g..",
+                                                              "......g.....g..",
+                                                              "......ggggggg..",
+                                                          }));
   // The side panel of dive 3 and Bob's row, loaded from his file.
   EXPECT_EQ(
-      glyphs(logbook_screen, 1, 3, 13, 5),
+      glyph_rows(logbook_screen, 1, 3, 13, 5),
       (Rows{"    3        ", "             ", "lc:          ", "dt:          ", "tm:          "}));
-  EXPECT_EQ(glyphs(logbook_screen, 1, 12, 36, 1), Rows{"  Bob         1:00 -     D      0:00"});
+  EXPECT_EQ(glyph_rows(logbook_screen, 1, 12, 36, 1), Rows{"  Bob         1:00 -     D      0:00"});
 
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
   // Ann's first file: the three dives with their figures, then the empty
@@ -243,8 +211,9 @@ TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
   EXPECT_EQ(read_file("Ann.dat"),
             "Ann 4\n"
             "1200 0 18 30 0 - E\n:lc: Reef\n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n" +
-                plain_block("130 36 12 20 0 D G") + plain_block("45 24 25 15 0 F J") +
-                plain_block("0 120 0 0 256 J J") + ".\n");
+                block_text(make_dive(130, 36, 12, 20, EDIT_STATE_COMPLETE, 'D', 'G')) +
+                block_text(make_dive(45, 24, 25, 15, EDIT_STATE_COMPLETE, 'F', 'J')) +
+                block_text(make_dive(0, 120, 0, 0, EDIT_STATE_NEW, 'J', 'J')) + ".\n");
   EXPECT_EQ(read_file("Bob.dat"), BOB_FILE);
 }
 

@@ -161,7 +161,7 @@ TEST_F(ProgramTest, QuitWithSavingWritesTheFilesAndSaysBye) {
   EXPECT_EQ(run_program(), EXIT_NORMAL);
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
   EXPECT_EQ(screen_row(11), " *** Bye bye ***");
-  EXPECT_EQ(read_file("Ann.dat"), fixture_data_file("Ann", fixture_dives(1)));
+  EXPECT_EQ(read_file("Ann.dat"), file_text("Ann", fixture_dives(1)));
 }
 
 TEST_F(ProgramTest, AnyAnswerButYesReturnsToTheLogbook) {

@@ -16,6 +16,7 @@
 #include "core/program/program.h"
 #include "files/safe_file.h"
 #include "tests/support/fixture.h"
+#include "tests/support/screen_pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -100,30 +101,8 @@ Logs write_dos_logbook() {
   return logs;
 }
 
-std::vector<std::string> directory_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const std::vector<std::string> FIXTURE_NAMES = {"Ann.dat", "Bob.dat", "t1.tab",
                                                 "t2.tab",  "t3.tab",  "tavro.cfg"};
-
-std::string all_cells() {
-  std::string s;
-  for (int y = 1; y <= SCREEN_ROWS; ++y) s += screen_text(1, y, SCREEN_COLUMNS);
-  return s;
-}
-
-// Whether a line of that text was printed, starting at the left edge.
-bool printed_line(const std::string& text) {
-  const std::string cells = all_cells();
-  for (size_t at = cells.find(text); at != std::string::npos; at = cells.find(text, at + 1))
-    if (at % SCREEN_COLUMNS == 0) return true;
-  return false;
-}
 
 TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
   const struct {
@@ -222,7 +201,7 @@ TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
   std::remove("Bob.dat");
   script_keys({'y', 'q', 'Y'});
   EXPECT_EQ(run_program(), EXIT_NORMAL);
-  EXPECT_EQ(read_file("Bob.dat"), fixture_data_file("Bob", fixture_dives(0)));
+  EXPECT_EQ(read_file("Bob.dat"), file_text("Bob", fixture_dives(0)));
 }
 
 TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
@@ -270,7 +249,7 @@ TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
     SetUp();
     std::filesystem::remove("Ann.dat");
     write_fixture_tables();
-    write_file("Bob.dat", fixture_data_file("Bob", fixture_dives(0)));
+    write_file("Bob.dat", file_text("Bob", fixture_dives(0)));
     write_file("tavro.cfg", c.config);
     if (!c.ann.empty()) write_file("Ann.dat", c.ann);
     for (int key : c.keys) script_key(key);

@@ -8,9 +8,9 @@
 
 #include "core/program/program.h"
 #include "tables/dive_tables.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
-#include "tests/support/table_fixture.h"
 
 namespace {
 

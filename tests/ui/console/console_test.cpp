@@ -1,10 +1,11 @@
 // The console operations on the 80x25 screen model.
+#include "ui/console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/test_terminal.h"
-#include "ui/console/console.h"
 
 namespace {
 
