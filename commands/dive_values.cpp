@@ -145,20 +145,20 @@ GroupValue group_value(char group) {
   }
 }
 
-bool is_fresh_empty_dive(const DiveRecord& d) {
-  if (d.edit_state == EDIT_STATE_COMPLETE) return false;
+bool is_logged_dive(const DiveRecord& d) {
+  if (d.edit_state == EDIT_STATE_COMPLETE) return true;
   const int16_t numbers[] = {
       d.surface_interval, d.residual_nitrogen_time, d.depth,        d.bottom_time,
       d.tank_volume,      d.start_pressure,         d.end_pressure, d.weight_belt,
       d.air_temperature,  d.water_temperature,      d.visibility};
   for (const int16_t n : numbers)
-    if (n != 0) return false;
-  return is_blank_or_prefix(d.location, sizeof d.location, LOCATION_PREFIX) &&
-         is_blank_or_prefix(d.date, sizeof d.date, DATE_PREFIX) &&
-         is_blank_or_prefix(d.time_of_day, sizeof d.time_of_day, TIME_PREFIX) &&
-         is_blank_or_prefix(d.buddy, sizeof d.buddy, "") &&
-         is_blank_or_prefix(d.suit, sizeof d.suit, "") &&
-         is_blank_or_prefix(d.comment, sizeof d.comment, "");
+    if (n != 0) return true;
+  return !(is_blank_or_prefix(d.location, sizeof d.location, LOCATION_PREFIX) &&
+           is_blank_or_prefix(d.date, sizeof d.date, DATE_PREFIX) &&
+           is_blank_or_prefix(d.time_of_day, sizeof d.time_of_day, TIME_PREFIX) &&
+           is_blank_or_prefix(d.buddy, sizeof d.buddy, "") &&
+           is_blank_or_prefix(d.suit, sizeof d.suit, "") &&
+           is_blank_or_prefix(d.comment, sizeof d.comment, ""));
 }
 
 std::vector<DiveValues> logged_dives(const DiverLog& log, DateOrder order) {
@@ -166,7 +166,7 @@ std::vector<DiveValues> logged_dives(const DiverLog& log, DateOrder order) {
   const int count = limit_int(log.dive_count, 0, DIVE_CAPACITY);
   for (int slot = 0; slot < count; ++slot) {
     const DiveRecord& d = log.dives[slot];
-    if (is_fresh_empty_dive(d)) continue;
+    if (!is_logged_dive(d)) continue;
     DiveValues v{};
     v.number = slot + 1;
     v.complete = d.edit_state == EDIT_STATE_COMPLETE;

@@ -66,8 +66,10 @@ struct DiveValues {
 // "no entry in Table 3": the residual nitrogen time's off-table words.
 extern const char RNT_OFF_TABLE_WORDS[];
 
-// A fresh empty dive (as a new log's last card is) is no logged dive.
-bool is_fresh_empty_dive(const DiveRecord& dive);
+// Whether the slot holds a logged dive: anything but a fresh empty dive (as
+// a new log's last card is: not complete, every number 0, the texts empty or
+// only their prefixes).
+bool is_logged_dive(const DiveRecord& dive);
 
 // The logged dives of a log, in log order: slots 0 to dive_count - 1 except
 // fresh empty dives.

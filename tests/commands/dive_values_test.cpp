@@ -6,6 +6,7 @@
 
 #include "commands/csv_export.h"
 #include "tables/dive_tables.h"
+#include "tests/support/dive_fixture.h"
 
 namespace {
 
@@ -84,38 +85,27 @@ TEST(DiveValues, TimesOfDay) {
   }
 }
 
-DiveRecord fresh_dive() {
-  DiveRecord d{};
-  d.edit_state = EDIT_STATE_NEW;
-  d.group_before = GROUP_NONE;
-  d.group_after = GROUP_NOT_WORKED_OUT;
-  std::strcpy(d.location, "lc: ");
-  std::strcpy(d.date, "dt: ");
-  std::strcpy(d.time_of_day, "tm: ");
-  return d;
-}
-
-TEST(DiveValues, OnlyAFreshEmptyDiveIsLeftOut) {
-  EXPECT_TRUE(is_fresh_empty_dive(fresh_dive()));
+TEST(DiveValues, OnlyAFreshEmptyDiveIsNoLoggedDive) {
+  EXPECT_FALSE(is_logged_dive(fresh_dive()));
   DiveRecord no_prefixes = fresh_dive();
   no_prefixes.location[0] = no_prefixes.date[0] = no_prefixes.time_of_day[0] = '\0';
-  EXPECT_TRUE(is_fresh_empty_dive(no_prefixes));
+  EXPECT_FALSE(is_logged_dive(no_prefixes));
 
   DiveRecord d = fresh_dive();
   d.edit_state = EDIT_STATE_COMPLETE;
-  EXPECT_FALSE(is_fresh_empty_dive(d)) << "a complete dive";
+  EXPECT_TRUE(is_logged_dive(d)) << "a complete dive";
   d = fresh_dive();
   d.visibility = 5;
-  EXPECT_FALSE(is_fresh_empty_dive(d)) << "a number";
+  EXPECT_TRUE(is_logged_dive(d)) << "a number";
   d = fresh_dive();
   std::strcpy(d.date, "dt: 3.6.24");
-  EXPECT_FALSE(is_fresh_empty_dive(d)) << "a date";
+  EXPECT_TRUE(is_logged_dive(d)) << "a date";
   d = fresh_dive();
   std::strcpy(d.comment, "x");
-  EXPECT_FALSE(is_fresh_empty_dive(d)) << "a comment";
+  EXPECT_TRUE(is_logged_dive(d)) << "a comment";
   d = fresh_dive();
   std::strcpy(d.location, "lc:");
-  EXPECT_FALSE(is_fresh_empty_dive(d)) << "a location edited";
+  EXPECT_TRUE(is_logged_dive(d)) << "a location edited";
 }
 
 TEST(DiveValues, FiguresOffTheTablesAreWordsNotCodes) {
