@@ -13,7 +13,6 @@
 #include "commands/table_check.h"
 #include "commands/uddf_export.h"
 #include "core/logbook.h"
-#include "files/dive_data_file.h"
 #include "files/safe_file.h"
 
 namespace {
@@ -30,20 +29,6 @@ bool same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The logbook's own files, which no command writes: tavro.cfg, the data
-// files and the tables.
-std::vector<std::string> logbook_files() {
-  std::vector<std::string> files{CONFIGURATION_FILE_NAME};
-  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(logbook.divers[diver].diver_name, name);
-    files.push_back(name);
-  }
-  const std::string table(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
-  for (const char* digit : {"1", "2", "3"}) files.push_back(table + digit + ".tab");
-  return files;
-}
-
 // Replaces the file with text, as a save replaces a data file: a temporary
 // file beside it, synced, renamed over it.
 int write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
@@ -52,7 +37,7 @@ int write_output(const CommandLine& line, const std::string& text, CommandOutput
     return COMMAND_DONE;
   }
   const std::string& name = line.output_file;
-  for (const std::string& own : logbook_files())
+  for (const std::string& own : logbook_file_names())
     if (name == own || same_file(name, own)) {
       output.err += "tavro: -o " + name + " would replace the logbook's own file " + own +
                     "; choose another name\n";

@@ -18,6 +18,22 @@ namespace {
 
 constexpr unsigned char FRAME_BAR = 0xBA;  // "║", the start of every progress line
 
+std::vector<std::string> own_files;
+
+void add_own_file(const std::string& name) {
+  for (const std::string& known : own_files)
+    if (known == name) return;
+  own_files.push_back(name);
+}
+
+void add_data_files() {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, name);
+    add_own_file(name);
+  }
+}
+
 // One row of the screen model, trailing blanks removed.
 std::string model_row(const ScreenModel& model, int row) {
   std::string text;
@@ -55,6 +71,11 @@ void reset_for_command() {
   dive_tables = DiveTables{};
   reset_console();
   init_logbook();
+  own_files.clear();
+}
+
+const std::vector<std::string>& logbook_file_names() {
+  return own_files;
 }
 
 void clear_reader_messages() {
@@ -111,7 +132,13 @@ std::string utf8_of_cp437(const std::string& text) {
 
 int read_configuration_for_command(CommandOutput& output) {
   clear_reader_messages();
-  if (read_configuration_file() == CONFIG_OK) return COMMAND_DONE;
+  add_own_file(CONFIGURATION_FILE_NAME);
+  if (read_configuration_file() == CONFIG_OK) {
+    const std::string table(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
+    for (const char* digit : {"1", "2", "3"}) add_own_file(table + digit + ".tab");
+    add_data_files();
+    return COMMAND_DONE;
+  }
   add_message_lines(output, std::string("tavro: ") + CONFIGURATION_FILE_NAME + ": ");
   return COMMAND_CONFIGURATION_NOT_READ;
 }
@@ -137,6 +164,7 @@ int read_logbook_for_command(CommandOutput& output) {
 
   clear_reader_messages();
   const int result = read_dive_data_files();
+  add_data_files();  // under the names of the headers, which a save would write
   if (result != DATA_READ) {
     const std::size_t before = output.err.size();
     add_message_lines(output, "tavro: ");

@@ -49,6 +49,11 @@ int read_configuration_for_command(CommandOutput& output);
 // message. A warning about a damaged file goes to err and reading goes on.
 int read_logbook_for_command(CommandOutput& output);
 
+// The logbook's own files that the command has read or would write when it
+// saved (tavro.cfg, the data files under the configured names and under the
+// names their headers give, the tables), which no command ever writes.
+const std::vector<std::string>& logbook_file_names();
+
 // Code page 437 text (up to its terminator, at most size bytes) as UTF-8,
 // each byte as the glyph the screen shows for it.
 std::string utf8_of_cp437(const char* text, int size);

@@ -124,9 +124,13 @@ TEST(ExportOutput, NeverTheLogbooksOwnFiles) {
   TempDir dir;
   copy_files_of(FIXTURE_DIR);
   std::filesystem::create_symlink("Bob.dat", "link-to-bob");
+  // Ann's log says she is Anna: a save would write Anna.dat.
+  std::string ann = read_file("Ann.dat");
+  write_file("Ann.dat", "Anna" + ann.substr(3));
   const auto before = directory_contents();
-  for (const char* name : {"Ann.dat", "./Bob.dat", "tavro.cfg", "t2.tab", "link-to-bob"}) {
-    const CommandRun r = run({"export", "uddf", "Ann", "-o", name});
+  for (const char* name :
+       {"Ann.dat", "Anna.dat", "./Bob.dat", "tavro.cfg", "t2.tab", "link-to-bob"}) {
+    const CommandRun r = run({"export", "csv", "-o", name});
     EXPECT_EQ(r.status, 64) << name;
     EXPECT_NE(r.err.find("would replace the logbook's own file"), std::string::npos) << r.err;
   }
