@@ -65,6 +65,17 @@ grep -q "cannot read the data file 'Jonas.dat'" "$E2E_ROOT/err" || e2e_fail "$(c
 [ ! -e Jonas.dat ] || e2e_fail "a data file was made"
 mv Jonas.away Jonas.dat
 
+# A damaged data file: the reader's wait for a key ends at once without a
+# terminal; the warning is one line and the command goes on.
+cp Jonas.dat Jonas.keep
+head -n -1 Jonas.keep >Jonas.dat
+tavro export csv
+[ "$status" = 0 ] || e2e_fail "a damaged data file: status $status, expected 0"
+[ "$(cat "$E2E_ROOT/err")" = "tavro: WARNING: Problems when reading from file 'Jonas.dat' (corrupt?)." ] ||
+  e2e_fail "a damaged data file: $(cat "$E2E_ROOT/err")"
+[ "$(wc -l <"$E2E_ROOT/out")" = 11 ] || e2e_fail "a damaged data file: not every dive exported"
+mv Jonas.keep Jonas.dat
+
 # In a terminal: plain text, no alternate screen, the status of the command.
 e2e_start_watched "$E2E_TAVRO" stats
 e2e_wait_watched_exit || e2e_fail "stats did not end in the terminal"
