@@ -43,13 +43,12 @@ int write_output(const CommandLine& line, const std::string& text, CommandOutput
                     "; choose another name\n";
       return COMMAND_USAGE_ERROR;
     }
-  if (name.size() >= SAFE_FILE_NAME_SIZE - 16) {
-    output.err += "tavro: the output file name is too long: " + name + "\n";
-    return COMMAND_OUTPUT_NOT_WRITTEN;
-  }
   SafeFile file;
+  errno = 0;
   if (!safe_file_create(file, name.c_str())) {
-    output.err += "tavro: cannot write '" + name + "': " + std::strerror(errno) + "\n";
+    // No errno: the name, with the temporary file's ending, is too long.
+    output.err += "tavro: cannot write '" + name +
+                  "': " + (errno != 0 ? std::strerror(errno) : "the name is too long") + "\n";
     return COMMAND_OUTPUT_NOT_WRITTEN;
   }
   safe_file_write(file, text.data(), text.size());
