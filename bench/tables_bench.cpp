@@ -6,6 +6,7 @@
 
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,8 +14,7 @@ namespace {
 
 // 100 complete dives of varied depth, time and interval, the walk's longest chain.
 void make_full_log() {
-  logbook = Logbook{};
-  init_logbook();
+  reset_program_state();
   std::vector<DiveRecord> dives;
   for (int i = 0; i < DIVE_CAPACITY; ++i)
     dives.push_back(
@@ -36,10 +36,8 @@ BENCHMARK(BM_RecalculateFullChain);
 
 void BM_ReadTableSet(benchmark::State& state) {
   TempDir dir;
-  write_file("t1.tab", fixture::join(fixture::table1_lines()));
-  write_file("t2.tab", fixture::join(fixture::table2_lines()));
-  write_file("t3.tab", fixture::join(fixture::table3_lines()));
-  logbook = Logbook{};
+  write_fixture_tables("t");
+  reset_program_state();
   std::strcpy(logbook.table_name, "t");
   for (auto _ : state) {
     if (read_table1() != 0 || read_table2() != 0 || read_table3() != 0) {

@@ -16,7 +16,9 @@ int side_panel_row() {
 }
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
-// Returns 0, or the exit status of the step that failed.
+// Returns 0, or the exit status of the step that failed. The texts here and
+// at the end are the program's own, "Programm" and "could not saved"
+// included: users and their scripts know them as they stand.
 int start_up() {
   init_logbook();
   draw_frame();
@@ -69,6 +71,7 @@ void settle_cursor_column() {
   }
 }
 
+// on is 1 or 0, as the screen operations take their flags.
 void show_cursor(int on) {
   draw_cursor_marker(on);
   draw_side_panel(side_panel_row(), on, FIELD_NONE);
@@ -97,6 +100,9 @@ bool handle_key(int& key) {
       return true;
     case KC_F1:
       show_help_screen();
+      // Any key returns, read as one code as the help screen always was: an
+      // extended key leaves its second code to the next read, which takes
+      // it as a plain key (Page Down's 81 is 'Q', so it asks to quit).
       read_key_code();
       return true;
     case KC_HOME:
@@ -147,6 +153,11 @@ int main_loop() {
     if (console_input_ended()) return KC_ESC;
     show_cursor(0);
     if (key == KC_TAB || key == KC_SHIFT_TAB || key == KC_ENTER) {
+      // The editor's result is taken as a character, as the loop has always
+      // taken it; the editor only ever ends on Esc, which that leaves as it
+      // is. Here Esc would ask to quit without saving, so it becomes Enter,
+      // which the key table passes over: leaving the editor never reaches
+      // the quit prompt.
       key = static_cast<signed char>(edit_dive(cursor_slot()));
       if (key == KC_ESC) key = KC_ENTER;
       draw_logbook_screen();

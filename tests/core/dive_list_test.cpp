@@ -6,13 +6,13 @@
 
 #include "core/logbook.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 
 namespace {
 
 // A log of n distinguishable complete dives (depth = slot + 1).
 void make_log(int diver, int n, int first_visible, int cursor_column) {
-  logbook = Logbook{};
-  init_logbook();
+  reset_program_state();
   std::vector<DiveRecord> dives;
   for (int i = 0; i < n; ++i)
     dives.push_back(make_dive(0, 10 + i, i + 1, 0, EDIT_STATE_COMPLETE, 'C'));

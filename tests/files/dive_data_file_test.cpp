@@ -114,8 +114,7 @@ TEST_F(DataFileTest, DiverNamesOfThirtyNineCharactersNameTheirFiles) {
   set_log(0, {complete_dive(0), fresh_dive()});
   ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
   EXPECT_EQ(read_file(long_name + ".dat"), file_text(long_name, {complete_dive(0), fresh_dive()}));
-  logbook = Logbook{};
-  init_logbook();
+  reset_logbook();
   set_name(logbook.divers[0].diver_name, long_name);
   set_name(logbook.divers[1].diver_name, "Bob");
   ASSERT_EQ(read_dive_data_files(), DATA_READ);

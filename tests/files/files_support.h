@@ -13,17 +13,14 @@
 
 #include "core/logbook.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_test_terminal();
-    logbook = Logbook{};
-    init_logbook();
-  }
+  void SetUp() override { reset_program_state(); }
   TempDir dir_;
 };
 

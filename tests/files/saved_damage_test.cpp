@@ -28,9 +28,7 @@ class SavedDamageTest : public FilesTest {
     const Logbook first = logbook;
     EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
 
-    reset_test_terminal();
-    logbook = Logbook{};
-    init_logbook();
+    reset_program_state();
     for (int d = 0; d < 2; ++d) set_name(logbook.divers[d].diver_name, first.divers[d].diver_name);
     EXPECT_EQ(read_dive_data_files(), DATA_READ);
     EXPECT_EQ(screen_dump(), "") << "the saved files read back without a warning";

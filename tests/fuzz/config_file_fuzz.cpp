@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // was before the read, and the two must be the same bytes.
   Logbook actual;
   std::memcpy(&actual, &logbook, sizeof actual);
-  std::memset(&logbook, 0, sizeof logbook);
-  init_logbook();
+  reset_logbook();
   Logbook expected;
   std::memcpy(&expected, &logbook, sizeof expected);
   std::memcpy(expected.table_name, actual.table_name, NAME_SIZE);

@@ -51,13 +51,6 @@ void begin_fuzz_input() {
   reset_program_state();
 }
 
-void reset_program_state() {
-  std::memset(&logbook, 0, sizeof logbook);
-  std::memset(&dive_tables, 0, sizeof dive_tables);
-  init_logbook();
-  reset_test_terminal();
-}
-
 void write_input_file(const char* name, const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(name, "wb");
   FUZZ_CHECK(file != nullptr);

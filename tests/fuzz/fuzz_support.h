@@ -14,6 +14,7 @@
 
 #include "core/logbook.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 
 [[noreturn]] void fuzz_failure(const char* file, int line, const char* what);
 
@@ -22,10 +23,8 @@
 
 // Enters the process's temporary directory, removes what an earlier input
 // left there, and resets the logbook, the tables and the console as at
-// program start (every byte zero, then init_logbook).
+// program start (reset_program_state).
 void begin_fuzz_input();
-// Only the reset of the logbook, the tables and the console.
-void reset_program_state();
 
 // Writes the bytes as they are into name in the working directory.
 void write_input_file(const char* name, const uint8_t* data, size_t size);

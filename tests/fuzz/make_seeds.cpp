@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/dive_fixture.h"
-#include "tests/support/fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,22 +34,19 @@ int main(int argc, char** argv) {
   corpus = fs::absolute(argv[2]);
   TempDir dir;
 
-  // The whole-program fixture: its configuration, logs and tables.
+  // The whole-program fixture: its configuration and logs (its tables are
+  // the hand-checkable ones below).
   write_fixture_logbook(5, 0);
   seed("config_file", "fixture.cfg", read_file("tavro.cfg"));
   seed("dive_data_file", "fixture-5-dives.dat", read_file("Ann.dat"));
   seed("dive_data_file", "fixture-no-dives.dat", read_file("Bob.dat"));
-  for (char digit : {'1', '2', '3'}) {
-    const std::string name = std::string("t") + digit + ".tab";
-    seed(std::string("table") + digit, "fixture.tab", read_file(name));
-  }
 
   // The file tests' dives: a fresh one, complete ones and one at every limit.
   std::vector<DiveRecord> dives = {complete_dive(0), complete_dive(1), extreme_dive(),
                                    fresh_dive()};
   seed("dive_data_file", "fixture-extremes.dat", file_text("Ann", dives));
 
-  // The table tests' tables, in the conventional layout and on one line.
+  // The tests' table set, in the conventional layout and on one line.
   const fixture::Lines tables[] = {fixture::table1_lines(), fixture::table2_lines(),
                                    fixture::table3_lines()};
   for (int t = 0; t < 3; ++t) {

@@ -1,6 +1,6 @@
 // Fuzz target, built once for each table (TAVRO_FUZZ_TABLE 1, 2 or 3): the
 // bytes are that table's file, t1.tab, t2.tab or t3.tab, read by its reader
-// beside the other two tables of the test fixture; then the lookup over that
+// beside the other two tables of the tests' table set; then the lookup over that
 // table runs for many values, and the chain recalculation over two logs
 // built from the input.
 //
@@ -13,7 +13,7 @@
 
 #include "tables/dive_tables.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/fixture.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef TAVRO_FUZZ_TABLE

@@ -11,6 +11,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -23,9 +24,7 @@ class SampleLogbook : public ::testing::Test {
   void SetUp() override {
     for (const auto& entry : fs::directory_iterator(TAVRO_SAMPLE_DIR))
       fs::copy_file(entry.path(), dir_.path() / entry.path().filename());
-    reset_test_terminal();
-    init_logbook();
-    dive_tables = DiveTables{};
+    reset_program_state();
   }
 
   // Loads everything as start-up does; no key is scripted, so a reader that

@@ -151,8 +151,17 @@ std::string escaped(const char* text, size_t size) {
   return out;
 }
 
+// left + text + right, built by appending: "'" + text makes g++ 12 at -O3
+// warn falsely (-Wrestrict).
+std::string between(const char* left, const std::string& text, const char* right) {
+  std::string out = left;
+  out += text;
+  out += right;
+  return out;
+}
+
 std::string group_text(char group) {
-  return escaped(&group, 1).empty() ? "\\x00" : "'" + escaped(&group, 1) + "'";
+  return group == '\0' ? "\\x00" : between("'", escaped(&group, 1), "'");
 }
 
 }  // namespace
@@ -179,7 +188,8 @@ std::string dive_differences(const DiveRecord& a, const DiveRecord& b) {
     if (a.*g.field != b.*g.field) add(g.name, group_text(a.*g.field), group_text(b.*g.field));
   for (const TextField& t : TEXT_FIELDS)
     if (!same_text(t, a, b))
-      add(t.name, "\"" + escaped(t.of(a), t.size) + "\"", "\"" + escaped(t.of(b), t.size) + "\"");
+      add(t.name, between("\"", escaped(t.of(a), t.size), "\""),
+          between("\"", escaped(t.of(b), t.size), "\""));
   return out;
 }
 
@@ -203,7 +213,7 @@ std::string describe_dive(const DiveRecord& d) {
   for (const NumberField& n : NUMBER_FIELDS) out += std::to_string(d.*n.field) + " ";
   for (const GroupField& g : GROUP_FIELDS) out += group_text(d.*g.field) + " ";
   out += "\n ";
-  for (const TextField& t : TEXT_FIELDS) out += " [" + escaped(t.of(d), t.size) + "]";
+  for (const TextField& t : TEXT_FIELDS) out += between(" [", escaped(t.of(d), t.size), "]");
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 
 namespace {
@@ -66,9 +67,8 @@ bool is_fresh_but_for_figures(const DiveRecord& d) {
 class Recalculation : public ::testing::Test {
  protected:
   void SetUp() override {
+    reset_program_state();
     fixture::load_tables();
-    logbook = Logbook{};
-    init_logbook();
   }
   DiverLog& log(int diver = 0) { return logbook.divers[diver]; }
 };

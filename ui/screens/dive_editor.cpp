@@ -135,6 +135,9 @@ int edit_dive(int slot) {
   DiveRecord& dive = current_log().dives[slot];
 
   rebuild_screen();
+  // was_new is kept as the flag's value in edit_state, EDIT_STATE_NEW or 0,
+  // so that the field mark is simply field + was_new; read once, before the
+  // first mark overwrites edit_state.
   const int was_new = is_new_dive(dive) ? EDIT_STATE_NEW : 0;
   int field = FIRST_FIELD;
   bool redraw = true;

@@ -85,6 +85,8 @@ void draw_logbook_screen() {
     for (int c = 0; c < log.dive_count && c < VISIBLE_CARDS; ++c) {
       const int slot = log.first_visible + c;
       if (slot < 0 || slot >= DIVE_CAPACITY) break;
+      // The name goes with each card drawn, so that a diver without dives
+      // shows no name.
       print_diver_name(NAME_COLUMN, card_row_of(d), log.diver_name);
       draw_dive_card(FIRST_CARD_COLUMN + CARD_SPACING * c, card_row_of(d), log.dives[slot]);
     }

@@ -24,6 +24,9 @@ constexpr int card_row_of(int diver) {
 
 void draw_logbook_screen();
 void draw_dive_card(int x, int y, const DiveRecord& dive);
+// on and show are flags, non-zero to show and 0 to hide or blank, in int as
+// all the screen's flags are; field is an editor field number to highlight,
+// FIELD_NONE for none.
 void draw_cursor_marker(int on);
 void draw_side_panel(int y, int show, int field);
 // direction -1 slides the diver's cards one card to the left, +1 to the right.

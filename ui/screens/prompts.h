@@ -8,7 +8,11 @@ constexpr int FRAME_BOTTOM = 18;
 
 // A short rising sweep.
 void warning_tone();
-// Shows the prompt in a box with a tone; 1 for 'Y' or 'y', else 0.
+// Shows the prompt in a box with a tone; 1 for 'Y' or 'y', else 0. The
+// answer is an int, 1 or 0, like the on/off flags of the screen operations
+// (draw_cursor_marker, draw_side_panel): callers only test it for zero. One
+// code is read, so an extended key answers no with its leading 0 and leaves
+// its second code to the next read, as a plain key.
 int ask_yes_no(const char* prompt);
 // Clears the screen, draws the start-up frame; cursor left at (3, 3).
 void draw_frame();

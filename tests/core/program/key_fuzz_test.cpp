@@ -25,7 +25,8 @@
 #include "core/program/program.h"
 #include "files/dive_data_file.h"
 #include "tests/support/dive_fixture.h"
-#include "tests/support/fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -158,9 +159,7 @@ void expect_logbook_invariants() {
 
 // The saved files read into a fresh logbook give the dives held in memory.
 void expect_saved_files_match(const Logbook& saved) {
-  reset_test_terminal();
-  logbook = Logbook{};
-  init_logbook();
+  reset_program_state();
   for (int d = 0; d < 2; ++d)
     std::memcpy(logbook.divers[d].diver_name, saved.divers[d].diver_name, NAME_SIZE);
   ASSERT_EQ(read_dive_data_files(), DATA_READ);

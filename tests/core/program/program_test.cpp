@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/logbook.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 

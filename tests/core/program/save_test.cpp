@@ -15,8 +15,10 @@
 #include "core/logbook.h"
 #include "core/program/program.h"
 #include "files/safe_file.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 

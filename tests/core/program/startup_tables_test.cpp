@@ -21,9 +21,7 @@ class StartupTables : public ::testing::Test {
     write_file("tavro.cfg", "TABLE: t\nDIVER: Ann\nDIVER: Bob\n");
     write_file("Ann.dat", "Ann 0\n.\n");
     write_file("Bob.dat", "Bob 0\n.\n");
-    write_file("t1.tab", fixture::join(fixture::table1_lines()));
-    write_file("t2.tab", fixture::join(fixture::table2_lines()));
-    write_file("t3.tab", fixture::join(fixture::table3_lines()));
+    write_fixture_tables("t");
   }
   TempDir dir_;
 };

@@ -14,7 +14,7 @@ using Rows = std::vector<std::string>;
 class DetailsPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_screen_and_logbook();
+    reset_program_state();
     DiveRecord d = make_dive(100, 0, 10, 20, 0);
     std::strcpy(d.buddy, "Anna");
     d.weight_belt = 7;

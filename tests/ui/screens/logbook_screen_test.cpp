@@ -16,7 +16,7 @@ using Rows = std::vector<std::string>;
 
 class LogbookScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_screen_and_logbook(); }
+  void SetUp() override { reset_program_state(); }
 };
 
 TEST_F(LogbookScreenTest, CompleteDiveCardShowsEveryFigureAtItsPlaceInItsColours) {
