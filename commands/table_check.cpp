@@ -129,8 +129,10 @@ void trace_row(Tracer& t, TablePositions& p, const Row& row, int* lines, int cou
                             std::to_string(count) + " expected";
     } else {
       p.structure_line = lines[k];
-      p.structure_message = "'" + utf8_of_cp437(t.token_here()) + "' is not a number" +
-                            (row.rest_zero ? "; it and every entry after it read as 0" : "");
+      p.structure_message = "'";
+      p.structure_message += utf8_of_cp437(t.token_here());
+      p.structure_message += "' is not a number";
+      if (row.rest_zero) p.structure_message += "; it and every entry after it read as 0";
     }
   }
 }
@@ -180,10 +182,10 @@ void trace_table3(Tracer& t, TablePositions& p) {
   // A row: its depth and the times of the groups Z to A.
   for (int r = 0; r < DEPTH_COLUMNS; ++r) {
     int lines[GROUP_COUNT + 1] = {};
-    trace_row(t, p,
-              Row{"depth row " + std::to_string(r + 1), "numbers", 0, r == DEPTH_COLUMNS - 1, false,
-                  true},
-              lines, GROUP_COUNT + 1);
+    std::string name = "depth row ";
+    name += std::to_string(r + 1);
+    trace_row(t, p, Row{name, "numbers", 0, r == DEPTH_COLUMNS - 1, false, true}, lines,
+              GROUP_COUNT + 1);
     p.depth_line[r] = p.row_line[r] = lines[0];
     for (int c = 0; c < GROUP_COUNT; ++c) p.entry_line[r][c] = lines[c + 1];
   }

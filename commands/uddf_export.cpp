@@ -90,7 +90,8 @@ std::string scaled(long value, int decimals) {
   long divisor = 1;
   for (int i = 0; i < decimals; ++i) divisor *= 10;
   const long a = value < 0 ? -value : value;
-  std::string text = (value < 0 ? "-" : "") + std::to_string(a / divisor);
+  std::string text = value < 0 ? "-" : "";
+  text += std::to_string(a / divisor);
   if (decimals > 0) {
     char fraction[16];
     std::snprintf(fraction, sizeof fraction, ".%0*ld", decimals, a % divisor);
@@ -182,10 +183,17 @@ std::vector<std::string> notes_of(const DiveRecord& record, const DiveValues& v)
   if (v.start_pressure == 0 && (v.tank_volume != 0 || v.end_pressure != 0)) {
     // Tank data in UDDF needs the start pressure.
     std::string tank = "Tank:";
-    if (v.tank_volume != 0) tank += " " + std::to_string(v.tank_volume) + " l";
-    if (v.end_pressure != 0)
-      tank += std::string(v.tank_volume != 0 ? "," : "") + " end pressure " +
-              std::to_string(v.end_pressure) + " bar";
+    if (v.tank_volume != 0) {
+      tank += ' ';
+      tank += std::to_string(v.tank_volume);
+      tank += " l";
+    }
+    if (v.end_pressure != 0) {
+      if (v.tank_volume != 0) tank += ',';
+      tank += " end pressure ";
+      tank += std::to_string(v.end_pressure);
+      tank += " bar";
+    }
     notes.push_back(tank + " (no start pressure logged)");
   }
   if (!v.complete)

@@ -109,42 +109,48 @@ TEST(Check, DemonstrationTablesAreClean) {
 }
 
 // One planted fault of each kind: reported once, at the line of the number in
-// question, and nothing else.
+// question, and nothing else. (Entries are given as std::string: g++ 12 at
+// -O3 warns falsely, -Wrestrict, where a short string is assigned a literal.)
 TEST(Check, EachKindOfFaultOnceAtItsLine) {
   const struct {
     const char* kind;
     std::function<void(Tables&)> plant;
     const char* report;
   } cases[] = {
-      {"Table 1 depth not positive", [](Tables& t) { t1_depth(t, 0) = "0"; },
+      {"Table 1 depth not positive", [](Tables& t) { t1_depth(t, 0) = std::string("0"); },
        "t1.tab:1: depth 0 of column 1 is not positive"},
-      {"Table 1 depths not increasing", [](Tables& t) { t1_depth(t, 2) = "12"; },
+      {"Table 1 depths not increasing", [](Tables& t) { t1_depth(t, 2) = std::string("12"); },
        "t1.tab:1: depth 12 m of column 3 is not deeper than the 12 m before it"},
-      {"Table 1 time less than a lower group's", [](Tables& t) { t1_time(t, 'H', 11) = "27"; },
+      {"Table 1 time less than a lower group's",
+       [](Tables& t) { t1_time(t, 'H', 11) = std::string("27"); },
        "t1.tab:9: at 42 m, group H allows 27 min, less than the 28 min of group G below it"},
-      {"Table 1 hole", [](Tables& t) { t1_time(t, 'B', 11) = "0"; },
+      {"Table 1 hole", [](Tables& t) { t1_time(t, 'B', 11) = std::string("0"); },
        "t1.tab:3: at 42 m, group B has no time (0) below the times of higher groups: a hole in "
        "the column"},
-      {"Table 1 deeper column allows more", [](Tables& t) { t1_time(t, 'A', 11) = "7"; },
+      {"Table 1 deeper column allows more",
+       [](Tables& t) { t1_time(t, 'A', 11) = std::string("7"); },
        "t1.tab:2: group A allows 7 min at 42 m, more than the 6 min at the shallower 40 m"},
-      {"Table 2 no h:mm", [](Tables& t) { t2_interval(t, 'Z', 'A') = "2560"; },
+      {"Table 2 no h:mm", [](Tables& t) { t2_interval(t, 'Z', 'A') = std::string("2560"); },
        "t2.tab:27: starting group Z, group A: 2560 is no interval h:mm (hours * 100 + minutes "
        "0-59)"},
-      {"Table 2 row not increasing", [](Tables& t) { t2_interval(t, 'Z', 'Z') = "200"; },
+      {"Table 2 row not increasing",
+       [](Tables& t) { t2_interval(t, 'Z', 'Z') = std::string("200"); },
        "t2.tab:27: starting group Z: the interval for group Y, 2:00, is not longer than the 2:00 "
        "for group Z"},
-      {"Table 2 higher group needs less", [](Tables& t) { t2_interval(t, 'Z', 'Y') = "101"; },
+      {"Table 2 higher group needs less",
+       [](Tables& t) { t2_interval(t, 'Z', 'Y') = std::string("101"); },
        "t2.tab:27: end group Y: starting group Z needs 1:01, less than the 1:02 of starting group "
        "Y"},
-      {"Table 3 depth not positive", [](Tables& t) { t3_depth(t, 0) = "-10"; },
+      {"Table 3 depth not positive", [](Tables& t) { t3_depth(t, 0) = std::string("-10"); },
        "t3.tab:2: depth -10 of row 1 is not positive"},
-      {"Table 3 depths not increasing", [](Tables& t) { t3_depth(t, 5) = "18"; },
+      {"Table 3 depths not increasing", [](Tables& t) { t3_depth(t, 5) = std::string("18"); },
        "t3.tab:7: depth 18 m of row 6 is not deeper than the 18 m before it"},
-      {"Table 3 time less than a lower group's", [](Tables& t) { t3_time(t, 11, 'F') = "9"; },
+      {"Table 3 time less than a lower group's",
+       [](Tables& t) { t3_time(t, 11, 'F') = std::string("9"); },
        "t3.tab:13: at 42 m, group F gives 9 min, less than the 10 min of group E below it"},
-      {"Table 3 deeper row gives more", [](Tables& t) { t3_time(t, 11, 'A') = "4"; },
+      {"Table 3 deeper row gives more", [](Tables& t) { t3_time(t, 11, 'A') = std::string("4"); },
        "t3.tab:13: group A gives 4 min at 42 m, more than the 3 min at the shallower 40 m"},
-      {"Table 3 more than Table 1", [](Tables& t) { t3_time(t, 0, 'Z') = "700"; },
+      {"Table 3 more than Table 1", [](Tables& t) { t3_time(t, 0, 'Z') = std::string("700"); },
        "t3.tab:2: group Z at 10 m: 700 min of residual nitrogen time is more than the 676 min "
        "that t1.tab allows group Z there"},
       {"Table 1 row too short", [](Tables& t) { t.t1[4].pop_back(); },
@@ -153,7 +159,7 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
        "t1.tab:27: the file ends in row Z, after 5 of its 12 times; the missing ones read as 0"},
       {"Table 2 row too short", [](Tables& t) { t.t2[3].pop_back(); },
        "t2.tab:4: row C has 25 intervals, 26 expected"},
-      {"Table 3 token no number", [](Tables& t) { t3_time(t, 2, 'Q') = "x5"; },
+      {"Table 3 token no number", [](Tables& t) { t3_time(t, 2, 'Q') = std::string("x5"); },
        "t3.tab:4: 'x5' is not a number; it and every entry after it read as 0"},
       {"Table 3 ends early", [](Tables& t) { t.t3.pop_back(); },
        "t3.tab:12: the file ends in depth row 12, after 0 of its 27 numbers; the missing ones "
@@ -174,10 +180,10 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
 TEST(Check, ReportsComeInFileOrder) {
   TempDir dir;
   Tables t = consistent_tables();
-  t3_time(t, 11, 'A') = "4";
-  t1_time(t, 'H', 11) = "27";
-  t2_interval(t, 'Z', 'Z') = "200";
-  t1_time(t, 'A', 11) = "7";
+  t3_time(t, 11, 'A') = std::string("4");
+  t1_time(t, 'H', 11) = std::string("27");
+  t2_interval(t, 'Z', 'Z') = std::string("200");
+  t1_time(t, 'A', 11) = std::string("7");
   write_tables(t);
   const CommandRun r = run({"check"});
   EXPECT_EQ(r.status, 1);
@@ -198,13 +204,13 @@ TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
     int status;
     const char* err;
   } cases[] = {
-      {"Table 1 row letter", [](Tables& t) { t.t1[3][0] = "c"; }, 7,
+      {"Table 1 row letter", [](Tables& t) { t.t1[3][0] = std::string("c"); }, 7,
        "t1.tab:4: ERROR! Expected pressure group 'C' but found 'c' in first column\n"},
       {"Table 1 row with a 13th number", [](Tables& t) { t.t1[2].push_back("99"); }, 7,
        "t1.tab:3: ERROR! Expected pressure group 'C' but found '9' in first column\n"},
       {"Table 2 head", [](Tables& t) { std::reverse(t.t2[0].begin(), t.t2[0].end()); }, 8,
        "t2.tab:1: ERROR! Expected pressure group 'Z' but found 'A' in first line\n"},
-      {"Table 3 head", [](Tables& t) { t.t3[0][4] = "Q"; }, 9,
+      {"Table 3 head", [](Tables& t) { t.t3[0][4] = std::string("Q"); }, 9,
        "t3.tab:1: ERROR! Expected pressure group 'V' but found 'Q' in first line\n"},
   };
   for (const auto& c : cases) {
