@@ -451,6 +451,9 @@ void close_terminal() {
 
 // ---- The console's backend ---------------------------------------------------------
 
+// With the terminal not open (a command of the same executable runs) the
+// console's output, tones and pauses do nothing and the input has ended at
+// once, so that nothing can wait for a key or take the terminal over.
 void backend_present(const ScreenModel& model) {
   if (!terminal_open) return;
   draw_model(model);
@@ -496,25 +499,18 @@ int backend_next_key() {
 }
 
 void backend_tone(int hz) {
+  if (!terminal_open) return;
   if (hz <= 0) {
     sounding = false;
     return;
   }
   if (sounding) return;  // a sweep is one sound: one bell
   sounding = true;
-  if (!terminal_open) return;
   draw_model(screen_model());  // what the bell is about is on the screen first
   beep();                      // curses sends the bell (or a flash) at once
 }
 
 void backend_sleep(int ms) {
-  if (ms <= 0) return;
-  if (!terminal_open) {
-    struct timespec t {
-      ms / 1000, (ms % 1000) * 1000000L
-    };
-    nanosleep(&t, nullptr);
-    return;
-  }
+  if (!terminal_open || ms <= 0) return;
   wait_for_terminal(false, ms);
 }
