@@ -43,24 +43,21 @@ int write_output(const CommandLine& line, const std::string& text, CommandOutput
                     "; choose another name\n";
       return COMMAND_USAGE_ERROR;
     }
-  SafeFile file;
   errno = 0;
-  if (!safe_file_create(file, name.c_str())) {
-    // No errno: the name, with the temporary file's ending, is too long.
-    output.err += "tavro: cannot write '" + name +
-                  "': " + (errno != 0 ? std::strerror(errno) : "the name is too long") + "\n";
-    return COMMAND_OUTPUT_NOT_WRITTEN;
-  }
-  safe_file_write(file, text.data(), text.size());
-  switch (safe_file_commit(file)) {
-    case SAFE_FILE_REPLACED:
+  switch (replace_file(name.c_str(), text.data(), text.size())) {
+    case FILE_REPLACED:
       return COMMAND_DONE;
-    case SAFE_FILE_DIRECTORY_NOT_SYNCED:
-      output.err +=
-          "tavro: warning: '" + name + "' was written, but its directory could not be synced\n";
+    case FILE_NOT_DURABLE:
+      output.err += "tavro: warning: '" + name + "' was written, but it could not be synced (" +
+                    std::strerror(errno) + ")\n";
       return COMMAND_DONE;
+    case FILE_REWRITE_FAILED:
+      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
+                    "); it may be left short\n";
+      return COMMAND_OUTPUT_NOT_WRITTEN;
     default:
-      output.err += "tavro: cannot write '" + name + "'; it is left as it was\n";
+      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
+                    "); it is left as it was\n";
       return COMMAND_OUTPUT_NOT_WRITTEN;
   }
 }
