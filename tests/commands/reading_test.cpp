@@ -88,7 +88,7 @@ TEST(Reading, ADamagedFileIsAWarningAndTheCommandGoesOn) {
 TEST(Reading, MessagesAreOnePlainLineOfUtf8) {
   reset_test_terminal();
   clear_reader_messages();
-  print_plain("║ Reading dive data... "_cp);
+  print_plain("%s", "║ Reading dive data... "_cp);
   print_plain(
       "\nWARNING: the first message, long enough to run past the end of its row on the "
       "screen into the next one.\n");
