@@ -267,11 +267,17 @@ void check_table1(Reports& reports, const TablePositions& p) {
       const int time = t.table1_times[g][i];
       if (time == 0) continue;
       highest_non_zero = g;
+      // An equal time is a fault too: the higher group could never be reached.
       if (previous_group >= 0 && time < previous)
         reports.add(0, p.entry_line[g][i],
                     at + "group " + group_letter(g) + " allows " + minutes(time) +
                         ", less than the " + minutes(previous) + " of group " +
                         group_letter(previous_group) + " below it");
+      else if (previous_group >= 0 && time == previous)
+        reports.add(0, p.entry_line[g][i],
+                    at + "group " + group_letter(g) + " allows " + minutes(time) +
+                        ", no more than group " + group_letter(previous_group) +
+                        " below it, so it can never be reached");
       previous = time;
       previous_group = g;
     }

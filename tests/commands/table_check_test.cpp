@@ -124,6 +124,10 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
       {"Table 1 time less than a lower group's",
        [](Tables& t) { t1_time(t, 'H', 11) = std::string("27"); },
        "t1.tab:9: at 42 m, group H allows 27 min, less than the 28 min of group G below it"},
+      {"Table 1 time equal to a lower group's",
+       [](Tables& t) { t1_time(t, 'H', 11) = std::string("28"); },
+       "t1.tab:9: at 42 m, group H allows 28 min, no more than group G below it, so it can never "
+       "be reached"},
       {"Table 1 hole", [](Tables& t) { t1_time(t, 'B', 11) = std::string("0"); },
        "t1.tab:3: at 42 m, group B has no time (0) below the times of higher groups: a hole in "
        "the column"},
