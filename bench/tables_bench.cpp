@@ -2,26 +2,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tables/dive_tables.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 // 100 complete dives of varied depth, time and interval, the walk's longest chain.
 void make_full_log() {
-  logbook = Logbook{};
-  init_logbook();
-  for (int i = 0; i < DIVE_CAPACITY; ++i) {
-    init_empty_dive(0, i);
-    DiveRecord& dive = logbook.divers[0].dives[i];
-    dive.surface_interval = static_cast<int16_t>(100 + (i % 5) * 130);
-    dive.depth = static_cast<int16_t>(10 + (i % 12) * 2);
-    dive.bottom_time = static_cast<int16_t>(15 + i % 9);
-    dive.edit_state = EDIT_STATE_COMPLETE;
-  }
-  logbook.divers[0].dive_count = DIVE_CAPACITY;
+  reset_program_state();
+  std::vector<DiveRecord> dives;
+  for (int i = 0; i < DIVE_CAPACITY; ++i)
+    dives.push_back(
+        make_dive(100 + (i % 5) * 130, 0, 10 + (i % 12) * 2, 15 + i % 9, EDIT_STATE_COMPLETE));
+  set_log(0, dives);
 }
 
 void BM_RecalculateFullChain(benchmark::State& state) {
@@ -38,10 +36,8 @@ BENCHMARK(BM_RecalculateFullChain);
 
 void BM_ReadTableSet(benchmark::State& state) {
   TempDir dir;
-  write_file("t1.tab", fixture::join(fixture::table1_lines()));
-  write_file("t2.tab", fixture::join(fixture::table2_lines()));
-  write_file("t3.tab", fixture::join(fixture::table3_lines()));
-  logbook = Logbook{};
+  write_fixture_tables("t");
+  reset_program_state();
   std::strcpy(logbook.table_name, "t");
   for (auto _ : state) {
     if (read_table1() != 0 || read_table2() != 0 || read_table3() != 0) {

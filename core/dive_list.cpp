@@ -20,7 +20,8 @@ void delete_dive() {
     log.dive_count = static_cast<int16_t>(n - 1);
     for (int i = p; i <= n - 2; ++i) log.dives[i] = log.dives[i + 1];
     log.dives[n - 1].edit_state = EDIT_STATE_FREE;
-    log.first_visible = limit_int(log.first_visible, 0, static_cast<int16_t>(log.dive_count - 3));
+    log.first_visible =
+        limit_int(log.first_visible, 0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
   } else {
     // The last dive (or slot 0 of an empty log) is emptied, never removed.
     init_empty_dive(logbook.current_diver, p);

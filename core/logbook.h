@@ -8,6 +8,8 @@
 constexpr int DIVER_CAPACITY = 2;
 constexpr int DIVE_CAPACITY = 100;
 constexpr int NAME_SIZE = 40;  // 39 characters and the terminator
+// The logbook screen shows this many dives of each log, from first_visible on.
+constexpr int VISIBLE_CARDS = 3;
 
 // The configuration file that names the table set and the two divers.
 inline constexpr const char CONFIGURATION_FILE_NAME[] = "tavro.cfg";
@@ -22,6 +24,30 @@ constexpr int COMMENT_TEXT_SIZE = 94;  // comment: 93 characters
 constexpr int16_t EDIT_STATE_FREE = -1;
 constexpr int16_t EDIT_STATE_COMPLETE = 0;
 constexpr int16_t EDIT_STATE_NEW = 256;
+
+// The editor's field numbers. The dive card, the side panel and the details
+// panel highlight the field whose number they are given; FIELD_NONE (0) is
+// no field, and 1 is never used.
+constexpr int FIELD_NONE = 0;
+constexpr int FIELD_SURFACE_INTERVAL = 2;
+constexpr int FIELD_DEPTH = 3;
+constexpr int FIELD_BOTTOM_TIME = 4;
+constexpr int FIELD_LOCATION = 5;
+constexpr int FIELD_DATE = 6;
+constexpr int FIELD_TIME_OF_DAY = 7;
+constexpr int FIELD_BUDDY = 8;
+constexpr int FIELD_WEIGHT_BELT = 9;
+constexpr int FIELD_TANK_VOLUME = 10;
+constexpr int FIELD_START_PRESSURE = 11;
+constexpr int FIELD_END_PRESSURE = 12;
+constexpr int FIELD_SUIT = 13;
+constexpr int FIELD_AIR_TEMPERATURE = 14;
+constexpr int FIELD_WATER_TEMPERATURE = 15;
+constexpr int FIELD_VISIBILITY = 16;
+constexpr int FIELD_COMMENT = 17;
+// The editor steps through them as a ring, from the first to the last.
+constexpr int FIRST_FIELD = FIELD_SURFACE_INTERVAL;
+constexpr int LAST_FIELD = FIELD_COMMENT;
 
 struct DiveRecord {
   int16_t surface_interval;        // hours * 100 + minutes

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 std::FILE* open_text_file(const char* name) {
   // O_NONBLOCK: opening a named pipe does not wait for a writer.
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -54,10 +56,16 @@ int scan_token(std::FILE* file, char* buffer, int capacity) {
   scan_skip_space(file);
   int length = 0;
   int c;
-  while ((c = std::getc(file)) != EOF && !is_scan_space(c)) {
+  // The stream locked once for the whole run, not once per character: a
+  // run may be gigabytes long.
+  flockfile(file);
+  while ((c = getc_unlocked(file)) != EOF && !is_scan_space(c)) {
     if (length < capacity - 1) buffer[length] = static_cast<char>(c);
-    ++length;
+    // The count stops at the largest int: a run of gigabytes (a file of zero
+    // bytes, say) still reads as one that does not fit.
+    if (length < INT_MAX) ++length;
   }
+  funlockfile(file);
   if (c != EOF) std::ungetc(c, file);
   if (length > 0) buffer[length < capacity - 1 ? length : capacity - 1] = '\0';
   return length;

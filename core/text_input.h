@@ -24,8 +24,8 @@ bool scan_int16(std::FILE* file, int16_t* value);
 
 // "%s" without a width: skips white space, then reads the whole run of
 // non-space characters. The first capacity - 1 of them are stored and
-// terminated. Returns the full length of the run (0 at the end of the file,
-// in which case the buffer is left unchanged).
+// terminated. Returns the length of the run, at most INT_MAX (0 at the end of
+// the file, in which case the buffer is left unchanged).
 int scan_token(std::FILE* file, char* buffer, int capacity);
 
 // "%1s": skips white space and reads exactly one character. Returns it as

@@ -61,9 +61,10 @@ struct NameKind {
   const char* keyword;  // the keyword in front of the name
   const char* lower;    // as it stands in the middle of a sentence
   const char* capital;  // at the start of one
+  int (*check)(const char* holder, int length);
 };
-constexpr NameKind TABLE_NAME = {TABLE_KEYWORD, "table", "Table"};
-constexpr NameKind DIVER_NAME = {DIVER_KEYWORD, "diver", "Diver"};
+constexpr NameKind TABLE_NAME = {TABLE_KEYWORD, "table", "Table", check_table_name};
+constexpr NameKind DIVER_NAME = {DIVER_KEYWORD, "diver", "Diver", check_name};
 
 // Reads a name token into field (NAME_SIZE bytes); 0, else its result after
 // the message.
@@ -75,7 +76,7 @@ int read_name(std::FILE* file, const NameKind& name, char* field) {
                 name.keyword);
     return CONFIG_NAME_MISSING;
   }
-  switch (check_name(token.text, token.length)) {
+  switch (name.check(token.text, token.length)) {
     case NAME_TOO_LONG:
       print_plain("\nERROR: %s name '%s' is longer than %d characters!\n", kind, shown(token).text,
                   NAME_SIZE - 1);
@@ -83,6 +84,9 @@ int read_name(std::FILE* file, const NameKind& name, char* field) {
     case NAME_NOT_A_FILE:
       print_plain("\nERROR: %s name '%s' must not contain '/' nor be '.' or '..'!\n", kind,
                   token.text);
+      return CONFIG_NAME_UNSAFE;
+    case NAME_HAS_ZERO_BYTE:
+      print_plain("\nERROR: %s name '%s' must not contain a zero byte!\n", kind, token.text);
       return CONFIG_NAME_UNSAFE;
     default:
       std::memcpy(field, token.text, NAME_SIZE);
@@ -126,6 +130,12 @@ int check_name(const char* holder, int length) {
   if (length <= 0 || static_cast<int>(std::strlen(holder)) != length) return NAME_NOT_A_FILE;
   if (std::strchr(holder, '/') != nullptr) return NAME_NOT_A_FILE;
   if (std::strcmp(holder, ".") == 0 || std::strcmp(holder, "..") == 0) return NAME_NOT_A_FILE;
+  return NAME_OK;
+}
+
+int check_table_name(const char* holder, int length) {
+  if (length > NAME_SIZE - 1) return NAME_TOO_LONG;
+  if (length <= 0 || static_cast<int>(std::strlen(holder)) != length) return NAME_HAS_ZERO_BYTE;
   return NAME_OK;
 }
 

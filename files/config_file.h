@@ -22,6 +22,12 @@ int read_configuration_file();
 // length of the token as scan_token counted it; holder holds its first
 // NAME_SIZE - 1 characters.
 constexpr int NAME_OK = 0;
-constexpr int NAME_TOO_LONG = 1;    // more than NAME_SIZE - 1 characters
-constexpr int NAME_NOT_A_FILE = 2;  // '/', a zero byte, "." or "..": not a plain file here
+constexpr int NAME_TOO_LONG = 1;       // more than NAME_SIZE - 1 characters
+constexpr int NAME_NOT_A_FILE = 2;     // '/', a zero byte, "." or "..": not a plain file here
+constexpr int NAME_HAS_ZERO_BYTE = 3;  // (tables only)
+// A diver name: its data file is written, so it must name a plain file in
+// the current directory.
 int check_name(const char* holder, int length);
+// A table name: its files are only read, so it may lead into another
+// directory ("tables/demo" reads tables/demo1.tab ...).
+int check_table_name(const char* holder, int length);

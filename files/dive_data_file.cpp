@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 #include "core/text_input.h"
@@ -17,36 +19,79 @@ constexpr int SHORT_TEXT_LIMIT = SHORT_TEXT_SIZE - 1;
 constexpr int MEDIUM_TEXT_LIMIT = MEDIUM_TEXT_SIZE - 1;
 constexpr int COMMENT_TEXT_LIMIT = COMMENT_TEXT_SIZE - 1;
 
+// What a group stands as when the file does not give one that a save could
+// bring back: group_after "not yet worked out"; group_before, which follows a
+// blank that the reader skips, "no group".
+constexpr char UNREAD_GROUP_BEFORE = '-';
+constexpr char UNREAD_GROUP_AFTER = ' ';
+
 int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
 // Y or N, in either case, pressed after the question appeared; other keys
-// are ignored. The end of the input counts as N.
-bool ask_new_diver() {
+// are ignored. DATA_READ for Y, DATA_NEW_DIVER_DECLINED for N,
+// DATA_INPUT_ENDED when the input ends first.
+int ask_new_diver() {
   show_question();
   for (;;) {
     const int key = read_command_key();
-    if (key == 'Y' || key == 'y') return true;
-    if (key == 'N' || key == 'n' || console_input_ended()) return false;
+    if (console_input_ended()) return DATA_INPUT_ENDED;
+    if (key == 'Y' || key == 'y') return DATA_READ;
+    if (key == 'N' || key == 'n') return DATA_NEW_DIVER_DECLINED;
   }
 }
 
 // ---- Reading -----------------------------------------------------------------
 
+// A data file that could not be opened: missing (no such name at all), or
+// there but not readable, with the system's reason.
+struct NotOpened {
+  bool missing;
+  const char* reason;
+};
+
 // Opens a data file for reading: only a regular file counts, so that a
 // directory, a pipe or a device never stands in for a log.
-std::FILE* open_for_reading(const char* name) {
+std::FILE* open_for_reading(const char* name, NotOpened& why) {
+  why = NotOpened{false, ""};
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const int error = errno;
+    struct stat own;
+    if (error == ENOENT && lstat(name, &own) == 0) {
+      why.reason = "a link that points nowhere";
+    } else {
+      why.missing = error == ENOENT;
+      why.reason = std::strerror(error);
+    }
+    return nullptr;
+  }
   struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0) {
+    why.reason = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    why.reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
     return nullptr;
   }
   std::FILE* file = fdopen(fd, "r");
-  if (file == nullptr) ::close(fd);
+  if (file == nullptr) {
+    why.reason = std::strerror(errno);
+    ::close(fd);
+  }
   return file;
+}
+
+// A data file that is there but cannot be read is no new diver: a save would
+// replace the log that it holds with an empty one. Start-up ends instead.
+int refuse_unreadable(const char* name, const char* reason) {
+  print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
+  print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
+  return DATA_NOT_READABLE;
 }
 
 // "%d " : a number, and the white space after it when the number was there.
@@ -59,16 +104,17 @@ bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second) {
   return scan_int16(file, first) && scan_int16(file, second);
 }
 
-// "%c" for a group character. A line end there belongs to no group and marks
-// the file as damaged; the field then keeps what it held. So does any white
-// space in group_before (blank_allowed false): the writer puts a blank in
-// front of it and the reader skips white space there, so a save could never
-// bring such a group back.
-void read_group(std::FILE* file, char* field, bool blank_allowed, bool& damaged) {
+// "%c" for a group character. A line end or a zero byte there belongs to no
+// group and marks the file as damaged; so does any white space in
+// group_before (blank_allowed false): the writer puts a blank in front of it
+// and the reader skips white space there, so a save could never bring such a
+// group back. The field then gets unread, which a save can.
+void read_group(std::FILE* file, char* field, bool blank_allowed, char unread, bool& damaged) {
   const int c = std::getc(file);
   if (c == EOF) return;
-  if (c == '\n' || c == '\r' || (!blank_allowed && is_scan_space(c))) {
+  if (c == '\n' || c == '\r' || c == '\0' || (!blank_allowed && is_scan_space(c))) {
     damaged = true;
+    *field = unread;
     return;
   }
   *field = static_cast<char>(c);
@@ -80,9 +126,9 @@ void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
   read_number_then_space(file, &dive.depth);
   read_number_then_space(file, &dive.bottom_time);
   read_number_then_space(file, &dive.edit_state);
-  read_group(file, &dive.group_before, false, damaged);
+  read_group(file, &dive.group_before, false, UNREAD_GROUP_BEFORE, damaged);
   std::getc(file);  // the blank between the two groups
-  read_group(file, &dive.group_after, true, damaged);
+  read_group(file, &dive.group_after, true, UNREAD_GROUP_AFTER, damaged);
   scan_skip_space(file);
   read_text_field(file, dive.location, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.date, SHORT_TEXT_LIMIT);
@@ -139,58 +185,125 @@ int read_diver(int diver) {
   DiverLog& log = logbook.divers[diver];
   char name[DATA_FILE_NAME_SIZE];
   data_file_name(log.diver_name, name);
-  std::FILE* file = open_for_reading(name);
+  NotOpened why;
+  std::FILE* file = open_for_reading(name, why);
+  if (file == nullptr && !why.missing) return refuse_unreadable(name, why.reason);
   if (file == nullptr) {
     print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
     print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
-    if (!ask_new_diver()) return DATA_NEW_DIVER_DECLINED;
+    const int answer = ask_new_diver();
+    if (answer != DATA_READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
   } else {
     bool damaged = false;
     const int result = read_log(file, diver, damaged);
+    // A read that failed on the way (an I/O error) is no damage in the file:
+    // what was not read would be lost at the next save.
+    const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
     if (result != DATA_READ) return result;
+    if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
     if (damaged) {
       print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
       read_answer_key();
     }
   }
-  log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - 3));
+  log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
   return DATA_READ;
 }
 
 // ---- Writing -----------------------------------------------------------------
 
+// The widest number a 16-bit field gives: "-32768".
+constexpr int NUMBER_WIDTH = 6;
+// A text line: ':', the text, the line end.
+constexpr int text_line_bytes(int field_size) {
+  return field_size + 1;
+}
+constexpr int DIVE_BLOCK_BYTES = 5 * (NUMBER_WIDTH + 1) + 4 + 3 * text_line_bytes(SHORT_TEXT_SIZE) +
+                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 3 * (NUMBER_WIDTH + 1) +
+                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 4 * (NUMBER_WIDTH + 1) +
+                                 text_line_bytes(COMMENT_TEXT_SIZE);
+constexpr int HEADER_BYTES = NAME_SIZE + NUMBER_WIDTH + 1;
+// The longest data file: a full log with every field at its widest.
+constexpr int DATA_FILE_MAX_BYTES = HEADER_BYTES + DIVE_CAPACITY * DIVE_BLOCK_BYTES + 2;
+
+// The whole new content of one data file, built before the file is touched.
+struct Content {
+  char bytes[DATA_FILE_MAX_BYTES];
+  size_t used;
+  bool overflowed;  // never set; a cut file is never written
+};
+
+void put(Content& content, const char* bytes, size_t count) {
+  if (content.overflowed || count > sizeof content.bytes - content.used) {
+    content.overflowed = true;
+    return;
+  }
+  std::memcpy(content.bytes + content.used, bytes, count);
+  content.used += count;
+}
+
+void print(Content& content, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void print(Content& content, const char* format, ...) {
+  char text[DIVE_BLOCK_BYTES];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n < 0 || n >= static_cast<int>(sizeof text)) {
+    content.overflowed = true;
+    return;
+  }
+  put(content, text, static_cast<size_t>(n));
+}
+
 // ":" and the text, never reaching past the field.
-void write_text_line(SafeFile& file, const char* text, int size) {
-  safe_file_write(file, ":", 1);
-  safe_file_write(file, text, strnlen(text, static_cast<size_t>(size - 1)));
-  safe_file_write(file, "\n", 1);
+void write_text_line(Content& content, const char* text, int size) {
+  put(content, ":", 1);
+  put(content, text, strnlen(text, static_cast<size_t>(size - 1)));
+  put(content, "\n", 1);
 }
 
-void write_dive(SafeFile& file, const DiveRecord& dive) {
-  safe_file_print(file, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time,
-                  dive.depth, dive.bottom_time, dive.edit_state);
-  safe_file_print(file, "%c %c\n", dive.group_before, dive.group_after);
-  write_text_line(file, dive.location, SHORT_TEXT_SIZE);
-  write_text_line(file, dive.date, SHORT_TEXT_SIZE);
-  write_text_line(file, dive.time_of_day, SHORT_TEXT_SIZE);
-  write_text_line(file, dive.buddy, MEDIUM_TEXT_SIZE);
-  safe_file_print(file, "%d ", dive.tank_volume);
-  safe_file_print(file, "%d %d\n", dive.start_pressure, dive.end_pressure);
-  write_text_line(file, dive.suit, MEDIUM_TEXT_SIZE);
-  safe_file_print(file, "%d ", dive.weight_belt);
-  safe_file_print(file, "%d %d ", dive.air_temperature, dive.water_temperature);
-  safe_file_print(file, "%d\n", dive.visibility);
-  write_text_line(file, dive.comment, COMMENT_TEXT_SIZE);
+// A group as it is written: one that no reading gave (a zero byte, left by a
+// file that ended early) as unread, so that no zero byte reaches the file.
+char saved_group(char group, char unread) {
+  return group == '\0' ? unread : group;
 }
 
-void write_log(SafeFile& file, const DiverLog& log) {
+void write_dive(Content& content, const DiveRecord& dive) {
+  print(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time, dive.depth,
+        dive.bottom_time, dive.edit_state);
+  print(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
+        saved_group(dive.group_after, UNREAD_GROUP_AFTER));
+  write_text_line(content, dive.location, SHORT_TEXT_SIZE);
+  write_text_line(content, dive.date, SHORT_TEXT_SIZE);
+  write_text_line(content, dive.time_of_day, SHORT_TEXT_SIZE);
+  write_text_line(content, dive.buddy, MEDIUM_TEXT_SIZE);
+  print(content, "%d ", dive.tank_volume);
+  print(content, "%d %d\n", dive.start_pressure, dive.end_pressure);
+  write_text_line(content, dive.suit, MEDIUM_TEXT_SIZE);
+  print(content, "%d ", dive.weight_belt);
+  print(content, "%d %d ", dive.air_temperature, dive.water_temperature);
+  print(content, "%d\n", dive.visibility);
+  write_text_line(content, dive.comment, COMMENT_TEXT_SIZE);
+}
+
+void write_log(Content& content, const DiverLog& log) {
+  content.used = 0;
+  content.overflowed = false;
   const int16_t count = limit_int(log.dive_count, 0, DIVE_CAPACITY);
-  safe_file_print(file, "%.*s %d\n", NAME_SIZE - 1, log.diver_name, count);
-  for (int slot = 0; slot < count; ++slot) write_dive(file, log.dives[slot]);
-  safe_file_write(file, ".\n", 2);
+  print(content, "%.*s %d\n", NAME_SIZE - 1, log.diver_name, count);
+  for (int slot = 0; slot < count; ++slot) write_dive(content, log.dives[slot]);
+  put(content, ".\n", 2);
+}
+
+// One diver's file replaced with its new content: the one place where a
+// save changes a file.
+int save_file(const char* name, const Content& content) {
+  if (content.overflowed) return FILE_WRITE_FAILED;
+  return replace_file(name, content.bytes, content.used);
 }
 
 }  // namespace
@@ -208,29 +321,24 @@ int read_dive_data_files() {
 }
 
 int write_dive_data_files() {
+  static Content content;
   int result = DATA_WRITTEN;
   for (int diver = 0; diver < diver_total(); ++diver) {
     const DiverLog& log = logbook.divers[diver];
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(log.diver_name, name);
-    SafeFile file;
+    write_log(content, log);
     // A termination signal waits until the file is replaced or left as it was.
     hold_termination();
-    if (!safe_file_create(file, name)) {
-      release_termination();
-      print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
-      return DATA_FILE_NOT_REPLACED;
-    }
-    write_log(file, log);
-    const int committed = safe_file_commit(file);
+    const int saved = save_file(name, content);
     release_termination();
-    switch (committed) {
-      case SAFE_FILE_REPLACED:
+    switch (saved) {
+      case FILE_REPLACED:
         break;
-      case SAFE_FILE_NOT_REPLACED:
+      case FILE_NOT_REPLACED:  // nothing changed: this file and the later ones stay
         print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
         return DATA_FILE_NOT_REPLACED;
-      default:  // the old file is untouched, or the new one may not last
+      default:  // the old file is untouched, or the new one may be short or not last
         print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
         read_answer_key();
         result = DATA_WRITE_FAILED;

@@ -1,7 +1,26 @@
-// Replacing a file so that it is never damaged: the new content goes to a
-// temporary file in the same directory, every write is checked, the file is
-// synced and closed, renamed over the old name and the directory synced. Until
-// the rename the old file stays as it was; after it the new file is whole.
+// Replacing a file without losing it, nor anything the user relies on in it.
+//
+// The usual way: the new content goes to a temporary file in the directory of
+// the file, every write is checked, the temporary file is synced, closed and
+// renamed over the old one, and the directory is synced. Until the rename the
+// old file stays as it was; after it the new file is whole. The new file gets
+// the old one's permission bits, owner and group.
+//
+// Before anything is written the file is opened for writing as it stands
+// (nothing truncated): a file that cannot be opened so (no write permission, a
+// read-only file system, an immutable file) is not replaced. A symbolic link
+// is followed to the file it points to, and that file is replaced; the link
+// stays. A link that points nowhere is not replaced.
+//
+// Where a new file could not carry what the old one has (other hard links, an
+// owner or group that this process cannot give it, extended attributes or an
+// ACL that a new file there would not get), or where the directory takes no
+// new files, the old file is rewritten in place instead: truncated and written
+// again through the descriptor already open. A crash while that runs can leave
+// the file short.
+//
+// Temporary files that an interrupted save left behind (their process no
+// longer runs) are removed by the next save of the same file.
 //
 // The POSIX calls go through a table, so that tests can make each of them fail.
 #pragma once
@@ -9,17 +28,28 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <climits>
 #include <cstddef>
 
 struct FileSystemCalls {
   int (*open)(const char* path, int flags, mode_t mode);
-  int (*stat)(const char* path, struct stat* status);
+  int (*lstat)(const char* path, struct stat* status);
+  int (*fstat)(int fd, struct stat* status);
+  // Resolves a path to the file it names, symbolic links followed
+  // (resolved: SAFE_FILE_PATH_SIZE bytes).
+  char* (*realpath)(const char* path, char* resolved);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*fchmod)(int fd, mode_t mode);
+  ssize_t (*flistxattr)(int fd, char* names, size_t size);
+  ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
+  int (*ftruncate)(int fd, off_t length);
   ssize_t (*write)(int fd, const void* bytes, size_t count);
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
+  // Directory entries of an open directory, as getdents64 gives them.
+  ssize_t (*read_directory)(int fd, void* buffer, size_t size);
 };
 
 // The real calls.
@@ -27,39 +57,25 @@ extern const FileSystemCalls POSIX_FILE_SYSTEM_CALLS;
 // The calls the program uses; POSIX_FILE_SYSTEM_CALLS unless a test swaps them.
 extern FileSystemCalls file_system_calls;
 
-constexpr int SAFE_FILE_NAME_SIZE = 256;
-constexpr int SAFE_FILE_BUFFER_SIZE = 4096;
+// Room for any path and the temporary name made from it.
+constexpr int SAFE_FILE_PATH_SIZE = PATH_MAX + 32;
 
-struct SafeFile {
-  char target[SAFE_FILE_NAME_SIZE];     // the name to replace
-  char temporary[SAFE_FILE_NAME_SIZE];  // where the new content is written
-  int fd;
-  bool write_failed;
-  int used;  // bytes waiting in buffer
-  char buffer[SAFE_FILE_BUFFER_SIZE];
-};
-
-// Results of safe_file_commit.
-constexpr int SAFE_FILE_REPLACED = 0;
-// A write, the sync or the close failed: the old file is untouched.
-constexpr int SAFE_FILE_WRITE_FAILED = 1;
-// The rename failed: the old file is untouched.
-constexpr int SAFE_FILE_NOT_REPLACED = 2;
-// The file was replaced, but syncing the directory failed, so the new name
+// Results of replace_file. On any result but FILE_REPLACED, errno tells why.
+constexpr int FILE_REPLACED = 0;
+// Nothing was changed: the file cannot be opened for writing, or is no
+// regular file, or is a link that points nowhere; or the new file could not
+// be made beside it or renamed over it.
+constexpr int FILE_NOT_REPLACED = 1;
+// Writing, syncing or closing the new content failed: the old file is as it
+// was.
+constexpr int FILE_WRITE_FAILED = 2;
+// Rewriting the file in place failed after its old content was dropped: the
+// file may be short.
+constexpr int FILE_REWRITE_FAILED = 3;
+// The new content is in place, but syncing it or its directory failed, so it
 // may not survive a crash.
-constexpr int SAFE_FILE_DIRECTORY_NOT_SYNCED = 3;
+constexpr int FILE_NOT_DURABLE = 4;
 
-// Creates the temporary file for target, with the permission bits of the
-// existing target (or those of a new file). False when it cannot be created,
-// or when target exists but is not a regular file; nothing is left behind then.
-bool safe_file_create(SafeFile& file, const char* target);
-
-// Adds bytes to the new content. After a failed write the rest is dropped and
-// the commit reports the failure.
-void safe_file_write(SafeFile& file, const char* bytes, size_t count);
-void safe_file_print(SafeFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Writes out what is buffered, syncs and closes the temporary file and renames
-// it over the target, then syncs the directory. On a failure before the rename
-// the temporary file is removed. Returns one of the SAFE_FILE_ results.
-int safe_file_commit(SafeFile& file);
+// Replaces the file at path (or creates it) with count bytes. Returns one of
+// the FILE_ results.
+int replace_file(const char* path, const char* bytes, size_t count);

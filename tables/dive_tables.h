@@ -28,11 +28,18 @@ struct DiveTables {
 // The one set of tables of the program.
 extern DiveTables dive_tables;
 
-// Read table_name + "1.tab", "2.tab", "3.tab". 0 on success, else the code of
-// the failure after printing its message: 31 (Table 1) or 32 (Tables 2 and 3)
-// when the file cannot be opened; 41, 52 for a wrong row letter in Table 1,
-// 2; 42, 43 for a wrong letter in the head of Table 2, 3. A file that ends
-// where a letter is expected shows '?' as the letter found.
+// What the table readers return: TABLE_READ, or the code of the failure after
+// its message has been printed. A missing Table 3 file has Table 2's code.
+constexpr int TABLE_READ = 0;
+constexpr int TABLE1_NOT_OPENED = 31;
+constexpr int TABLE2_OR_3_NOT_OPENED = 32;
+constexpr int TABLE1_WRONG_ROW_LETTER = 41;   // a letter of the first column
+constexpr int TABLE2_WRONG_HEAD_LETTER = 42;  // a letter of the first line
+constexpr int TABLE3_WRONG_HEAD_LETTER = 43;
+constexpr int TABLE2_WRONG_ROW_LETTER = 52;
+
+// Read table_name + "1.tab", "2.tab", "3.tab". A file that ends where a
+// letter is expected shows '?' as the letter found.
 int read_table1();
 int read_table2();
 int read_table3();

@@ -3,6 +3,7 @@
 #include "core/logbook.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
+#include "files/logbook_lock.h"
 #include "tables/dive_tables.h"
 #include "ui/console/console.h"
 #include "ui/screens/dive_editor.h"
@@ -16,12 +17,15 @@ int side_panel_row() {
 }
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
-// Returns 0, or the exit status of the step that failed.
+// Returns 0, or the exit status of the step that failed. The texts here and
+// at the end are the program's own, "Programm" and "could not saved"
+// included: users and their scripts know them as they stand.
 int start_up() {
   init_logbook();
   draw_frame();
   print_plain("Programm 'TAVRO-LX' Version %s \n", PROGRAM_VERSION);
   print_plain("%s", "║ Press F1 for help\n\n"_cp);
+  if (lock_logbook() != LOGBOOK_LOCKED) return EXIT_LOGBOOK_IN_USE;
   print_plain("║ Reading configuration file '%s'...\n"_cp, CONFIGURATION_FILE_NAME);
   if (read_configuration_file() != 0) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
   print_plain("%s", "║ Configuration file ok.\n"_cp);
@@ -39,7 +43,8 @@ int start_up() {
   };
   for (const Step& step : steps) {
     print_plain("%s", step.line);
-    if (step.load() != 0) return step.exit_status;
+    // An input that ended at a question (the terminal hung up) is no answer.
+    if (step.load() != 0) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
     print_plain("ok.\n");
   }
   pause_ms(1000);
@@ -51,13 +56,14 @@ int start_up() {
 void settle_cursor_column() {
   const int diver = logbook.current_diver;
   DiverLog& log = current_log();
-  if (logbook.cursor_column >= 3) {
-    if (log.first_visible < log.dive_count - 3) {
+  if (logbook.cursor_column >= VISIBLE_CARDS) {
+    if (log.first_visible < log.dive_count - VISIBLE_CARDS) {
       scroll_card_row(diver, -1);
       ++log.first_visible;
-      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver), log.dives[log.first_visible + 2]);
+      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver),
+                     log.dives[log.first_visible + VISIBLE_CARDS - 1]);
     }
-    logbook.cursor_column = 2;
+    logbook.cursor_column = VISIBLE_CARDS - 1;
   } else if (logbook.cursor_column < 0) {
     if (log.first_visible > 0) {
       scroll_card_row(diver, +1);
@@ -68,9 +74,10 @@ void settle_cursor_column() {
   }
 }
 
+// on is 1 or 0, as the screen operations take their flags.
 void show_cursor(int on) {
   draw_cursor_marker(on);
-  draw_side_panel(side_panel_row(), on, 0);
+  draw_side_panel(side_panel_row(), on, FIELD_NONE);
 }
 
 void change_diver(int step) {
@@ -103,8 +110,8 @@ bool handle_key(int& key) {
       log.first_visible = 0;
       return true;
     case KC_END:
-      logbook.cursor_column = min_int(static_cast<int16_t>(count - 1), 2);
-      log.first_visible = max_int(0, static_cast<int16_t>(count - 3));
+      logbook.cursor_column = min_int(static_cast<int16_t>(count - 1), VISIBLE_CARDS - 1);
+      log.first_visible = max_int(0, static_cast<int16_t>(count - VISIBLE_CARDS));
       return true;
     case KC_UP:
       change_diver(-1);
@@ -134,7 +141,8 @@ bool handle_key(int& key) {
 // The main key loop. Returns the key that ended it: 'Q' (save) or Esc (do
 // not save); Esc too when the input has ended.
 int main_loop() {
-  logbook.cursor_column = min_int(static_cast<int16_t>(current_log().dive_count - 1), 2);
+  logbook.cursor_column =
+      min_int(static_cast<int16_t>(current_log().dive_count - 1), VISIBLE_CARDS - 1);
   bool redraw_all = true;
   for (;;) {
     settle_cursor_column();
@@ -145,6 +153,11 @@ int main_loop() {
     if (console_input_ended()) return KC_ESC;
     show_cursor(0);
     if (key == KC_TAB || key == KC_SHIFT_TAB || key == KC_ENTER) {
+      // The editor's result is taken as a character, as the loop has always
+      // taken it; the editor only ever ends on Esc, which that leaves as it
+      // is. Here Esc would ask to quit without saving, so it becomes Enter,
+      // which the key table passes over: leaving the editor never reaches
+      // the quit prompt.
       key = static_cast<signed char>(edit_dive(cursor_slot()));
       if (key == KC_ESC) key = KC_ENTER;
       draw_logbook_screen();
@@ -155,15 +168,8 @@ int main_loop() {
   }
 }
 
-}  // namespace
-
-int run_program() {
-  // Everything starts as in a fresh process, also when a test runs the
-  // program again in the same one.
-  logbook = Logbook{};
-  dive_tables = DiveTables{};
-  normal_video();
-
+// The run between start-up and the end, with the logbook locked.
+int run_locked() {
   // The lines of start-up and of saving are shown as they are printed, so
   // that a slow file shows what the program is doing.
   show_output_at_once(true);
@@ -189,4 +195,17 @@ int run_program() {
   }
   print_plain("\n\n *** Bye bye ***\n");
   return EXIT_NORMAL;
+}
+
+}  // namespace
+
+int run_program() {
+  // Everything starts as in a fresh process, also when a test runs the
+  // program again in the same one.
+  logbook = Logbook{};
+  dive_tables = DiveTables{};
+  normal_video();
+  const int status = run_locked();
+  unlock_logbook();
+  return status;
 }

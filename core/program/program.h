@@ -13,6 +13,9 @@ constexpr int EXIT_TABLE3_NOT_READ = 9;
 constexpr int EXIT_INPUT_ENDED = 1;
 // Started without a terminal.
 constexpr int EXIT_NO_TERMINAL = 2;
+// The logbook in the current directory is in use by another TAVRO; nothing
+// was read or written.
+constexpr int EXIT_LOGBOOK_IN_USE = 3;
 
 // Runs the whole program in the current directory on the linked console
 // backend and returns its exit status.

@@ -2,34 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/logbook.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 
 namespace {
 
 // A log of n distinguishable complete dives (depth = slot + 1).
 void make_log(int diver, int n, int first_visible, int cursor_column) {
-  logbook = Logbook{};
-  init_logbook();
-  DiverLog& log = logbook.divers[diver];
-  for (int i = 0; i < n; ++i) {
-    init_empty_dive(diver, i);
-    log.dives[i].depth = static_cast<int16_t>(i + 1);
-    log.dives[i].edit_state = EDIT_STATE_COMPLETE;
-    log.dives[i].group_before = 'C';
-    log.dives[i].residual_nitrogen_time = static_cast<int16_t>(10 + i);
-  }
-  log.dive_count = static_cast<int16_t>(n);
-  log.first_visible = static_cast<int16_t>(first_visible);
+  reset_program_state();
+  std::vector<DiveRecord> dives;
+  for (int i = 0; i < n; ++i)
+    dives.push_back(make_dive(0, 10 + i, i + 1, 0, EDIT_STATE_COMPLETE, 'C'));
+  set_log(diver, dives);
+  logbook.divers[diver].first_visible = static_cast<int16_t>(first_visible);
   logbook.current_diver = static_cast<int16_t>(diver);
   logbook.cursor_column = static_cast<int16_t>(cursor_column);
-}
-
-bool is_fresh(const DiveRecord& d) {
-  return d.edit_state == EDIT_STATE_NEW && d.depth == 0 && d.group_before == '-' &&
-         d.group_after == ' ' && std::strcmp(d.location, "lc: ") == 0 &&
-         std::strcmp(d.date, "dt: ") == 0 && std::strcmp(d.time_of_day, "tm: ") == 0 &&
-         d.buddy[0] == '\0' && d.suit[0] == '\0' && d.comment[0] == '\0';
 }
 
 TEST(Logbook, ResetLeavesEveryoneFreeAndEmpty) {
@@ -50,7 +40,7 @@ TEST(Logbook, EmptyDiveOverwritesACompleteOneAndNothingElse) {
   std::strcpy(logbook.divers[0].dives[1].comment, "long comment");
   logbook.divers[0].dives[1].group_after = 'F';
   init_empty_dive(0, 1);
-  EXPECT_TRUE(is_fresh(logbook.divers[0].dives[1]));
+  EXPECT_TRUE(is_fresh_empty_dive(logbook.divers[0].dives[1]));
   EXPECT_EQ(logbook.divers[0].dive_count, 3);
   EXPECT_EQ(logbook.divers[0].dives[0].depth, 1);
   EXPECT_EQ(logbook.divers[0].dives[2].depth, 3);
@@ -80,7 +70,7 @@ TEST(InsertDive, AtSlotZeroShiftsEveryDiveUp) {
   insert_dive();
   const DiverLog& log = logbook.divers[0];
   EXPECT_EQ(log.dive_count, 6);
-  EXPECT_TRUE(is_fresh(log.dives[0]));
+  EXPECT_TRUE(is_fresh_empty_dive(log.dives[0]));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(log.dives[i].depth, i) << "slot " << i;
   // Nothing is recalculated: the former first dive keeps its figures.
   EXPECT_EQ(log.dives[1].group_before, 'C');
@@ -101,7 +91,7 @@ TEST(InsertDive, NinetyNineDivesBecomeAHundred) {
   insert_dive();  // cursor slot 98
   const DiverLog& log = logbook.divers[0];
   EXPECT_EQ(log.dive_count, 100);
-  EXPECT_TRUE(is_fresh(log.dives[98]));
+  EXPECT_TRUE(is_fresh_empty_dive(log.dives[98]));
   EXPECT_EQ(log.dives[99].depth, 99);
   EXPECT_EQ(logbook.divers[1].dive_count, 0);
 }
@@ -129,7 +119,7 @@ TEST(DeleteDive, TheLastOrOnlyDiveIsEmptiedNotRemoved) {
     make_log(0, c.dives, c.first_visible, c.column);
     delete_dive();
     EXPECT_EQ(logbook.divers[0].dive_count, c.dives);
-    EXPECT_TRUE(is_fresh(logbook.divers[0].dives[c.dives - 1])) << c.dives << " dives";
+    EXPECT_TRUE(is_fresh_empty_dive(logbook.divers[0].dives[c.dives - 1])) << c.dives << " dives";
   }
 }
 
@@ -137,7 +127,7 @@ TEST(DeleteDive, OnAnEmptyLogMakesSlotZeroAFreshDive) {
   make_log(0, 0, 0, 0);
   delete_dive();
   EXPECT_EQ(logbook.divers[0].dive_count, 0);
-  EXPECT_TRUE(is_fresh(logbook.divers[0].dives[0]));
+  EXPECT_TRUE(is_fresh_empty_dive(logbook.divers[0].dives[0]));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "core/text_input.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -97,6 +99,22 @@ TEST(ScanToken, ReadsARunOfNonBlanksAndCutsItToTheBuffer) {
   EXPECT_STREQ(buffer, "abcde");
   EXPECT_EQ(scan_token(s.get(), buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "abcde");  // unchanged at the end of the file
+}
+
+TEST(ScanToken, ARunLongerThanAnIntCanCountIsStillOneTokenThatDoesNotFit) {
+  // 2^31 + 4 zero bytes (a file left by a damaged file system), then a blank
+  // and a word; a sparse file, so it takes no room on the disk.
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const off_t run = (off_t{1} << 31) + 4;
+  ASSERT_EQ(ftruncate(fileno(file), run), 0);
+  ASSERT_EQ(pwrite(fileno(file), " next", 5, run), 5);
+  char buffer[6] = "old";
+  EXPECT_EQ(scan_token(file, buffer, sizeof buffer), INT_MAX);
+  EXPECT_EQ(std::string(buffer, 5), std::string(5, '\0'));
+  EXPECT_EQ(scan_token(file, buffer, sizeof buffer), 4) << "the whole run was read";
+  EXPECT_STREQ(buffer, "next");
+  std::fclose(file);
 }
 
 }  // namespace

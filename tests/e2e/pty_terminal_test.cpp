@@ -17,7 +17,9 @@
 #include "core/program/program.h"
 #include "files/dive_data_file.h"
 #include "tests/core/program/logbook_invariants.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -81,7 +83,7 @@ int exit_status(Run& run, int ms) {
 
 class PtyTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_test_terminal(); }
+  void SetUp() override { reset_program_state(); }
   void TearDown() override { stop(run_); }
   bool start_program(void (*prepare)() = nullptr) {
     stop(run_);
@@ -231,8 +233,8 @@ TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
     SCOPED_TRACE("logs of " + std::to_string(ann) + " and " + std::to_string(bob) + " dives");
     write_fixture_config();
     write_fixture_tables();
-    write_file("Ann.dat", fixture_data_file("Ann", logbook_invariants::sample_log(ann)));
-    write_file("Bob.dat", fixture_data_file("Bob", logbook_invariants::sample_log(bob)));
+    write_file("Ann.dat", file_text("Ann", logbook_invariants::sample_log(ann)));
+    write_file("Bob.dat", file_text("Bob", logbook_invariants::sample_log(bob)));
     ASSERT_TRUE(start_program(ignore_suspension)) << screen_of(run_);
     for (int i = 0; i < BURSTS / static_cast<int>(sizes.size()); ++i) {
       const std::string burst = maker.burst();
@@ -260,9 +262,7 @@ TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
 
     // The saved logbook reads back without a question or a warning, and
     // holds every invariant.
-    reset_test_terminal();
-    logbook = Logbook{};
-    init_logbook();
+    reset_program_state();
     std::strcpy(logbook.divers[0].diver_name, "Ann");
     std::strcpy(logbook.divers[1].diver_name, "Bob");
     ASSERT_EQ(read_dive_data_files(), DATA_READ);

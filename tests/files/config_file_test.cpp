@@ -180,17 +180,35 @@ TEST_F(ConfigTest, LongerNamesAreRefusedWhereverTheyStand) {
   }
 }
 
-TEST_F(ConfigTest, NamesThatAreNoPlainFileHereAreRefused) {
-  const std::string unsafe[] = {"..", ".", "a/b", "/", "../std", "/etc/passwd", "dir/"};
-  for (int position = 0; position < 3; ++position) {
-    for (const std::string& name : unsafe) {
+const std::string LEAVING_THE_DIRECTORY[] = {"..",     ".",           "a/b", "/",
+                                             "../std", "/etc/passwd", "dir/"};
+
+TEST_F(ConfigTest, DiverNamesThatAreNoPlainFileHereAreRefused) {
+  // A diver's data file is written: its name must stay in this directory.
+  for (int position = 1; position < 3; ++position) {
+    for (const std::string& name : LEAVING_THE_DIRECTORY) {
       SCOPED_TRACE(std::to_string(position) + " " + name);
       SetUp();
       expect_refused({"", config_with(position, name), CONFIG_NAME_UNSAFE,
-                      "ERROR: " + std::string(KIND[position]) + " name '" + name +
-                          "' must not contain '/' nor be '.' or '..'!"});
+                      "ERROR: Diver name '" + name + "' must not contain '/' nor be '.' or '..'!"});
     }
   }
+}
+
+TEST_F(ConfigTest, ATableNameMayLeadIntoAnotherDirectory) {
+  // The table files are only read: "tables/demo" names tables/demo1.tab ...
+  for (const std::string& name : LEAVING_THE_DIRECTORY) {
+    SCOPED_TRACE(name);
+    SetUp();
+    write_file("tavro.cfg", config_with(0, name));
+    EXPECT_EQ(read_configuration_file(), CONFIG_OK);
+    EXPECT_EQ(std::string(logbook.table_name), name);
+    EXPECT_TRUE(printed_line("║   Table: '"_cp + name + "'"));
+  }
+  // A zero byte would cut the name short of what the file says.
+  SetUp();
+  expect_refused({"", std::string("TABLE: ta\0b DIVER: Anna DIVER: Bob", 34), CONFIG_NAME_UNSAFE,
+                  "ERROR: Table name 'ta' must not contain a zero byte!"});
 }
 
 TEST_F(ConfigTest, DotsInsideNamesAndPunctuationAreKept) {
@@ -227,6 +245,11 @@ TEST(NameCheck, ZeroBytesAndLengthsDecide) {
   EXPECT_EQ(check_name("a", 3), NAME_NOT_A_FILE) << "a zero byte inside the token";
   EXPECT_EQ(check_name(NAME_39.c_str(), 40), NAME_TOO_LONG);
   EXPECT_EQ(check_name("", 0), NAME_NOT_A_FILE);
+  EXPECT_EQ(check_name("a/b", 3), NAME_NOT_A_FILE);
+  EXPECT_EQ(check_table_name("a/b", 3), NAME_OK);
+  EXPECT_EQ(check_table_name("..", 2), NAME_OK);
+  EXPECT_EQ(check_table_name("a", 3), NAME_HAS_ZERO_BYTE);
+  EXPECT_EQ(check_table_name(NAME_39.c_str(), 40), NAME_TOO_LONG);
 }
 
 }  // namespace

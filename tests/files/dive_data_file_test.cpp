@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,8 +117,7 @@ TEST_F(DataFileTest, DiverNamesOfThirtyNineCharactersNameTheirFiles) {
   set_log(0, {complete_dive(0), fresh_dive()});
   ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
   EXPECT_EQ(read_file(long_name + ".dat"), file_text(long_name, {complete_dive(0), fresh_dive()}));
-  logbook = Logbook{};
-  init_logbook();
+  reset_logbook();
   set_name(logbook.divers[0].diver_name, long_name);
   set_name(logbook.divers[1].diver_name, "Bob");
   ASSERT_EQ(read_dive_data_files(), DATA_READ);
@@ -245,6 +247,18 @@ TEST_F(DataFileTest, AnEmptyFileKeepsTheConfiguredNameAndNoDives) {
   EXPECT_TRUE(printed_line(CORRUPT_ANN));
 }
 
+TEST_F(DataFileTest, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
+  // One run without white space longer than an int counts (a sparse file).
+  write_files("");
+  ASSERT_EQ(truncate("Ann.dat", (off_t{1} << 31) + 1), 0);
+  script_keys({'x'});
+  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  EXPECT_STREQ(logbook.divers[0].diver_name, "Ann");
+  EXPECT_EQ(logbook.divers[0].dive_count, 0);
+  EXPECT_TRUE(printed_line(CORRUPT_ANN));
+  EXPECT_EQ(keys_read(), 1);
+}
+
 TEST_F(DataFileTest, TheHeaderCountMustLieBetweenZeroAndAHundred) {
   const struct {
     std::string count;
@@ -313,7 +327,7 @@ TEST_F(DataFileTest, AGroupCharacterThatIsALineEndIsNotTaken) {
   ASSERT_EQ(read_dive_data_files(), DATA_READ);
   const DiveRecord& d = logbook.divers[0].dives[0];
   EXPECT_EQ(d.group_before, '-');
-  EXPECT_EQ(d.group_after, 0);
+  EXPECT_EQ(d.group_after, ' ') << "not yet worked out, which a save can bring back";
   EXPECT_STREQ(d.location, "lc: ");
   EXPECT_TRUE(printed_line(CORRUPT_ANN));
 }
@@ -391,7 +405,7 @@ TEST_F(DataFileTest, AMissingFileOffersANewDiver) {
       EXPECT_FALSE(file_exists("Ann.dat")) << "made at the next save";
       EXPECT_STREQ(logbook.divers[1].diver_name, "Robert");
     } else {
-      EXPECT_EQ(result, DATA_NEW_DIVER_DECLINED);
+      EXPECT_EQ(result, c.input_ends ? DATA_INPUT_ENDED : DATA_NEW_DIVER_DECLINED);
       EXPECT_STREQ(logbook.divers[1].diver_name, "Bob") << "the second diver is not read";
       EXPECT_EQ(logbook.divers[1].dive_count, 0);
     }
@@ -408,14 +422,42 @@ TEST_F(DataFileTest, ANewDiversFileIsMadeAtTheSave) {
   EXPECT_EQ(read_file("Ann.dat"), file_text("Ann", {fresh_dive()}));
 }
 
-TEST_F(DataFileTest, ADirectoryOrPipeIsNoDataFile) {
-  ASSERT_EQ(mkdir("Ann.dat", 0755), 0);
-  ASSERT_EQ(mkfifo("Bob.dat", 0644), 0);  // opening it for reading would block
-  script_keys({'Y', 'Y'});
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
-  EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Ann.dat' for reading!"_cp));
-  EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Bob.dat' for reading!"_cp));
-  EXPECT_EQ(logbook.divers[1].dive_count, 1);
+TEST_F(DataFileTest, AFileThatIsThereButCannotBeReadIsNoNewDiver) {
+  // Beginning a new log there would replace the old one at the next save.
+  const struct {
+    const char* what;
+    std::function<void()> make;  // Ann.dat
+    std::string reason;
+  } cases[] = {
+      {"a directory", [] { ASSERT_EQ(mkdir("Ann.dat", 0755), 0); }, "Is a directory"},
+      // Opening a pipe for reading would block start-up.
+      {"a pipe", [] { ASSERT_EQ(mkfifo("Ann.dat", 0644), 0); }, "not a regular file"},
+      {"a link that points nowhere", [] { ASSERT_EQ(symlink("gone.dat", "Ann.dat"), 0); },
+       "a link that points nowhere"},
+      {"a loop of links",
+       [] {
+         ASSERT_EQ(symlink("Ann.dat", "loop.dat"), 0);
+         ASSERT_EQ(symlink("loop.dat", "Ann.dat"), 0);
+       },
+       "Too many levels of symbolic links"},
+      // /proc/self/mem reads fail with EIO at its start.
+      {"a read error", [] { ASSERT_EQ(symlink("/proc/self/mem", "Ann.dat"), 0); },
+       "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::filesystem::remove("Ann.dat");
+    c.make();
+    write_file("Bob.dat", file_text("Robert", {fresh_dive()}));
+    script_keys({'Y', 'Y'});
+    EXPECT_EQ(read_dive_data_files(), DATA_NOT_READABLE);
+    EXPECT_EQ(screen_row(2), "║ WARNING: Could not open file 'Ann.dat' for reading!"_cp);
+    EXPECT_EQ(screen_row(3), "║ Cannot be read ("_cp + c.reason + "); nothing was changed.");
+    EXPECT_EQ(keys_read(), 0) << "no question is asked";
+    EXPECT_STREQ(logbook.divers[1].diver_name, "Bob") << "the second diver is not read";
+    EXPECT_EQ(logbook.divers[0].dive_count, 0);
+  }
 }
 
 // ---- Any content -------------------------------------------------------------

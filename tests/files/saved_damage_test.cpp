@@ -28,9 +28,7 @@ class SavedDamageTest : public FilesTest {
     const Logbook first = logbook;
     EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
 
-    reset_test_terminal();
-    logbook = Logbook{};
-    init_logbook();
+    reset_program_state();
     for (int d = 0; d < 2; ++d) set_name(logbook.divers[d].diver_name, first.divers[d].diver_name);
     EXPECT_EQ(read_dive_data_files(), DATA_READ);
     EXPECT_EQ(screen_dump(), "") << "the saved files read back without a warning";
@@ -41,7 +39,7 @@ class SavedDamageTest : public FilesTest {
       EXPECT_EQ(again.dive_count, first.divers[d].dive_count);
       if (again.dive_count != first.divers[d].dive_count) continue;
       for (int slot = 0; slot < again.dive_count; ++slot)
-        expect_same_dive(again.dives[slot], first.divers[d].dives[slot]);
+        expect_same_dive(again.dives[slot], as_saved(first.divers[d].dives[slot]));
     }
     return first.divers[0];
   }
@@ -83,12 +81,46 @@ TEST_F(SavedDamageTest, AGroupBeforeThatIsWhiteSpaceIsNotTaken) {
   SetUp();
   const DiverLog first =
       read_save_and_read_again("Ann 1\n1 2 3 4 -  B\n:lc:\n:\n:\n:\n0 0 0\n:\n0 0 0 0\n:\n.\n");
-  EXPECT_EQ(first.dives[0].group_before, 0) << "the field keeps its start-up state";
+  EXPECT_EQ(first.dives[0].group_before, '-') << "a group that a save could not bring back";
   EXPECT_EQ(first.dives[0].group_after, 'B');
   EXPECT_STREQ(first.dives[0].location, "lc:");
   EXPECT_EQ(first_screen_.find("WARNING: Problems when reading from file 'Ann.dat' (corrupt?)."),
             1u)
       << first_screen_;
+}
+
+TEST_F(SavedDamageTest, AGroupThatIsNoCharacterOfItsOwnIsNotTaken) {
+  // A line end where group_after stands, and a zero byte in either group:
+  // the field stands as not worked out (or no group), and the save writes
+  // that, never a zero byte.
+  const struct {
+    const char* what;
+    std::string line;
+    char before, after;
+  } cases[] = {
+      {"a line end after the groups' blank", "1 2 3 4 0 A \n", 'A', ' '},
+      {"a zero byte as group_after", std::string("1 2 3 4 0 A \0\n", 14), 'A', ' '},
+      {"a zero byte as group_before", std::string("1 2 3 4 0 \0 B\n", 14), '-', 'B'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const DiverLog first =
+        read_save_and_read_again("Ann 1\n" + c.line + ":lc:\n:\n:\n:\n0 0 0\n:\n0 0 0 0\n:\n.\n");
+    EXPECT_EQ(first.dives[0].group_before, c.before);
+    EXPECT_EQ(first.dives[0].group_after, c.after);
+    EXPECT_STREQ(first.dives[0].location, "lc:");
+    EXPECT_NE(first_screen_.find("WARNING: Problems when reading from file 'Ann.dat' (corrupt?)."),
+              std::string::npos);
+    EXPECT_EQ(read_file("Ann.dat").find('\0'), std::string::npos);
+  }
+}
+
+TEST_F(SavedDamageTest, AFileThatEndsBeforeAGroupIsSavedWithoutAZeroByte) {
+  const DiverLog first = read_save_and_read_again("Ann 2\n1 2 3 4 0 A B\n:lc:\n");
+  EXPECT_EQ(first.dives[1].group_before, '\0') << "the reading never got there";
+  EXPECT_EQ(read_file("Ann.dat").find('\0'), std::string::npos);
+  EXPECT_NE(read_file("Ann.dat").find("0 0 0 0 -1 -  \n"), std::string::npos);
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // was before the read, and the two must be the same bytes.
   Logbook actual;
   std::memcpy(&actual, &logbook, sizeof actual);
-  std::memset(&logbook, 0, sizeof logbook);
-  init_logbook();
+  reset_logbook();
   Logbook expected;
   std::memcpy(&expected, &logbook, sizeof expected);
   std::memcpy(expected.table_name, actual.table_name, NAME_SIZE);
@@ -37,11 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&logbook, &actual, sizeof actual);
 
   if (result == CONFIG_OK) {
-    const char* names[] = {logbook.table_name, logbook.divers[0].diver_name,
-                           logbook.divers[1].diver_name};
+    // The table files are only read, so their name may lead into another
+    // directory; the divers' data files are written here.
+    const char* table = logbook.table_name;
+    FUZZ_CHECK(check_table_name(table, static_cast<int>(std::strlen(table))) == NAME_OK);
+    const char* names[] = {logbook.divers[0].diver_name, logbook.divers[1].diver_name};
     for (const char* name : names)
       FUZZ_CHECK(check_name(name, static_cast<int>(std::strlen(name))) == NAME_OK);
-    FUZZ_CHECK(std::strcmp(names[1], names[2]) != 0);
+    FUZZ_CHECK(std::strcmp(names[0], names[1]) != 0);
     // Each diver's data file is named after the whole name.
     for (int d = 0; d < DIVER_CAPACITY; ++d) {
       char file_name[DATA_FILE_NAME_SIZE];

@@ -7,7 +7,8 @@
 // Whatever the files hold, the reader returns one of its results, fills only
 // the slots of the dive count, leaves every text terminated and closes its
 // files. What it read, a save keeps: the files written read back without a
-// warning into the same logbook, and writing that again gives the same bytes.
+// warning into the same logbook (a group that no reading gave comes back as
+// the save wrote it), and writing that again gives the same bytes.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,15 +16,12 @@
 #include "files/dive_data_file.h"
 #include "files/safe_file.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/temp_dir.h"
 #include "ui/screens/details_panel.h"
 #include "ui/screens/logbook_screen.h"
 
 namespace {
-
-void set_name(char* field, const char* name) {
-  std::memset(field, 0, NAME_SIZE);
-  std::strcpy(field, name);
-}
 
 // The state that the first read left, as the reader must give it back.
 void check_read_logbook() {
@@ -71,10 +69,10 @@ bool same_log(const DiverLog& a, const DiverLog& b) {
     return false;
   }
   for (int slot = 0; slot < a.dive_count; ++slot) {
-    if (same_dive(a.dives[slot], b.dives[slot])) continue;
+    if (same_dive(as_saved(a.dives[slot]), b.dives[slot])) continue;
     std::fprintf(stderr, "%s, slot %d\n", a.diver_name, slot);
-    describe_dive("read first", a.dives[slot]);
-    describe_dive("read again", b.dives[slot]);
+    std::fprintf(stderr, "read first: %s\nread again: %s\n", describe_dive(a.dives[slot]).c_str(),
+                 describe_dive(b.dives[slot]).c_str());
     return false;
   }
   return true;
@@ -86,7 +84,7 @@ std::string saved_files() {
   for (const DiverLog& log : logbook.divers) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(log.diver_name, name);
-    files += std::string(name) + "\n" + read_whole_file(name) + "\n";
+    files += std::string(name) + "\n" + read_file(name) + "\n";
   }
   return files;
 }
@@ -98,7 +96,7 @@ void read_again(const char* name0, const char* name1) {
   set_name(logbook.divers[0].diver_name, name0);
   set_name(logbook.divers[1].diver_name, name1);
   FUZZ_CHECK(read_dive_data_files() == DATA_READ);
-  FUZZ_CHECK(!screen_shows("WARNING"));
+  FUZZ_CHECK(!printed_anywhere("WARNING"));
 }
 
 // Syncing to the disk makes no difference to what is written and read, and

@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "tables/dive_tables.h"
-#include "tests/support/test_terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -53,13 +48,6 @@ void begin_fuzz_input() {
   reset_program_state();
 }
 
-void reset_program_state() {
-  std::memset(&logbook, 0, sizeof logbook);
-  std::memset(&dive_tables, 0, sizeof dive_tables);
-  init_logbook();
-  reset_test_terminal();
-}
-
 void write_input_file(const char* name, const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(name, "wb");
   FUZZ_CHECK(file != nullptr);
@@ -67,26 +55,11 @@ void write_input_file(const char* name, const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::fclose(file) == 0);
 }
 
-void write_text_file(const char* name, const std::string& text) {
-  write_input_file(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-std::string read_whole_file(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 int lowest_free_descriptor() {
   const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   FUZZ_CHECK(fd >= 0);
   ::close(fd);
   return fd;
-}
-
-bool screen_shows(const char* text) {
-  std::string cells;
-  for (int y = 1; y <= SCREEN_ROWS; ++y) cells += screen_text(1, y, SCREEN_COLUMNS);
-  return cells.find(text) != std::string::npos;
 }
 
 namespace {
@@ -110,58 +83,4 @@ void check_logbook_texts_terminated() {
       FUZZ_CHECK(terminated(dive.comment, sizeof dive.comment));
     }
   }
-}
-
-bool same_text(const char* a, const char* b, size_t size) {
-  return std::strncmp(a, b, size) == 0;
-}
-
-bool same_dive(const DiveRecord& a, const DiveRecord& b) {
-  return a.surface_interval == b.surface_interval &&
-         a.residual_nitrogen_time == b.residual_nitrogen_time && a.depth == b.depth &&
-         a.bottom_time == b.bottom_time && a.edit_state == b.edit_state &&
-         a.group_before == b.group_before && a.group_after == b.group_after &&
-         same_text(a.location, b.location, sizeof a.location) &&
-         same_text(a.date, b.date, sizeof a.date) &&
-         same_text(a.time_of_day, b.time_of_day, sizeof a.time_of_day) &&
-         same_text(a.buddy, b.buddy, sizeof a.buddy) && a.tank_volume == b.tank_volume &&
-         a.start_pressure == b.start_pressure && a.end_pressure == b.end_pressure &&
-         same_text(a.suit, b.suit, sizeof a.suit) && a.weight_belt == b.weight_belt &&
-         a.air_temperature == b.air_temperature && a.water_temperature == b.water_temperature &&
-         a.visibility == b.visibility && same_text(a.comment, b.comment, sizeof a.comment);
-}
-
-bool is_untouched_slot(const DiveRecord& dive) {
-  DiveRecord start;
-  std::memset(&start, 0, sizeof start);
-  start.edit_state = EDIT_STATE_FREE;
-  return std::memcmp(&start, &dive, sizeof start) == 0;
-}
-
-namespace {
-
-std::string escaped(const char* text, size_t size) {
-  std::string out;
-  for (size_t i = 0; i < size && text[i] != '\0'; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, c >= 32 && c < 127 && c != '\\' ? "%c" : "\\x%02x", c);
-    out += buffer;
-  }
-  return out;
-}
-
-}  // namespace
-
-void describe_dive(const char* label, const DiveRecord& d) {
-  std::fprintf(
-      stderr,
-      "%s: %d %d %d %d %d groups %d %d\n  [%s] [%s] [%s] [%s]\n  %d %d %d [%s]\n"
-      "  %d %d %d %d [%s]\n",
-      label, d.surface_interval, d.residual_nitrogen_time, d.depth, d.bottom_time, d.edit_state,
-      d.group_before, d.group_after, escaped(d.location, sizeof d.location).c_str(),
-      escaped(d.date, sizeof d.date).c_str(), escaped(d.time_of_day, sizeof d.time_of_day).c_str(),
-      escaped(d.buddy, sizeof d.buddy).c_str(), d.tank_volume, d.start_pressure, d.end_pressure,
-      escaped(d.suit, sizeof d.suit).c_str(), d.weight_belt, d.air_temperature, d.water_temperature,
-      d.visibility, escaped(d.comment, sizeof d.comment).c_str());
 }

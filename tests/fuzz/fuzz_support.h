@@ -13,6 +13,8 @@
 #include <string>
 
 #include "core/logbook.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 
 [[noreturn]] void fuzz_failure(const char* file, int line, const char* what);
 
@@ -21,32 +23,16 @@
 
 // Enters the process's temporary directory, removes what an earlier input
 // left there, and resets the logbook, the tables and the console as at
-// program start (every byte zero, then init_logbook).
+// program start (reset_program_state).
 void begin_fuzz_input();
-// Only the reset of the logbook, the tables and the console.
-void reset_program_state();
 
 // Writes the bytes as they are into name in the working directory.
 void write_input_file(const char* name, const uint8_t* data, size_t size);
-void write_text_file(const char* name, const std::string& text);
-std::string read_whole_file(const char* name);
 
 // The next file descriptor that open would hand out: it grows when a reader
 // leaves a file open.
 int lowest_free_descriptor();
 
-// Whether the console screen shows the text anywhere (rows joined).
-bool screen_shows(const char* text);
-
 // Every text field of the logbook ends within its size: diver and table
 // names, and the six texts of all 200 slots.
 void check_logbook_texts_terminated();
-
-// Whether a text field reads the same, up to its terminator.
-bool same_text(const char* a, const char* b, size_t size);
-bool same_dive(const DiveRecord& a, const DiveRecord& b);
-// Prints every field of the dive to stderr, texts as escaped bytes.
-void describe_dive(const char* label, const DiveRecord& dive);
-// Whether a slot holds exactly its start-up state (all zero, edit_state -1),
-// padding aside.
-bool is_untouched_slot(const DiveRecord& dive);

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/files/files_support.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,11 @@ fs::path corpus;
 
 void seed(const std::string& target, const std::string& name, const std::string& bytes) {
   fs::create_directories(corpus / target);
-  std::ofstream out(corpus / target / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  write_file(corpus / target / name, bytes);
 }
 
 std::string file_in(const fs::path& directory, const std::string& name) {
-  std::ifstream in(directory / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return read_file(directory / name);
 }
 
 }  // namespace
@@ -35,22 +34,19 @@ int main(int argc, char** argv) {
   corpus = fs::absolute(argv[2]);
   TempDir dir;
 
-  // The whole-program fixture: its configuration, logs and tables.
+  // The whole-program fixture: its configuration and logs (its tables are
+  // the hand-checkable ones below).
   write_fixture_logbook(5, 0);
   seed("config_file", "fixture.cfg", read_file("tavro.cfg"));
   seed("dive_data_file", "fixture-5-dives.dat", read_file("Ann.dat"));
   seed("dive_data_file", "fixture-no-dives.dat", read_file("Bob.dat"));
-  for (char digit : {'1', '2', '3'}) {
-    const std::string name = std::string("t") + digit + ".tab";
-    seed(std::string("table") + digit, "fixture.tab", read_file(name));
-  }
 
   // The file tests' dives: a fresh one, complete ones and one at every limit.
   std::vector<DiveRecord> dives = {complete_dive(0), complete_dive(1), extreme_dive(),
                                    fresh_dive()};
   seed("dive_data_file", "fixture-extremes.dat", file_text("Ann", dives));
 
-  // The table tests' tables, in the conventional layout and on one line.
+  // The tests' table set, in the conventional layout and on one line.
   const fixture::Lines tables[] = {fixture::table1_lines(), fixture::table2_lines(),
                                    fixture::table3_lines()};
   for (int t = 0; t < 3; ++t) {

@@ -1,6 +1,6 @@
 // Fuzz target, built once for each table (TAVRO_FUZZ_TABLE 1, 2 or 3): the
 // bytes are that table's file, t1.tab, t2.tab or t3.tab, read by its reader
-// beside the other two tables of the test fixture; then the lookup over that
+// beside the other two tables of the tests' table set; then the lookup over that
 // table runs for many values, and the chain recalculation over two logs
 // built from the input.
 //
@@ -13,7 +13,8 @@
 
 #include "tables/dive_tables.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/fixture.h"
+#include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #ifndef TAVRO_FUZZ_TABLE
 #error "TAVRO_FUZZ_TABLE must be 1, 2 or 3"
@@ -31,9 +32,9 @@ void load_fixture() {
   if (!fixture_files[0].empty()) return;
   begin_fuzz_input();
   write_fixture_tables("t");
-  fixture_files[0] = read_whole_file("t1.tab");
-  fixture_files[1] = read_whole_file("t2.tab");
-  fixture_files[2] = read_whole_file("t3.tab");
+  fixture_files[0] = read_file("t1.tab");
+  fixture_files[1] = read_file("t2.tab");
+  fixture_files[2] = read_file("t3.tab");
   std::strcpy(logbook.table_name, "t");
   FUZZ_CHECK(read_table1() == 0 && read_table2() == 0 && read_table3() == 0);
   std::memcpy(&fixture_tables, &dive_tables, sizeof fixture_tables);
@@ -75,11 +76,12 @@ int read_fuzzed_table() {
 bool is_known_result(int result) {
   switch (TABLE) {
     case 1:
-      return result == 0 || result == 41;
+      return result == TABLE_READ || result == TABLE1_WRONG_ROW_LETTER;
     case 2:
-      return result == 0 || result == 42 || result == 52;
+      return result == TABLE_READ || result == TABLE2_WRONG_HEAD_LETTER ||
+             result == TABLE2_WRONG_ROW_LETTER;
     default:
-      return result == 0 || result == 43;
+      return result == TABLE_READ || result == TABLE3_WRONG_HEAD_LETTER;
   }
 }
 

@@ -49,7 +49,7 @@ tavro_fuzz_target(table3 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=3)
 
 # Remakes the seed corpora from the test fixtures and the sample logbook.
 add_executable(fuzz_make_seeds EXCLUDE_FROM_ALL ${tavro_fuzz_dir}/make_seeds.cpp)
-target_link_libraries(fuzz_make_seeds PRIVATE tavro_fuzz_support tavro_support GTest::gtest)
+target_link_libraries(fuzz_make_seeds PRIVATE tavro_fuzz_support tavro_support)
 add_custom_target(fuzz_seeds
                   COMMAND fuzz_make_seeds ${PROJECT_SOURCE_DIR}/data ${tavro_fuzz_dir}/corpus
                   DEPENDS fuzz_make_seeds)

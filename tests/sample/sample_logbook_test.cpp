@@ -11,6 +11,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -23,9 +24,7 @@ class SampleLogbook : public ::testing::Test {
   void SetUp() override {
     for (const auto& entry : fs::directory_iterator(TAVRO_SAMPLE_DIR))
       fs::copy_file(entry.path(), dir_.path() / entry.path().filename());
-    reset_test_terminal();
-    init_logbook();
-    dive_tables = DiveTables{};
+    reset_program_state();
   }
 
   // Loads everything as start-up does; no key is scripted, so a reader that
@@ -59,10 +58,18 @@ TEST_F(SampleLogbook, TablesAreOrderedTheWayTheLookupsReadThem) {
     EXPECT_LT(t.table1_depths[i - 1], t.table1_depths[i]) << "Table 1 depth " << i;
     EXPECT_LT(t.table3_depths[i - 1], t.table3_depths[i]) << "Table 3 depth " << i;
   }
+  // A column's times rise strictly from A; above its longest time it has no
+  // entry (0), as a real table has no group beyond its no-stop limit.
   for (int i = 0; i < DEPTH_COLUMNS; ++i) {
     EXPECT_GT(t.table1_times[0][i], 0) << "Table 1 column " << i;
-    for (int g = 1; g < GROUP_COUNT; ++g)
-      EXPECT_LE(t.table1_times[g - 1][i], t.table1_times[g][i]) << "Table 1 column " << i;
+    for (int g = 1; g < GROUP_COUNT; ++g) {
+      if (t.table1_times[g - 1][i] == 0) {
+        EXPECT_EQ(t.table1_times[g][i], 0) << "Table 1 column " << i << " group " << g;
+      } else if (t.table1_times[g][i] != 0) {
+        EXPECT_LT(t.table1_times[g - 1][i], t.table1_times[g][i])
+            << "Table 1 column " << i << " group " << g;
+      }
+    }
   }
   for (int g = 0; g < GROUP_COUNT; ++g) {
     const int own = 25 - g;  // the starting group's own column

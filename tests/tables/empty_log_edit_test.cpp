@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tables/dive_tables.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 
 namespace {
@@ -14,8 +15,7 @@ namespace {
 class EmptyLogEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    logbook = Logbook{};
-    init_logbook();
+    reset_program_state();
     fixture::load_tables();
   }
   // Slot 0 as the editor leaves it: its field mark, and the profile typed.

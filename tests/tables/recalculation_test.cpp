@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tables/dive_tables.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 
 namespace {
@@ -24,19 +26,11 @@ constexpr char STALE_AFTER = 'Y';
 
 // A log of complete dives, each with stale figures, in the diver's slots 0..n-1.
 void make_log(int diver, const std::vector<Dive>& dives) {
-  DiverLog& log = logbook.divers[diver];
-  for (std::size_t i = 0; i < dives.size(); ++i) {
-    init_empty_dive(diver, static_cast<int>(i));
-    DiveRecord& d = log.dives[i];
-    d.surface_interval = dives[i].surface_interval;
-    d.depth = dives[i].depth;
-    d.bottom_time = dives[i].bottom_time;
-    d.edit_state = EDIT_STATE_COMPLETE;
-    d.group_before = STALE_BEFORE;
-    d.residual_nitrogen_time = STALE_RESIDUAL;
-    d.group_after = STALE_AFTER;
-  }
-  log.dive_count = static_cast<int16_t>(dives.size());
+  std::vector<DiveRecord> log;
+  for (const Dive& d : dives)
+    log.push_back(make_dive(d.surface_interval, STALE_RESIDUAL, d.depth, d.bottom_time,
+                            EDIT_STATE_COMPLETE, STALE_BEFORE, STALE_AFTER));
+  set_log(diver, log);
 }
 
 struct Figures {
@@ -60,22 +54,21 @@ std::ostream& operator<<(std::ostream& out, const Figures& f) {
              << "}";
 }
 
-bool same_dive(const DiveRecord& a, const DiveRecord& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool is_fresh_empty_dive(const DiveRecord& d) {
-  return d.edit_state == EDIT_STATE_NEW && d.surface_interval == 0 && d.depth == 0 &&
-         d.bottom_time == 0 && std::strcmp(d.location, "lc: ") == 0 &&
-         std::strcmp(d.date, "dt: ") == 0 && std::strcmp(d.time_of_day, "tm: ") == 0;
+// A fresh empty dive but for its figures, which the walk of the chain has
+// worked out.
+bool is_fresh_but_for_figures(const DiveRecord& d) {
+  DiveRecord fresh = fresh_dive();
+  fresh.group_before = d.group_before;
+  fresh.residual_nitrogen_time = d.residual_nitrogen_time;
+  fresh.group_after = d.group_after;
+  return same_dive(d, fresh);
 }
 
 class Recalculation : public ::testing::Test {
  protected:
   void SetUp() override {
+    reset_program_state();
     fixture::load_tables();
-    logbook = Logbook{};
-    init_logbook();
   }
   DiverLog& log(int diver = 0) { return logbook.divers[diver]; }
 };
@@ -128,8 +121,8 @@ TEST_F(Recalculation, AnEditInTheMiddleRecomputesFromThereOnAndLeavesEarlierDive
 
   finish_dive_edit(0, 2, false);
 
-  EXPECT_TRUE(same_dive(log().dives[0], dive0));
-  EXPECT_TRUE(same_dive(log().dives[1], dive1));
+  EXPECT_TRUE(same_record_bytes(log().dives[0], dive0));
+  EXPECT_TRUE(same_record_bytes(log().dives[1], dive1));
   EXPECT_EQ(log().dives[2].edit_state, EDIT_STATE_COMPLETE);
   // E after 1:30 is D; D at 14 m carries 4 * 3 = 12 min; 20 + 12 = 32 at 14 m is D.
   EXPECT_EQ(figures_of(log().dives[2]), (Figures{'D', 12, 'D'}));
@@ -167,7 +160,7 @@ TEST_F(Recalculation, AnIncompleteDiveIsOnlyMarkedAndLaterCompletingItAppends) {
   EXPECT_EQ(log().dives[1].edit_state, EDIT_STATE_NEW);
   for (int i = 0; i < DIVE_CAPACITY; ++i) {
     if (i == 1) continue;
-    EXPECT_TRUE(same_dive(log().dives[i], worked_out.divers[0].dives[i])) << i;
+    EXPECT_TRUE(same_record_bytes(log().dives[i], worked_out.divers[0].dives[i])) << i;
   }
   EXPECT_EQ(figures_of(log().dives[1]), figures_of(worked_out.divers[0].dives[1]));
 
@@ -182,7 +175,7 @@ TEST_F(Recalculation, AnIncompleteDiveIsOnlyMarkedAndLaterCompletingItAppends) {
   finish_dive_edit(0, 2, true);
   EXPECT_EQ(log().dives[2].edit_state, EDIT_STATE_COMPLETE);
   EXPECT_EQ(log().dive_count, 4);
-  EXPECT_TRUE(is_fresh_empty_dive(log().dives[3]));
+  EXPECT_TRUE(is_fresh_but_for_figures(log().dives[3]));
 }
 
 TEST_F(Recalculation, TheNinetyNinthDiveGetsNoEmptyDiveBehindIt) {
@@ -191,7 +184,7 @@ TEST_F(Recalculation, TheNinetyNinthDiveGetsNoEmptyDiveBehindIt) {
   log().dives[97].edit_state = EDIT_STATE_NEW + 2;
   finish_dive_edit(0, 97, true);
   EXPECT_EQ(log().dive_count, 99);
-  EXPECT_TRUE(is_fresh_empty_dive(log().dives[98]));
+  EXPECT_TRUE(is_fresh_but_for_figures(log().dives[98]));
 
   // 99 dives: nothing more is appended.
   log().dives[98] = log().dives[97];
@@ -222,7 +215,7 @@ TEST_F(Recalculation, AFullLogIsWalkedToSlot99AndTheOtherDiverIsUntouched) {
   // From the stale 'Y' of dive 98: Y kept over 1:00, 25 * 2 = 50 min at 12 m,
   // 20 + 50 = 70 min at 12 m is G (66 < 70 <= 77).
   EXPECT_EQ(figures_of(log().dives[99]), (Figures{'Y', 50, 'G'}));
-  EXPECT_TRUE(same_dive(log().dives[98], before.divers[0].dives[98]));
+  EXPECT_TRUE(same_record_bytes(log().dives[98], before.divers[0].dives[98]));
 
   recalculate_dive_chain(0, 0);
   EXPECT_EQ(figures_of(log().dives[0]), (Figures{GROUP_NONE, 0, 'B'}));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tables/dive_tables.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -43,20 +44,11 @@ DiveTables fixture_tables() {
   return t;
 }
 
-int open_descriptors() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++n;
-  return n;
-}
-
 class TableFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_test_terminal();
-    logbook = Logbook{};
+    reset_program_state();
     std::strcpy(logbook.table_name, "t");
-    dive_tables = DiveTables{};
   }
   // What the readers printed, as code page 437 bytes.
   static std::string printed() { return screen_dump(); }
@@ -219,22 +211,25 @@ TEST_F(TableFiles, AWrongOrMissingLetterIsReportedWithWhatTheCheckDemanded) {
   using fixture::table1_lines;
   using fixture::table2_lines;
   using fixture::table3_lines;
+  // The tokens below are replaced by a std::string, and the file name begins
+  // with one: g++ 12 at -O3 warns falsely (-Wrestrict) where a short string
+  // is assigned a literal or a literal is put before a string.
   const LetterCase cases[] = {
       // Table 1: first column
       {"lower case first row", 1,
-       [] { return join(with(table1_lines(), [](Lines& l) { l[1][0] = "a"; })); }, 41,
+       [] { return join(with(table1_lines(), [](Lines& l) { l[1][0] = std::string("a"); })); }, 41,
        first_column('A', 'a')},
       {"row M labelled N", 1,
-       [] { return join(with(table1_lines(), [](Lines& l) { l[13][0] = "N"; })); }, 41,
+       [] { return join(with(table1_lines(), [](Lines& l) { l[13][0] = std::string("N"); })); }, 41,
        first_column('M', 'N')},
       {"a byte above 127 as letter", 1,
-       [] { return join(with(table1_lines(), [](Lines& l) { l[2][0] = "\xE9"; })); }, 41,
-       first_column('B', '\xE9')},
+       [] { return join(with(table1_lines(), [](Lines& l) { l[2][0] = std::string("\xE9"); })); },
+       41, first_column('B', '\xE9')},
       {"13 numbers in row C", 1,
        [] { return join(with(table1_lines(), [](Lines& l) { l[3].push_back("77"); })); }, 41,
        first_column('D', '7')},
       {"non-number in row E", 1,
-       [] { return join(with(table1_lines(), [](Lines& l) { l[5][6] = "x5"; })); }, 41,
+       [] { return join(with(table1_lines(), [](Lines& l) { l[5][6] = std::string("x5"); })); }, 41,
        first_column('F', 'x')},
       {"file ends after row K", 1,
        [] { return join(with(table1_lines(), [](Lines& l) { l.resize(12); })); }, 41,
@@ -247,18 +242,18 @@ TEST_F(TableFiles, AWrongOrMissingLetterIsReportedWithWhatTheCheckDemanded) {
        },
        42, first_line('Z', 'A')},
       {"lower case q in the head", 2,
-       [] { return join(with(table2_lines(), [](Lines& l) { l[0][9] = "q"; })); }, 42,
+       [] { return join(with(table2_lines(), [](Lines& l) { l[0][9] = std::string("q"); })); }, 42,
        first_line('Q', 'q')},
       {"empty file", 2, [] { return std::string(); }, 42, first_line('Z', '?')},
       {"lower case row c", 2,
-       [] { return join(with(table2_lines(), [](Lines& l) { l[3][0] = "c"; })); }, 52,
+       [] { return join(with(table2_lines(), [](Lines& l) { l[3][0] = std::string("c"); })); }, 52,
        first_column('C', 'c')},
       {"27 numbers in row F", 2,
        [] { return join(with(table2_lines(), [](Lines& l) { l[6].push_back("55"); })); }, 52,
        first_column('G', '5')},
       {"non-number in row J", 2,
-       [] { return join(with(table2_lines(), [](Lines& l) { l[10][3] = "n/a"; })); }, 52,
-       first_column('K', 'n')},
+       [] { return join(with(table2_lines(), [](Lines& l) { l[10][3] = std::string("n/a"); })); },
+       52, first_column('K', 'n')},
       {"file ends after row B", 2,
        [] { return join(with(table2_lines(), [](Lines& l) { l.resize(3); })); }, 52,
        first_column('C', '?')},
@@ -270,7 +265,7 @@ TEST_F(TableFiles, AWrongOrMissingLetterIsReportedWithWhatTheCheckDemanded) {
        },
        43, first_line('Z', 'A')},
       {"lower case z", 3,
-       [] { return join(with(table3_lines(), [](Lines& l) { l[0][0] = "z"; })); }, 43,
+       [] { return join(with(table3_lines(), [](Lines& l) { l[0][0] = std::string("z"); })); }, 43,
        first_line('Z', 'z')},
       {"head of ten letters only", 3, [] { return std::string("Z Y X W V U T S R Q\n"); }, 43,
        first_line('P', '?')},
@@ -279,7 +274,7 @@ TEST_F(TableFiles, AWrongOrMissingLetterIsReportedWithWhatTheCheckDemanded) {
   for (const LetterCase& c : cases) {
     SCOPED_TRACE(std::string("Table ") + std::to_string(c.table) + ": " + c.name);
     SetUp();
-    write_file("t" + std::to_string(c.table) + ".tab", c.text());
+    write_file(std::string("t") + std::to_string(c.table) + ".tab", c.text());
     EXPECT_EQ(readers[c.table](), c.code);
     EXPECT_EQ(printed(), c.message) << to_utf8(printed());
   }
@@ -316,16 +311,16 @@ TEST_F(TableFiles, AFileThatEndsAmongNumbersLeavesTheRestZero) {
 }
 
 TEST_F(TableFiles, ANonNumberStopsTheRowAndTable1And2ReadTheirEntriesUpToIt) {
-  write_file("t1.tab",
-             fixture::join(with(fixture::table1_lines(), [](Lines& l) { l[5][6] = "x5"; })));
+  write_file("t1.tab", fixture::join(with(fixture::table1_lines(),
+                                          [](Lines& l) { l[5][6] = std::string("x5"); })));
   EXPECT_EQ(read_table1(), 41);
   for (int i = 0; i < DEPTH_COLUMNS; ++i)  // row E: entries 0..4 read, the rest 0
     EXPECT_EQ(dive_tables.table1_times[4][i], i < 5 ? fixture::table1_time(4, i) : 0) << i;
 }
 
 TEST_F(TableFiles, Table3ReadsOnPastANonNumberWithEveryLaterEntryZero) {
-  write_file("t3.tab",
-             fixture::join(with(fixture::table3_lines(), [](Lines& l) { l[4][11] = "n/a"; })));
+  write_file("t3.tab", fixture::join(with(fixture::table3_lines(),
+                                          [](Lines& l) { l[4][11] = std::string("n/a"); })));
   EXPECT_EQ(read_table3(), 0);
   EXPECT_EQ(printed(), "");
   // Row 3 (16 m): columns 0..9 read; from column 10 on everything stays 0.

@@ -18,6 +18,14 @@ constexpr int SCREEN_ROWS = 25;
 constexpr uint8_t NORMAL_ATTRIBUTE = 0x07;
 constexpr uint8_t ATTRIBUTE_BLINK = 0x80;
 
+// The values the screens pass to set_text_colour and set_background.
+constexpr int COLOUR_BLACK = 0;
+constexpr int COLOUR_RED = 4;
+constexpr int COLOUR_BLINKING_BLACK = 128;
+constexpr int COLOUR_BLINKING_WHITE = 143;
+constexpr int BACKGROUND_BLACK = 0;
+constexpr int BACKGROUND_LIGHT_GREY = 15;  // taken & 7, as every background
+
 inline int attribute_foreground(uint8_t a) {
   return a & 15;
 }

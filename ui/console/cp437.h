@@ -109,6 +109,11 @@ inline constexpr Bytes<sizeof(S.text)> converted = convert(S);
 
 }  // namespace cp437_detail
 
+// clang 14 crashes when it has to print such a literal in a note, which it
+// does when the literal is the argument of a constexpr constructor that it
+// tries and fails to evaluate at compile time, as in
+// std::pair<int, std::string>{3, "..."_cp}. Tables of texts are therefore
+// built as plain structs.
 template <cp437_detail::Utf8Literal S>
 constexpr const char* operator""_cp() {
   return cp437_detail::converted<S>.bytes;

@@ -7,14 +7,14 @@
 
 #include "core/logbook.h"
 #include "ui/console/console.h"
+#include "ui/screens/colours.h"
+#include "ui/screens/prompts.h"
 
 namespace {
 
 constexpr int LABEL_COLUMN = 32;
 constexpr int FRAME_LEFT = 30;
-constexpr int FRAME_RIGHT = 64;
 constexpr int FRAME_TOP = 1;
-constexpr int FRAME_BOTTOM = 18;
 constexpr int COMMENT_ROW = 14;
 constexpr int COMMENT_LINE = 31;
 constexpr int FOLLOWS = 0;  // the label goes on where the previous value ended
@@ -23,10 +23,7 @@ constexpr int FOLLOWS = 0;  // the label goes on where the previous value ended
 // edited, normal otherwise. The value that follows is printed plain in the
 // normal colours.
 void print_label(int number, int field, int y, const char* label) {
-  if (number == field) {
-    set_background(15);
-    set_text_colour(128);
-  }
+  if (number == field) set_highlight();
   if (y != FOLLOWS) move_cursor(LABEL_COLUMN, y);
   print_coloured("%s", label);
   normal_video();
@@ -50,8 +47,7 @@ void print_blanks(int x, int y, int count) {
 }
 
 void draw_frame_of_panel() {
-  set_background(15);
-  set_text_colour(0);
+  set_black_on_grey();
   const int width = FRAME_RIGHT - FRAME_LEFT + 1;
   print_blanks(FRAME_LEFT, FRAME_TOP, width);
   print_blanks(FRAME_LEFT, FRAME_BOTTOM, width);
@@ -69,25 +65,25 @@ void draw_details_panel(int field) {
   if (slot >= 0 && slot < DIVE_CAPACITY) {
     const DiveRecord& dive = current_log().dives[slot];
 
-    print_label(8, field, 3, "Buddy:");
+    print_label(FIELD_BUDDY, field, 3, "Buddy:");
     print_plain(" %s ", dive.buddy);
-    print_label(9, field, 5, "Weightbelt:");
+    print_label(FIELD_WEIGHT_BELT, field, 5, "Weightbelt:");
     print_plain(" %d kg, ", dive.weight_belt);
-    print_label(10, field, FOLLOWS, "Tank:");
+    print_label(FIELD_TANK_VOLUME, field, FOLLOWS, "Tank:");
     print_plain(" %2d l ", dive.tank_volume);
-    print_label(11, field, 6, "Start:");
+    print_label(FIELD_START_PRESSURE, field, 6, "Start:");
     print_plain(" %d bar, ", dive.start_pressure);
-    print_label(12, field, FOLLOWS, "end:");
+    print_label(FIELD_END_PRESSURE, field, FOLLOWS, "end:");
     print_plain(" %d bar ", dive.end_pressure);
-    print_label(13, field, 8, "Suit:");
+    print_label(FIELD_SUIT, field, 8, "Suit:");
     print_plain(" %s ", dive.suit);
-    print_label(14, field, 10, "Temp. air:");
+    print_label(FIELD_AIR_TEMPERATURE, field, 10, "Temp. air:");
     print_plain(" %d °C, "_cp, dive.air_temperature);
-    print_label(15, field, FOLLOWS, "water:");
+    print_label(FIELD_WATER_TEMPERATURE, field, FOLLOWS, "water:");
     print_plain(" %d °C "_cp, dive.water_temperature);
-    print_label(16, field, 11, "Visibility:");
+    print_label(FIELD_VISIBILITY, field, 11, "Visibility:");
     print_plain(" %d m ", dive.visibility);
-    print_label(17, field, 13, "Comment:");
+    print_label(FIELD_COMMENT, field, 13, "Comment:");
 
     const int length = static_cast<int>(strnlen(dive.comment, sizeof dive.comment));
     for (int line = 0; line < 3; ++line) print_comment_line(dive.comment, length, line);

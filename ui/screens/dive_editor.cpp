@@ -13,9 +13,8 @@
 
 namespace {
 
-constexpr int FIRST_FIELD = 2;
-constexpr int LAST_FIELD = 17;
-constexpr int CARD_X = 14;
+// The editor shows the dive's card in the first card column.
+constexpr int CARD_X = FIRST_CARD_COLUMN;
 constexpr int CARD_Y = 7;
 constexpr int SIDE_PANEL_Y = 8;
 
@@ -29,37 +28,37 @@ struct FieldTarget {
 
 FieldTarget field_target(DiveRecord& dive, int field) {
   switch (field) {
-    case 2:
+    case FIELD_SURFACE_INTERVAL:
       return {&dive.surface_interval, nullptr, 9999};
-    case 3:
+    case FIELD_DEPTH:
       return {&dive.depth, nullptr, 99};
-    case 4:
+    case FIELD_BOTTOM_TIME:
       return {&dive.bottom_time, nullptr, 999};
-    case 5:
+    case FIELD_LOCATION:
       return {nullptr, dive.location, SHORT_TEXT_SIZE - 1};
-    case 6:
+    case FIELD_DATE:
       return {nullptr, dive.date, SHORT_TEXT_SIZE - 1};
-    case 7:
+    case FIELD_TIME_OF_DAY:
       return {nullptr, dive.time_of_day, SHORT_TEXT_SIZE - 1};
-    case 8:
+    case FIELD_BUDDY:
       return {nullptr, dive.buddy, MEDIUM_TEXT_SIZE - 1};
-    case 9:
+    case FIELD_WEIGHT_BELT:
       return {&dive.weight_belt, nullptr, 99};
-    case 10:
+    case FIELD_TANK_VOLUME:
       return {&dive.tank_volume, nullptr, 99};
-    case 11:
+    case FIELD_START_PRESSURE:
       return {&dive.start_pressure, nullptr, 999};
-    case 12:
+    case FIELD_END_PRESSURE:
       return {&dive.end_pressure, nullptr, 999};
-    case 13:
+    case FIELD_SUIT:
       return {nullptr, dive.suit, MEDIUM_TEXT_SIZE - 1};
-    case 14:
+    case FIELD_AIR_TEMPERATURE:
       return {&dive.air_temperature, nullptr, 99};
-    case 15:
+    case FIELD_WATER_TEMPERATURE:
       return {&dive.water_temperature, nullptr, 99};
-    case 16:
+    case FIELD_VISIBILITY:
       return {&dive.visibility, nullptr, 99};
-    default:
+    default:  // FIELD_COMMENT
       return {nullptr, dive.comment, COMMENT_TEXT_SIZE - 1};
   }
 }
@@ -77,7 +76,7 @@ int step_field(int field, int step) {
 void rebuild_screen() {
   normal_video();
   clear_screen();
-  print_diver_name(3, CARD_Y, current_log().diver_name);
+  print_diver_name(NAME_COLUMN, CARD_Y, current_log().diver_name);
 }
 
 void show_help_box(int field) {
@@ -94,8 +93,8 @@ void show_help_box(int field) {
   move_cursor(1, 18);
   print_plain("%s", "╚══════════════════════════╝"_cp);
   move_cursor(1, 15);
-  if (field >= 2 && field <= 4)
-    for (const char* line : help_lines[field - 2]) print_plain("%s", line);
+  if (field >= FIELD_SURFACE_INTERVAL && field <= FIELD_BOTTOM_TIME)
+    for (const char* line : help_lines[field - FIELD_SURFACE_INTERVAL]) print_plain("%s", line);
   normal_video();
   read_answer_key();  // any whole key closes the box and does nothing else
   rebuild_screen();
@@ -136,6 +135,9 @@ int edit_dive(int slot) {
   DiveRecord& dive = current_log().dives[slot];
 
   rebuild_screen();
+  // was_new is kept as the flag's value in edit_state, EDIT_STATE_NEW or 0,
+  // so that the field mark is simply field + was_new; read once, before the
+  // first mark overwrites edit_state.
   const int was_new = is_new_dive(dive) ? EDIT_STATE_NEW : 0;
   int field = FIRST_FIELD;
   bool redraw = true;

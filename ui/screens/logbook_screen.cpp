@@ -6,34 +6,20 @@
 #include <cstdio>
 
 #include "ui/console/console.h"
+#include "ui/screens/colours.h"
 
 namespace {
 
-constexpr int CARD_SPACING = 18;
-constexpr int VISIBLE_CARDS = 3;
-constexpr int NAME_COLUMN = 3;
-
 // ---- Colour settings ---------------------------------------------------------
-
-void set_highlight() {
-  normal_video();
-  set_text_colour(128);
-  set_background(15);
-}
 
 void set_grey_frame() {
   normal_video();
-  set_background(15);
+  set_background(BACKGROUND_LIGHT_GREY);
 }
 
 void set_red() {
   normal_video();
-  set_text_colour(4);
-}
-
-void set_number_colours() {
-  set_background(15);
-  set_text_colour(0);
+  set_text_colour(COLOUR_RED);
 }
 
 void highlight_if(bool on) {
@@ -99,6 +85,8 @@ void draw_logbook_screen() {
     for (int c = 0; c < log.dive_count && c < VISIBLE_CARDS; ++c) {
       const int slot = log.first_visible + c;
       if (slot < 0 || slot >= DIVE_CAPACITY) break;
+      // The name goes with each card drawn, so that a diver without dives
+      // shows no name.
       print_diver_name(NAME_COLUMN, card_row_of(d), log.diver_name);
       draw_dive_card(FIRST_CARD_COLUMN + CARD_SPACING * c, card_row_of(d), log.dives[slot]);
     }
@@ -123,11 +111,11 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
     print_coloured("%s", "■"_cp);
   }
   // The gap in the surface line over the dive.
-  set_background(0);
+  set_background(BACKGROUND_BLACK);
   move_cursor(x + 7, y + 1);
   print_coloured("     ");
 
-  highlight_if(field == 2);
+  highlight_if(field == FIELD_SURFACE_INTERVAL);
   print_surface_interval(x, y, dive.surface_interval);
 
   normal_video();
@@ -137,10 +125,10 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
   set_red();
   print_residual_nitrogen_time(x, y + 2, dive.residual_nitrogen_time);
 
-  highlight_if(field == 3);
+  highlight_if(field == FIELD_DEPTH);
   print_depth(x + 2, y + 6, dive.depth);
 
-  highlight_if(field == 4);
+  highlight_if(field == FIELD_BOTTOM_TIME);
   print_bottom_time(x + 8, y + 5, dive.bottom_time);
 
   normal_video();
@@ -150,7 +138,7 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
 
 void draw_cursor_marker(int on) {
   normal_video();
-  set_text_colour(on != 0 ? 143 : 0);
+  set_text_colour(on != 0 ? COLOUR_BLINKING_WHITE : COLOUR_BLACK);
   const int x = FIRST_CARD_COLUMN + CARD_SPACING * logbook.cursor_column;
   const int y = card_row_of(logbook.current_diver);
   move_cursor(x + 9, y + 1);
@@ -172,23 +160,27 @@ void draw_side_panel(int y, int show, int field) {
   if (slot < 0 || slot >= DIVE_CAPACITY) return;
   const DiveRecord& dive = current_log().dives[slot];
 
-  highlight_if(field == 5);
+  highlight_if(field == FIELD_LOCATION);
   print_coloured("\n\n%s \n", dive.location);
-  highlight_if(field == 6);
+  highlight_if(field == FIELD_DATE);
   print_coloured("%s \n", dive.date);
-  highlight_if(field == 7);
+  highlight_if(field == FIELD_TIME_OF_DAY);
   print_coloured("%s \n", dive.time_of_day);
 
-  set_number_colours();
+  set_black_on_grey();
   move_cursor(4, y);
   print_coloured(" %d \n", slot + 1);
 }
 
+// The row moves one column at a time, CARD_SPACING times. Each move takes
+// the width of the visible cards from one column beside the first card's
+// edge (13 to 66 to the right, 15 to 68 to the left) and puts it down at that
+// edge; the column it uncovers keeps what it held, normally a blank.
 void scroll_card_row(int diver, int direction) {
-  const int left = direction > 0 ? 13 : 15;
+  const int left = FIRST_CARD_COLUMN - direction;
   const int top = card_row_of(diver);
-  const int right = left + 53;
-  const int bottom = top + 6;
+  const int right = left + VISIBLE_CARDS * CARD_SPACING - 1;
+  const int bottom = top + CARD_HEIGHT - 1;
   for (int i = 0; i < CARD_SPACING; ++i)
     move_rectangle(left, top, right, bottom, left + direction, top);
 }

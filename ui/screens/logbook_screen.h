@@ -5,11 +5,18 @@
 
 // Column of the first card's left edge; the diver name stands before it.
 constexpr int FIRST_CARD_COLUMN = 14;
-// A diver name is shown with at most this many characters, columns 3 to 12:
-// column 13 stays blank, since a row slide copies it across the row.
-constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - 4;
+// The cards of a row stand this many columns apart.
+constexpr int CARD_SPACING = 18;
+// A card covers 15 columns and CARD_HEIGHT rows from its corner.
+constexpr int CARD_HEIGHT = 7;
 // Column of the last card's left edge.
-constexpr int LAST_CARD_COLUMN = FIRST_CARD_COLUMN + 2 * 18;
+constexpr int LAST_CARD_COLUMN = FIRST_CARD_COLUMN + (VISIBLE_CARDS - 1) * CARD_SPACING;
+// Column of a diver's name, on the top row of the diver's cards.
+constexpr int NAME_COLUMN = 3;
+// A diver name is shown with at most this many characters, columns 3 to 12:
+// the column before the first card stays blank, since a row slide copies it
+// across the row.
+constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - NAME_COLUMN - 1;
 
 // Top row of a diver's row of cards (the row of the name).
 constexpr int card_row_of(int diver) {
@@ -18,6 +25,9 @@ constexpr int card_row_of(int diver) {
 
 void draw_logbook_screen();
 void draw_dive_card(int x, int y, const DiveRecord& dive);
+// on and show are flags, non-zero to show and 0 to hide or blank, in int as
+// all the screen's flags are; field is an editor field number to highlight,
+// FIELD_NONE for none.
 void draw_cursor_marker(int on);
 void draw_side_panel(int y, int show, int field);
 // direction -1 slides the diver's cards one card to the left, +1 to the right.

@@ -2,11 +2,9 @@
 
 #include "core/logbook.h"
 #include "ui/console/console.h"
+#include "ui/screens/colours.h"
 
 namespace {
-
-constexpr int FRAME_RIGHT = 64;
-constexpr int FRAME_BOTTOM = 18;
 
 void print_border(const char* left, const char* right) {
   print_plain("%s", left);
@@ -25,8 +23,7 @@ void warning_tone() {
 }
 
 int ask_yes_no(const char* prompt) {
-  set_text_colour(128);
-  set_background(15);
+  set_highlight();
   move_cursor(14, 10);
   print_coloured(" %s (Y/N) ", prompt);
   // Only a key pressed once the question is up answers it; keys that were

@@ -1,9 +1,19 @@
 // Frame, confirmation box, warning tone and help screen.
 #pragma once
 
+// The frame of the start-up and help screens spans columns 1 to FRAME_RIGHT
+// and rows 1 to FRAME_BOTTOM; the details panel's frame ends on the same edges.
+constexpr int FRAME_RIGHT = 64;
+constexpr int FRAME_BOTTOM = 18;
+
 // A short rising sweep.
 void warning_tone();
-// Shows the prompt in a box with a tone; 1 for 'Y' or 'y', else 0.
+// Shows the prompt in a box with a tone; 1 for 'Y' or 'y', else 0. The
+// answer is an int, 1 or 0, like the on/off flags of the screen operations
+// (draw_cursor_marker, draw_side_panel): callers only test it for zero. Only
+// a key pressed once the box is shown answers (keys typed before are
+// dropped), and it is read whole: an extended key answers no and leaves
+// nothing behind.
 int ask_yes_no(const char* prompt);
 // Clears the screen, draws the start-up frame; cursor left at (3, 3).
 void draw_frame();

@@ -694,6 +694,9 @@ void close_terminal() {
 
 // ---- The console's backend ---------------------------------------------------------
 
+// With the terminal not open (a command of the same executable runs) the
+// console's output, tones and pauses do nothing and the input has ended at
+// once, so that nothing can wait for a key or take the terminal over.
 void backend_present(const ScreenModel& model, Showing why) {
   if (!terminal_open) return;
   if (why == Showing::PRINTED) {
@@ -754,13 +757,13 @@ void backend_drop_waiting_keys() {
 }
 
 void backend_tone(int hz) {
+  if (!terminal_open) return;
   if (hz <= 0) {
     sounding = false;
     return;
   }
   if (sounding) return;  // a sweep is one sound: one bell
   sounding = true;
-  if (!terminal_open) return;
   // What the bell is about is on the screen first. In a burst of keys the
   // bell waits for the paint after it: several tones ring once.
   bell_pending = true;

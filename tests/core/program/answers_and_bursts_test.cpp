@@ -12,7 +12,7 @@
 
 #include "core/logbook.h"
 #include "core/program/program.h"
-#include "tests/support/fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 

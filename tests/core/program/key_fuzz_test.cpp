@@ -25,7 +25,9 @@
 #include "core/program/program.h"
 #include "files/dive_data_file.h"
 #include "tests/core/program/logbook_invariants.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -70,9 +72,7 @@ using namespace logbook_invariants;
 
 // The saved files read into a fresh logbook give the dives held in memory.
 void expect_saved_files_match(const Logbook& saved) {
-  reset_test_terminal();
-  logbook = Logbook{};
-  init_logbook();
+  reset_program_state();
   for (int d = 0; d < 2; ++d)
     std::memcpy(logbook.divers[d].diver_name, saved.divers[d].diver_name, NAME_SIZE);
   ASSERT_EQ(read_dive_data_files(), DATA_READ);
@@ -81,16 +81,8 @@ void expect_saved_files_match(const Logbook& saved) {
     const DiverLog& read = logbook.divers[d];
     const DiverLog& kept = saved.divers[d];
     ASSERT_EQ(read.dive_count, kept.dive_count);
-    for (int slot = 0; slot < read.dive_count; ++slot) {
-      const DiveRecord& a = read.dives[slot];
-      const DiveRecord& b = kept.dives[slot];
-      EXPECT_EQ(a.edit_state, b.edit_state);
-      EXPECT_EQ(a.group_before, b.group_before);
-      EXPECT_EQ(a.group_after, b.group_after);
-      EXPECT_EQ(a.residual_nitrogen_time, b.residual_nitrogen_time);
-      for (const NumberField& n : NUMBER_FIELDS) EXPECT_EQ(a.*n.field, b.*n.field) << n.name;
-      for (const TextField& t : TEXT_FIELDS) EXPECT_STREQ(text_of(a, t), text_of(b, t)) << t.name;
-    }
+    for (int slot = 0; slot < read.dive_count; ++slot)
+      EXPECT_EQ(dive_differences(read.dives[slot], kept.dives[slot]), "") << "slot " << slot;
   }
 }
 
@@ -99,8 +91,8 @@ int run_session(const std::pair<int, int>& sizes, const std::vector<int>& keys, 
   reset_test_terminal();
   write_fixture_config();
   write_fixture_tables();
-  write_file("Ann.dat", fixture_data_file("Ann", sample_log(sizes.first)));
-  write_file("Bob.dat", fixture_data_file("Bob", sample_log(sizes.second)));
+  write_file("Ann.dat", file_text("Ann", sample_log(sizes.first)));
+  write_file("Bob.dat", file_text("Bob", sample_log(sizes.second)));
   for (int key : keys) script_key(key);
   record_screens_at_key_reads(record);
   return run_program();
@@ -177,8 +169,8 @@ TEST(KeyFuzz, RandomBurstsKeepTheLogbookWholeAndEndOnlyOnAnAnswerTypedAfterTheQu
     reset_test_terminal();
     write_fixture_config();
     write_fixture_tables();
-    write_file("Ann.dat", fixture_data_file("Ann", sample_log(sizes.first)));
-    write_file("Bob.dat", fixture_data_file("Bob", sample_log(sizes.second)));
+    write_file("Ann.dat", file_text("Ann", sample_log(sizes.first)));
+    write_file("Bob.dat", file_text("Bob", sample_log(sizes.second)));
     for (size_t at = 0; at < keys.size();) {
       const size_t n = std::min(keys.size() - at, static_cast<size_t>(burst_size(random)));
       script_burst(std::vector<int>(keys.begin() + static_cast<long>(at),

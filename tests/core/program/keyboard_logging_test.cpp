@@ -1,7 +1,7 @@
 // A new diver logs the first three dives from the keyboard: Enter on the
 // empty card, the digits of the profile, Tab between the fields, Esc. The
-// logbook screen then shows the figures that the test's own tables give by
-// hand, and 'q' 'Y' saves them.
+// logbook screen then shows the figures that the tests' table set gives by
+// hand (table_fixture.h), and 'q' 'Y' saves them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,59 +9,21 @@
 
 #include "core/logbook.h"
 #include "core/program/program.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
 namespace {
-
-// The tables "reef", small enough to work out by hand:
-//   Table 1: depth columns 3, 6, ..., 36 m; group index g (A = 0) ends a dive
-//            of up to (g + 1) * (12 - i) minutes in depth column i.
-//   Table 2: from starting group index r, the group k steps lower is held
-//            after an interval of up to k * 100 + 30 (0:30, 1:30, 2:30, ...).
-//   Table 3: depth rows 3, 6, ..., 36 m; group index g carries
-//            (g + 1) * (12 - r) minutes into a dive of depth row r.
-void write_reef_tables() {
-  std::string t1, t2, t3, letters;
-  for (int i = 0; i < 12; ++i) t1 += std::to_string(3 * (i + 1)) + " ";
-  t1 += "\n";
-  for (int g = 0; g < 26; ++g) {
-    t1 += static_cast<char>('A' + g);
-    for (int i = 0; i < 12; ++i) t1 += " " + std::to_string((g + 1) * (12 - i));
-    t1 += "\n";
-  }
-  for (int c = 0; c < 26; ++c) letters += std::string(1, static_cast<char>('Z' - c)) + " ";
-  t2 = letters + "\n";
-  for (int r = 0; r < 26; ++r) {
-    t2 += static_cast<char>('A' + r);
-    for (int c = 0; c < 26; ++c) {
-      const int k = c - (25 - r);  // steps below the starting group
-      t2 += " " + std::to_string(k < 0 ? 0 : k * 100 + 30);
-    }
-    t2 += "\n";
-  }
-  t3 = letters + "\n";
-  for (int r = 0; r < 12; ++r) {
-    t3 += std::to_string(3 * (r + 1));
-    for (int c = 0; c < 26; ++c) t3 += " " + std::to_string((25 - c + 1) * (12 - r));
-    t3 += "\n";
-  }
-  write_file("reef1.tab", t1);
-  write_file("reef2.tab", t2);
-  write_file("reef3.tab", t3);
-}
-
-// A data file block with the texts and extras of a fresh dive.
-std::string plain_block(const std::string& figures) {
-  return figures + "\n:lc: \n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n";
-}
 
 // Bob already has a log: one complete dive and the empty card after it.
 const std::string BOB_FILE =
     "Bob 2\n"
     "100 0 10 20 0 - D\n:lc: Pier\n:dt: 2.5.98\n:tm: 9:00\n:Ann\n10 200 50\n:5mm\n6 24 19 12\n"
     ":Calm\n" +
-    plain_block("0 0 0 0 256 -  ") + ".\n";
+    block_text(fresh_dive()) + ".\n";
 
 std::vector<int> keys_of(const std::string& text) {
   return std::vector<int>(text.begin(), text.end());
@@ -71,9 +33,9 @@ class KeyboardLogging : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_test_terminal();
-    write_file("tavro.cfg", "TABLE: reef\nDIVER: Ann\nDIVER: Bob\n");
+    write_fixture_config();
     write_file("Bob.dat", BOB_FILE);
-    write_reef_tables();
+    write_fixture_tables();
   }
 
   // Appends keys to the script and returns the index of the first of them
@@ -89,35 +51,6 @@ class KeyboardLogging : public ::testing::Test {
 };
 
 using Rows = std::vector<std::string>;
-
-Rows glyphs(const ScreenModel& m, int x, int y, int width, int height) {
-  Rows rows;
-  for (int r = 0; r < height; ++r) {
-    std::string s;
-    for (int c = 0; c < width; ++c) s += static_cast<char>(m.cells[y + r - 1][x + c - 1].ch);
-    rows.push_back(to_utf8(s));
-  }
-  return rows;
-}
-
-// '.' normal, 'g' grey frame, 'r' red, 'M' marker, 'h' highlight, '?' other.
-Rows colours(const ScreenModel& m, int x, int y, int width, int height) {
-  Rows rows;
-  for (int r = 0; r < height; ++r) {
-    std::string s;
-    for (int c = 0; c < width; ++c) {
-      const uint8_t a = m.cells[y + r - 1][x + c - 1].attr;
-      s += a == 0x07   ? '.'
-           : a == 0x77 ? 'g'
-           : a == 0x04 ? 'r'
-           : a == 0x8F ? 'M'
-           : a == 0xF0 ? 'h'
-                       : '?';
-    }
-    rows.push_back(s);
-  }
-  return rows;
-}
 
 TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
   ASSERT_FALSE(file_exists("Ann.dat"));
@@ -161,90 +94,92 @@ TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
 
   // Every digit redraws the card: after "12" the surface interval reads 0:12.
   const ScreenModel& typing = screens[after_two_digits];
-  EXPECT_EQ(glyphs(typing, 14, 7, 5, 1), Rows{" 0:12"});
-  EXPECT_EQ(colours(typing, 14, 7, 5, 1), Rows{"hhhhh"});
+  EXPECT_EQ(glyph_rows(typing, 14, 7, 5, 1), Rows{" 0:12"});
+  EXPECT_EQ(attribute_rows(typing, 14, 7, 5, 1), Rows{"hhhhh"});
 
   // After the first dive: its card is complete (grey frame), and the empty
   // card appended behind it already carries figures worked out from it:
-  //   dive 1: first of the log, so '-' and (  0'); 18 m is depth column 5
-  //     (3, 6, .. 18), whose entries run 7, 14, 21, 28, 35: 30 min ends in E.
-  //   the empty card: E after 0:00 stays E (0 <= 0:30); E at 0 m (row 0)
-  //     carries 5 * 12 = 60 min; 0 + 60 min in column 0 (12, 24, .., 60) is E.
+  //   dive 1: first of the log, so '-' and (  0'); 18 m is depth column 4
+  //     (10, 12, .. 18), whose entries run 8, 16, 24, 32: 30 min ends in D.
+  //   the empty card: D after 0:00 stays D (0 <= 1:00); D at 0 m (the first
+  //     row, 10 m) carries 4 * 1 = 4 min; 0 + 4 min in column 0 (12, 24, ..)
+  //     is A.
   const ScreenModel& first = screens[after_first_dive];
-  EXPECT_EQ(glyphs(first, 14, 2, 15, 1), Rows{"12:00 -     E  "});
-  EXPECT_EQ(colours(first, 14, 3, 7, 1), Rows{"ggggggg"});
-  EXPECT_EQ(glyphs(first, 32, 2, 15, 7), (Rows{
-                                             " 0:00 E     E  ",
-                                             "■■■■■■■     ■■■",
-                                             "( 60')■     ■  ",
-                                             "      ■     ■  ",
-                                             "      ■     ■  ",
-                                             "      ■  0' ■  ",
-                                             "   0m ■■■■■■■  ",
-                                         }));
-  EXPECT_EQ(colours(first, 32, 3, 7, 1), Rows{"......."});  // a new dive's frame
+  EXPECT_EQ(glyph_rows(first, 14, 2, 15, 1), Rows{"12:00 -     D  "});
+  EXPECT_EQ(attribute_rows(first, 14, 3, 7, 1), Rows{"ggggggg"});
+  EXPECT_EQ(glyph_rows(first, 32, 2, 15, 7), (Rows{
+                                                 " 0:00 D     A  ",
+                                                 "■■■■■■■     ■■■",
+                                                 "(  4')■     ■  ",
+                                                 "      ■     ■  ",
+                                                 "      ■     ■  ",
+                                                 "      ■  0' ■  ",
+                                                 "   0m ■■■■■■■  ",
+                                             }));
+  EXPECT_EQ(attribute_rows(first, 32, 3, 7, 1), Rows{"......."});  // a new dive's frame
 
   // The logbook screen before 'q', worked out by hand:
-  //   dive 2: E after 1:30 -> column of E is 0:30 < 1:30, next 1:30 >= 1:30:
-  //     D. D at 12 m (row 3) carries 4 * 9 = 36 min. 20 + 36 = 56 min in
-  //     column 3 (9, 18, .., 54, 63) ends in G.
-  //   dive 3: G after 0:45 -> 0:30 < 0:45, 1:30 >= 0:45: F. F at 25 m is row
-  //     8 (27 m), 6 * 4 = 24 min. 15 + 24 = 39 min in column 8 (27 m:
-  //     4, 8, .., 36, 40) ends in J.
+  //   dive 2: D after 1:30 -> D's own entry 1:00 < 1:30, C's 2:00 >= 1:30:
+  //     C. C at 12 m (row 1) carries 3 * 2 = 6 min. 20 + 6 = 26 min in
+  //     column 1 (12 m: 11, 22, 33) ends in C.
+  //   dive 3: C after 0:45 stays C (0:45 <= 1:00). C at 25 m takes the 26 m
+  //     row (row 8), 3 * 9 = 27 min. 15 + 27 = 42 min in column 8 (26 m:
+  //     4, 8, .., 40, 44) ends in K.
   const ScreenModel& logbook_screen = screens[at_quit];
-  EXPECT_EQ(glyphs(logbook_screen, 1, 2, 13, 1), Rows{"  Ann        "});
-  EXPECT_EQ(glyphs(logbook_screen, 14, 2, 15, 7), (Rows{
-                                                      "12:00 -     E  ",
-                                                      "■■■■■■■     ■■■",
-                                                      "(  0')■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■ 30' ■  ",
-                                                      "  18m ■■■■■■■  ",
-                                                  }));
-  EXPECT_EQ(glyphs(logbook_screen, 32, 2, 15, 7), (Rows{
-                                                      " 1:30 D     G  ",
-                                                      "■■■■■■■     ■■■",
-                                                      "( 36')■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■ 20' ■  ",
-                                                      "  12m ■■■■■■■  ",
-                                                  }));
+  EXPECT_EQ(glyph_rows(logbook_screen, 1, 2, 13, 1), Rows{"  Ann        "});
+  EXPECT_EQ(glyph_rows(logbook_screen, 14, 2, 15, 7), (Rows{
+                                                          "12:00 -     D  ",
+                                                          "■■■■■■■     ■■■",
+                                                          "(  0')■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■ 30' ■  ",
+                                                          "  18m ■■■■■■■  ",
+                                                      }));
+  EXPECT_EQ(glyph_rows(logbook_screen, 32, 2, 15, 7), (Rows{
+                                                          " 1:30 C     C  ",
+                                                          "■■■■■■■     ■■■",
+                                                          "(  6')■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■ 20' ■  ",
+                                                          "  12m ■■■■■■■  ",
+                                                      }));
   // The cursor marker stands in the third card.
-  EXPECT_EQ(glyphs(logbook_screen, 50, 2, 15, 7), (Rows{
-                                                      " 0:45 F     J  ",
-                                                      "■■■■■■■  ■  ■■■",
-                                                      "( 24')■ ■■■ ■  ",
-                                                      "      ■  ■  ■  ",
-                                                      "      ■     ■  ",
-                                                      "      ■ 15' ■  ",
-                                                      "  25m ■■■■■■■  ",
-                                                  }));
-  EXPECT_EQ(colours(logbook_screen, 50, 2, 15, 7), (Rows{
-                                                       "...............",
-                                                       "ggggggg..M..ggg",
-                                                       "rrrrrrg.MMM.g..",
-                                                       "......g..M..g..",
-                                                       "......g.....g..",
-                                                       "......g.....g..",
-                                                       "......ggggggg..",
-                                                   }));
+  EXPECT_EQ(glyph_rows(logbook_screen, 50, 2, 15, 7), (Rows{
+                                                          " 0:45 C     K  ",
+                                                          "■■■■■■■  ■  ■■■",
+                                                          "( 27')■ ■■■ ■  ",
+                                                          "      ■  ■  ■  ",
+                                                          "      ■     ■  ",
+                                                          "      ■ 15' ■  ",
+                                                          "  25m ■■■■■■■  ",
+                                                      }));
+  EXPECT_EQ(attribute_rows(logbook_screen, 50, 2, 15, 7), (Rows{
+                                                              "...............",
+                                                              "ggggggg..M..ggg",
+                                                              "rrrrrrg.MMM.g..",
+                                                              "......g..M..g..",
+                                                              "......g.....g..",
+                                                              "......g.....g..",
+                                                              "......ggggggg..",
+                                                          }));
   // The side panel of dive 3 and Bob's row, loaded from his file.
   EXPECT_EQ(
-      glyphs(logbook_screen, 1, 3, 13, 5),
+      glyph_rows(logbook_screen, 1, 3, 13, 5),
       (Rows{"    3        ", "             ", "lc:          ", "dt:          ", "tm:          "}));
-  EXPECT_EQ(glyphs(logbook_screen, 1, 12, 36, 1), Rows{"  Bob         1:00 -     D      0:00"});
+  EXPECT_EQ(glyph_rows(logbook_screen, 1, 12, 36, 1), Rows{"  Bob         1:00 -     D      0:00"});
 
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
   // Ann's first file: the three dives with their figures, then the empty
-  // card, which the last walk of the chain also worked out: J after 0:00
-  // stays J, J at 0 m carries 10 * 12 = 120 min, 120 min at 3 m is J.
+  // card, which the last walk of the chain also worked out: K after 0:00
+  // stays K, K at 0 m carries 11 * 1 = 11 min, 11 min at 10 m is A.
   EXPECT_EQ(read_file("Ann.dat"),
             "Ann 4\n"
-            "1200 0 18 30 0 - E\n:lc: Reef\n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n" +
-                plain_block("130 36 12 20 0 D G") + plain_block("45 24 25 15 0 F J") +
-                plain_block("0 120 0 0 256 J J") + ".\n");
+            "1200 0 18 30 0 - D\n:lc: Reef\n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n" +
+                block_text(make_dive(130, 6, 12, 20, EDIT_STATE_COMPLETE, 'C', 'C')) +
+                block_text(make_dive(45, 27, 25, 15, EDIT_STATE_COMPLETE, 'C', 'K')) +
+                block_text(make_dive(0, 11, 0, 0, EDIT_STATE_NEW, 'K', 'A')) + ".\n");
   EXPECT_EQ(read_file("Bob.dat"), BOB_FILE);
 }
 

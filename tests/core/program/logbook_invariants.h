@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/logbook.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
 
 namespace logbook_invariants {
 
@@ -56,16 +56,6 @@ inline const char* text_of(const DiveRecord& dive, const TextField& t) {
 
 inline bool is_group(char c) {
   return c >= 'A' && c <= 'Z';
-}
-
-inline bool is_fresh_empty_dive(const DiveRecord& dive) {
-  for (const NumberField& n : NUMBER_FIELDS)
-    if (dive.*n.field != 0) return false;
-  const char* texts[] = {"lc: ", "dt: ", "tm: ", "", "", ""};
-  for (size_t i = 0; i < std::size(TEXT_FIELDS); ++i)
-    if (std::strcmp(text_of(dive, TEXT_FIELDS[i]), texts[i]) != 0) return false;
-  return dive.edit_state == EDIT_STATE_NEW && dive.residual_nitrogen_time == 0 &&
-         dive.group_before == '-' && dive.group_after == ' ';
 }
 
 // Every invariant of the logbook model, outside the handling of a key.
@@ -121,12 +111,14 @@ inline void expect_logbook_invariants() {
 
 // The fixture logbook with n dives for a diver (the last a fresh empty one),
 // every figure within the editor's limits.
-inline std::vector<FixtureDive> sample_log(int n) {
-  std::vector<FixtureDive> dives;
-  for (int i = 0; i + 1 < n; ++i)
-    dives.push_back(FixtureDive{100 + i, 0, 10 + i % 30, 20 + i, 0, i == 0 ? '-' : 'C', 'B',
-                                "lc: dive" + std::to_string(i + 1)});
-  if (n > 0) dives.push_back(FixtureDive{0, 0, 0, 0, 256, '-', ' '});
+inline std::vector<DiveRecord> sample_log(int n) {
+  std::vector<DiveRecord> dives;
+  for (int i = 0; i + 1 < n; ++i) {
+    dives.push_back(
+        make_dive(100 + i, 0, 10 + i % 30, 20 + i, EDIT_STATE_COMPLETE, i == 0 ? '-' : 'C', 'B'));
+    set_text(dives.back().location, "lc: dive" + std::to_string(i + 1));
+  }
+  if (n > 0) dives.push_back(fresh_dive());
   return dives;
 }
 

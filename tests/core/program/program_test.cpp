@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/logbook.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -27,7 +28,12 @@ TEST_F(ProgramTest, StartUpPrintsItsLinesInOrderAndStopsAtTheFirstFailingLoader)
   write_fixture_logbook(2, 2);
   std::remove("t3.tab");
   EXPECT_EQ(run_program(), EXIT_TABLE3_NOT_READ);
-  const std::pair<int, std::string> rows[] = {
+  // A plain struct, not std::pair: clang 14 crashes on a "..."_cp literal
+  // given to a constructor that it tries to evaluate at compile time.
+  const struct {
+    int y;
+    std::string text;
+  } rows[] = {
       {3, "║ Programm 'TAVRO-LX' Version 1.02 (15.10.1998) "_cp},
       {4, "║ Press F1 for help"_cp},
       {6, "║ Reading configuration file 'tavro.cfg'..."_cp},
@@ -161,7 +167,7 @@ TEST_F(ProgramTest, QuitWithSavingWritesTheFilesAndSaysBye) {
   EXPECT_EQ(run_program(), EXIT_NORMAL);
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
   EXPECT_EQ(screen_row(11), " *** Bye bye ***");
-  EXPECT_EQ(read_file("Ann.dat"), fixture_data_file("Ann", fixture_dives(1)));
+  EXPECT_EQ(read_file("Ann.dat"), file_text("Ann", fixture_dives(1)));
 }
 
 TEST_F(ProgramTest, AnyAnswerButYesReturnsToTheLogbook) {

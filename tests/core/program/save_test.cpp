@@ -15,7 +15,10 @@
 #include "core/logbook.h"
 #include "core/program/program.h"
 #include "files/safe_file.h"
-#include "tests/support/fixture.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -100,30 +103,8 @@ Logs write_dos_logbook() {
   return logs;
 }
 
-std::vector<std::string> directory_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const std::vector<std::string> FIXTURE_NAMES = {"Ann.dat", "Bob.dat", "t1.tab",
                                                 "t2.tab",  "t3.tab",  "tavro.cfg"};
-
-std::string all_cells() {
-  std::string s;
-  for (int y = 1; y <= SCREEN_ROWS; ++y) s += screen_text(1, y, SCREEN_COLUMNS);
-  return s;
-}
-
-// Whether a line of that text was printed, starting at the left edge.
-bool printed_line(const std::string& text) {
-  const std::string cells = all_cells();
-  for (size_t at = cells.find(text); at != std::string::npos; at = cells.find(text, at + 1))
-    if (at % SCREEN_COLUMNS == 0) return true;
-  return false;
-}
 
 TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
   const struct {
@@ -202,19 +183,20 @@ TEST_F(SaveTest, WithoutAFaultTheSameLogbookSavesWhole) {
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
 }
 
-TEST_F(SaveTest, ASecondDiversFileThatCannotBeCreatedLeavesTheFirstWhole) {
+TEST_F(SaveTest, ADataFileThatCannotBeReadEndsStartUpAndNothingIsWritten) {
+  // Before, a directory in place of Bob's file was offered as a new diver,
+  // and a save would then have replaced it.
   const Logs logs = write_dos_logbook();
   std::filesystem::remove("Bob.dat");
   ASSERT_EQ(mkdir("Bob.dat", 0755), 0);
-  // A directory is no data file: start-up offers a new log for Bob.
   script_keys({'Y', 'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
-  EXPECT_EQ(keys_left(), 0);
-  EXPECT_EQ(read_file("Ann.dat"), logs.new_ann);
+  EXPECT_EQ(run_program(), EXIT_DIVE_DATA_NOT_READ);
+  EXPECT_EQ(keys_left(), 3) << "nothing is asked";
+  EXPECT_EQ(read_file("Ann.dat"), logs.old_ann);
   EXPECT_TRUE(std::filesystem::is_directory("Bob.dat"));
   EXPECT_EQ(directory_names(), FIXTURE_NAMES);
-  EXPECT_TRUE(printed_line("ERROR: Could not open file 'Bob.dat' for writing!"));
-  EXPECT_TRUE(printed_line("ERROR! Dive-data could not saved!"));
+  EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Bob.dat' for reading!"_cp));
+  EXPECT_TRUE(printed_line("║ Cannot be read (Is a directory); nothing was changed."_cp));
 }
 
 // A termination signal during the save ends the program only once the file
@@ -251,7 +233,7 @@ TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
   std::remove("Bob.dat");
   script_keys({'y', 'q', 'Y'});
   EXPECT_EQ(run_program(), EXIT_NORMAL);
-  EXPECT_EQ(read_file("Bob.dat"), fixture_data_file("Bob", fixture_dives(0)));
+  EXPECT_EQ(read_file("Bob.dat"), file_text("Bob", fixture_dives(0)));
 }
 
 TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
@@ -293,18 +275,26 @@ TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
        {'N'},
        EXIT_DIVE_DATA_NOT_READ,
        "║ Create new diver 'Ann'? (Y/N)"_cp},
+      // A hang-up is no answer: the status of an input that ended.
+      {"the input ends at the question",
+       "TABLE: t DIVER: Ann DIVER: Bob",
+       "",
+       {'x'},
+       EXIT_INPUT_ENDED,
+       "║ Create new diver 'Ann'? (Y/N)"_cp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     std::filesystem::remove("Ann.dat");
     write_fixture_tables();
-    write_file("Bob.dat", fixture_data_file("Bob", fixture_dives(0)));
+    write_file("Bob.dat", file_text("Bob", fixture_dives(0)));
     write_file("tavro.cfg", c.config);
     if (!c.ann.empty()) write_file("Ann.dat", c.ann);
     for (int key : c.keys) script_key(key);
     EXPECT_EQ(run_program(), c.status);
     EXPECT_NE(all_cells().find(c.message), std::string::npos) << to_utf8(screen_dump());
+    EXPECT_FALSE(file_exists("Ann.dat") && c.ann.empty()) << "nothing is written";
   }
 }
 

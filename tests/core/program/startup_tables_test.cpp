@@ -4,13 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/program/program.h"
 #include "tables/dive_tables.h"
+#include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
-#include "tests/support/table_fixture.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ class StartupTables : public ::testing::Test {
     write_file("tavro.cfg", "TABLE: t\nDIVER: Ann\nDIVER: Bob\n");
     write_file("Ann.dat", "Ann 0\n.\n");
     write_file("Bob.dat", "Bob 0\n.\n");
-    write_file("t1.tab", fixture::join(fixture::table1_lines()));
-    write_file("t2.tab", fixture::join(fixture::table2_lines()));
-    write_file("t3.tab", fixture::join(fixture::table3_lines()));
+    write_fixture_tables("t");
   }
   TempDir dir_;
 };
@@ -77,6 +76,18 @@ TEST_F(StartupTables, AWrongLetterEndsStartUpWithTheStatusOfItsTable) {
   ASSERT_NE(y, 0) << to_utf8(screen_dump());
   const std::string message = "ERROR! Expected pressure group 'W' but found 'A' in first line";
   EXPECT_EQ(screen_text(1, y + 1, static_cast<int>(message.size())), message);
+}
+
+TEST_F(StartupTables, TablesInASubDirectoryAreRead) {
+  std::filesystem::create_directory("tables");
+  for (const char* digit : {"1", "2", "3"})
+    std::filesystem::rename(std::string("t") + digit + ".tab",
+                            std::string("tables/demo") + digit + ".tab");
+  write_file("tavro.cfg", "TABLE: tables/demo\nDIVER: Ann\nDIVER: Bob\n");
+  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << to_utf8(screen_dump());
+  const DiveTables read = dive_tables;
+  fixture::load_tables();
+  EXPECT_EQ(std::memcmp(&read, &dive_tables, sizeof read), 0);
 }
 
 TEST_F(StartupTables, ThreeGoodFilesAreReadAndStartUpGoesOn) {

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/screens/screen_test_support.h"
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/logbook.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/test_terminal.h"
 #include "ui/console/console.h"
 
 namespace {
@@ -14,7 +22,7 @@ using Rows = std::vector<std::string>;
 class DetailsPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_screen_and_logbook();
+    reset_program_state();
     DiveRecord d = make_dive(100, 0, 10, 20, 0);
     std::strcpy(d.buddy, "Anna");
     d.weight_belt = 7;

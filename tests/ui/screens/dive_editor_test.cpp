@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
-#include "tests/ui/screens/screen_test_support.h"
+#include "core/logbook.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/test_terminal.h"
 #include "ui/console/console.h"
 
 namespace {
@@ -36,7 +43,7 @@ class DiveEditorTest : public ::testing::Test {
 
   // Diver 0, "Ann", a new log: one fresh empty dive under the cursor.
   void start_new_log() {
-    reset_screen_and_logbook();
+    reset_program_state();
     set_log(0, "Ann", {make_dive(0, 0, 0, 0, EDIT_STATE_NEW)});
     std::strcpy(logbook.divers[1].diver_name, "Bob");
   }
@@ -392,7 +399,7 @@ TEST_F(DiveEditorTest, EscFinishesTheEdit) {
        1},
       {"a free slot in an empty log joins it, with a fresh dive after it",
        [](DiveEditorTest&) {
-         reset_screen_and_logbook();
+         reset_program_state();
          std::strcpy(logbook.divers[0].diver_name, "Ann");
        },
        text_keys("100") + std::vector<int>{KC_TAB} + text_keys("10") + std::vector<int>{KC_TAB} +

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/logbook.h"
 #include "tables/dive_tables.h"
-#include "tests/ui/screens/screen_test_support.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/test_terminal.h"
 #include "ui/console/console.h"
 
 namespace {
@@ -16,7 +23,7 @@ using Rows = std::vector<std::string>;
 
 class LogbookScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_screen_and_logbook(); }
+  void SetUp() override { reset_program_state(); }
 };
 
 TEST_F(LogbookScreenTest, CompleteDiveCardShowsEveryFigureAtItsPlaceInItsColours) {

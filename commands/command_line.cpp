@@ -1,0 +1,136 @@
+#include "commands/command_line.h"
+
+#include <cstddef>
+
+const char VERSION_TEXT[] = "tavro 1.02";
+
+const char USAGE_TEXT[] =
+    "Usage: tavro                            the logbook (in a terminal)\n"
+    "       tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]\n"
+    "                                        every logged dive of both divers as CSV\n"
+    "       tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]\n"
+    "                                        one diver's log as UDDF 3.2\n"
+    "       tavro check                      the tables named in tavro.cfg, checked\n"
+    "       tavro stats [--date-order dmy|mdy|ymd]\n"
+    "                                        a summary per diver\n"
+    "       tavro --help | -h                this text\n"
+    "       tavro --version                  the version\n"
+    "\n"
+    "The commands read the files of the current directory and change none of them.\n"
+    "Output goes to standard output (-o FILE: to FILE, replaced whole), messages to\n"
+    "standard error. Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or\n"
+    "YYYY-MM-DD; --date-order mdy or ymd reorders the numeric forms.\n"
+    "\n"
+    "Exit status: 0 done; 1 check found faults, or export uddf left out a dive\n"
+    "whose date cannot be read; 5 tavro.cfg not read; 6 dive data not read;\n"
+    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 74 output not written.\n";
+
+namespace {
+
+bool is_help(const std::string& argument) {
+  return argument == "-h" || argument == "--help";
+}
+
+CommandLine usage_error(const std::string& error) {
+  CommandLine line;
+  line.kind = CommandKind::USAGE_ERROR;
+  line.error = error;
+  return line;
+}
+
+bool read_date_order(const std::string& value, DateOrder& order) {
+  if (value == "dmy") {
+    order = DateOrder::DMY;
+  } else if (value == "mdy") {
+    order = DateOrder::MDY;
+  } else if (value == "ymd") {
+    order = DateOrder::YMD;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The options and arguments after the command's own words.
+CommandLine read_options(CommandLine line, const std::vector<std::string>& arguments,
+                         std::size_t first, const std::string& command) {
+  const bool exports =
+      line.kind == CommandKind::EXPORT_CSV || line.kind == CommandKind::EXPORT_UDDF;
+  const bool reads_dates = exports || line.kind == CommandKind::STATS;
+  bool have_output = false;
+  bool have_date_order = false;
+  bool have_diver = false;
+  for (std::size_t i = first; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "-o" && exports) {
+      if (have_output) return usage_error("-o is given twice");
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+        return usage_error("-o needs a file name");
+      line.output_file = arguments[++i];
+      have_output = true;
+    } else if ((a == "--date-order" || a.rfind("--date-order=", 0) == 0) && reads_dates) {
+      if (have_date_order) return usage_error("--date-order is given twice");
+      std::string value;
+      if (a == "--date-order") {
+        if (i + 1 >= arguments.size()) return usage_error("--date-order needs dmy, mdy or ymd");
+        value = arguments[++i];
+      } else {
+        value = a.substr(a.find('=') + 1);
+      }
+      if (!read_date_order(value, line.date_order))
+        return usage_error("--date-order takes dmy, mdy or ymd, not '" + value + "'");
+      have_date_order = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage_error("unknown option '" + a + "' for " + command);
+    } else if (line.kind == CommandKind::EXPORT_UDDF && !have_diver) {
+      line.diver = a;
+      have_diver = true;
+    } else {
+      return usage_error("unexpected argument '" + a + "' for " + command);
+    }
+  }
+  if (line.kind == CommandKind::EXPORT_UDDF && !have_diver)
+    return usage_error("export uddf needs the name of a diver");
+  return line;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments)
+    if (is_help(a)) {
+      CommandLine line;
+      line.kind = CommandKind::HELP;
+      return line;
+    }
+  if (arguments.empty()) return usage_error("no command");
+  const std::string& command = arguments[0];
+  CommandLine line;
+  if (command == "--version") {
+    if (arguments.size() > 1) return usage_error("--version takes no arguments");
+    line.kind = CommandKind::VERSION;
+    return line;
+  }
+  if (command == "check") {
+    line.kind = CommandKind::CHECK;
+    return read_options(line, arguments, 1, "check");
+  }
+  if (command == "stats") {
+    line.kind = CommandKind::STATS;
+    return read_options(line, arguments, 1, "stats");
+  }
+  if (command == "export") {
+    if (arguments.size() < 2) return usage_error("export needs a format: csv or uddf");
+    if (arguments[1] == "csv") {
+      line.kind = CommandKind::EXPORT_CSV;
+      return read_options(line, arguments, 2, "export csv");
+    }
+    if (arguments[1] == "uddf") {
+      line.kind = CommandKind::EXPORT_UDDF;
+      return read_options(line, arguments, 2, "export uddf");
+    }
+    return usage_error("unknown export format '" + arguments[1] + "' (csv or uddf)");
+  }
+  if (!command.empty() && command[0] == '-') return usage_error("unknown option '" + command + "'");
+  return usage_error("unknown command '" + command + "'");
+}

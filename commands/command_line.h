@@ -1,0 +1,36 @@
+// The command line of the commands beside the logbook: which command, its
+// diver, its output file and the order of the numbers in a date.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class CommandKind {
+  USAGE_ERROR,  // unknown command or option, or a missing or extra argument
+  HELP,
+  VERSION,
+  EXPORT_CSV,
+  EXPORT_UDDF,
+  CHECK,
+  STATS,
+};
+
+// How the numbers of a date written D.M.YY (and the other numeric forms) are
+// ordered.
+enum class DateOrder { DMY, MDY, YMD };
+
+struct CommandLine {
+  CommandKind kind = CommandKind::USAGE_ERROR;
+  std::string diver;        // export uddf: the diver whose log is exported
+  std::string output_file;  // -o FILE; empty for standard output
+  DateOrder date_order = DateOrder::DMY;
+  std::string error;  // for USAGE_ERROR: what was wrong, one line
+};
+
+// The arguments after the program name.
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+// The usage text, lines ending in "\n".
+extern const char USAGE_TEXT[];
+// What --version prints, without the line end.
+extern const char VERSION_TEXT[];

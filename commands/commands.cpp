@@ -1,0 +1,145 @@
+#include "commands/commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/command_line.h"
+#include "commands/csv_export.h"
+#include "commands/stats.h"
+#include "commands/table_check.h"
+#include "commands/uddf_export.h"
+#include "core/logbook.h"
+#include "files/safe_file.h"
+
+namespace {
+
+int usage_error(CommandOutput& output, const std::string& error) {
+  output.err += "tavro: " + error + "\n" + USAGE_TEXT;
+  return COMMAND_USAGE_ERROR;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Replaces the file with text, as a save replaces a data file: a temporary
+// file beside it, synced, renamed over it.
+int write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
+  if (line.output_file.empty()) {
+    output.out += text;
+    return COMMAND_DONE;
+  }
+  const std::string& name = line.output_file;
+  for (const std::string& own : logbook_file_names())
+    if (name == own || same_file(name, own)) {
+      output.err += "tavro: -o " + name + " would replace the logbook's own file " + own +
+                    "; choose another name\n";
+      return COMMAND_USAGE_ERROR;
+    }
+  errno = 0;
+  switch (replace_file(name.c_str(), text.data(), text.size())) {
+    case FILE_REPLACED:
+      return COMMAND_DONE;
+    case FILE_NOT_DURABLE:
+      output.err += "tavro: warning: '" + name + "' was written, but it could not be synced (" +
+                    std::strerror(errno) + ")\n";
+      return COMMAND_DONE;
+    case FILE_REWRITE_FAILED:
+      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
+                    "); it may be left short\n";
+      return COMMAND_OUTPUT_NOT_WRITTEN;
+    default:
+      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
+                    "); it is left as it was\n";
+      return COMMAND_OUTPUT_NOT_WRITTEN;
+  }
+}
+
+int export_csv(const CommandLine& line, CommandOutput& output) {
+  reset_for_command();
+  const int read = read_logbook_for_command(output);
+  if (read != COMMAND_DONE) return read;
+  return write_output(line, csv_of_logbook(logbook, line.date_order), output);
+}
+
+int export_uddf(const CommandLine& line, CommandOutput& output) {
+  reset_for_command();
+  const int read = read_logbook_for_command(output);
+  if (read != COMMAND_DONE) return read;
+  int diver = -1;
+  for (int d = 0; d < DIVER_CAPACITY; ++d)
+    if (utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) == line.diver) diver = d;
+  if (diver < 0) {
+    output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
+                  utf8_of_cp437(logbook.divers[0].diver_name, NAME_SIZE) + "' and '" +
+                  utf8_of_cp437(logbook.divers[1].diver_name, NAME_SIZE) + "'\n";
+    return COMMAND_USAGE_ERROR;
+  }
+  const UddfExport exported = uddf_of_diver(logbook, diver, line.date_order);
+  if (!exported.written) {
+    output.err += "tavro: the UDDF document could not be written\n";
+    return COMMAND_OUTPUT_NOT_WRITTEN;
+  }
+  const int written = write_output(line, exported.xml, output);
+  for (const std::string& left_out : exported.left_out) output.err += "tavro: " + left_out + "\n";
+  if (written != COMMAND_DONE) return written;
+  return exported.left_out.empty() ? COMMAND_DONE : COMMAND_FOUND_FAULTS;
+}
+
+int stats(const CommandLine& line, CommandOutput& output) {
+  reset_for_command();
+  const int read = read_logbook_for_command(output);
+  if (read != COMMAND_DONE) return read;
+  output.out += stats_of_logbook(logbook, line.date_order);
+  return COMMAND_DONE;
+}
+
+bool write_all(std::FILE* stream, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
+}  // namespace
+
+int run_command(const std::vector<std::string>& arguments, CommandOutput& output) {
+  const CommandLine line = parse_command_line(arguments);
+  switch (line.kind) {
+    case CommandKind::HELP:
+      output.out += USAGE_TEXT;
+      return COMMAND_DONE;
+    case CommandKind::VERSION:
+      output.out += std::string(VERSION_TEXT) + "\n";
+      return COMMAND_DONE;
+    case CommandKind::EXPORT_CSV:
+      return export_csv(line, output);
+    case CommandKind::EXPORT_UDDF:
+      return export_uddf(line, output);
+    case CommandKind::CHECK:
+      return check_table_set(output);
+    case CommandKind::STATS:
+      return stats(line, output);
+    case CommandKind::USAGE_ERROR:
+      break;
+  }
+  return usage_error(output, line.error);
+}
+
+int run_command_line(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  CommandOutput output;
+  int status = run_command(arguments, output);
+  if (!write_all(stdout, output.out)) {
+    output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
+    status = COMMAND_OUTPUT_NOT_WRITTEN;
+  }
+  write_all(stderr, output.err);
+  return status;
+}

@@ -1,0 +1,28 @@
+// The commands beside the logbook, started by arguments:
+//
+//   tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]
+//   tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]
+//   tavro check
+//   tavro stats [--date-order dmy|mdy|ymd]
+//   tavro --help | -h
+//   tavro --version
+//
+// They read the files of the current directory through the program's own
+// readers and write no data file; their output goes to standard output (or,
+// with -o, replaces FILE whole, as a save replaces a data file), their
+// messages to standard error. They never ask a question, never wait for a key
+// and never take the terminal over. The exit statuses are in reading.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/reading.h"
+
+// Runs the command of the arguments (those after the program's name); the
+// output and the messages are left in output, except that -o FILE writes
+// FILE. Returns the exit status.
+int run_command(const std::vector<std::string>& arguments, CommandOutput& output);
+
+// run_command on the real standard output and standard error.
+int run_command_line(int argc, char** argv);

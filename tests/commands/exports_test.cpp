@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/commands/commands_support.h"
+#include "tests/commands/uddf_support.h"
+
+namespace {
+
+// ---- CSV -------------------------------------------------------------------------
+
+// An RFC 4180 reader: rows ending in CRLF, fields split at commas outside
+// quotes, "" inside quotes for one quote. Fails the test on anything else.
+std::vector<std::vector<std::string>> parse_csv(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  bool was_quoted = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      EXPECT_TRUE(field.empty() && !was_quoted) << "a quote inside an unquoted field at " << i;
+      quoted = was_quoted = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+      was_quoted = false;
+    } else if (c == '\r') {
+      EXPECT_TRUE(i + 1 < csv.size() && csv[i + 1] == '\n') << "a CR without LF at " << i;
+      row.push_back(field);
+      rows.push_back(row);
+      row.clear();
+      field.clear();
+      was_quoted = false;
+      ++i;
+    } else {
+      EXPECT_NE(c, '\n') << "a bare LF at " << i;
+      field += c;
+    }
+  }
+  EXPECT_FALSE(quoted) << "an open quote at the end";
+  EXPECT_TRUE(row.empty() && field.empty()) << "the last row does not end in CRLF";
+  return rows;
+}
+
+TEST(ExportCsv, FixtureLogByteForByte) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const CommandRun r = run({"export", "csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, read_file(EXPECTED_DIR + "/fixture.csv"));
+}
+
+TEST(ExportCsv, EveryRowHasTheColumnsAndTheTextsComeBack) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const auto rows = parse_csv(run({"export", "csv"}).out);
+  ASSERT_EQ(rows.size(), 8u);  // the header, Ann's six dives, Bob's one
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 25u) << row[0];
+  EXPECT_EQ(rows[0][15], "buddy");
+  EXPECT_EQ(rows[1][6], "Café,Bar");
+  EXPECT_EQ(rows[1][15], "Bob \"Fish\", Jr");
+  EXPECT_EQ(rows[1][24], "Said \"wow\", twice; Grüße an Ä.");
+  EXPECT_EQ(rows[5][6], "Königsee");
+  EXPECT_EQ(rows[7][0], "Bob");
+}
+
+TEST(ExportCsv, SampleLogbook) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  const CommandRun r = run({"export", "csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const auto rows = parse_csv(r.out);
+  // Marta's six dives and Jonas's four; each log's fresh empty last card is no dive.
+  ASSERT_EQ(rows.size(), 11u);
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 25u);
+  EXPECT_EQ(rows[2][0], "Marta");
+  EXPECT_EQ(rows[2][6], "Königsee");
+  EXPECT_EQ(rows[3][14], "deeper than Table 1");
+  EXPECT_EQ(rows[9][0], "Jonas");
+  EXPECT_EQ(rows[9][2], "no");  // the dive whose surface interval is still missing
+}
+
+// ---- Output files -------------------------------------------------------------------
+
+TEST(ExportOutput, DashOWritesTheFileAndNothingElse) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const auto before = directory_contents();
+  write_file("out.csv", "an older export");
+  const CommandRun r = run({"export", "csv", "-o", "out.csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file("out.csv"), read_file(EXPECTED_DIR + "/fixture.csv"));
+  std::filesystem::remove("out.csv");
+  EXPECT_EQ(directory_contents(), before) << "no data file changed, no temporary file left";
+}
+
+TEST(ExportOutput, AFileThatCannotBeWrittenEndsWithStatus74) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const auto before = directory_contents();
+  const CommandRun r = run({"export", "csv", "-o", "no/such/folder/out.csv"});
+  EXPECT_EQ(r.status, 74);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("tavro: cannot write 'no/such/folder/out.csv'"), std::string::npos) << r.err;
+  EXPECT_EQ(directory_contents(), before);
+}
+
+TEST(ExportOutput, NeverTheLogbooksOwnFiles) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  std::filesystem::create_symlink("Bob.dat", "link-to-bob");
+  // Ann's log says she is Anna: a save would write Anna.dat.
+  std::string ann = read_file("Ann.dat");
+  write_file("Ann.dat", "Anna" + ann.substr(3));
+  const auto before = directory_contents();
+  for (const char* name :
+       {"Ann.dat", "Anna.dat", "./Bob.dat", "tavro.cfg", "t2.tab", "link-to-bob"}) {
+    const CommandRun r = run({"export", "csv", "-o", name});
+    EXPECT_EQ(r.status, 64) << name;
+    EXPECT_NE(r.err.find("would replace the logbook's own file"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(directory_contents(), before);
+}
+
+// ---- UDDF -------------------------------------------------------------------------
+
+class ExportUddf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(UDDF_SCHEMA))
+      GTEST_SKIP() << "the UDDF schema is not at " << UDDF_SCHEMA;
+  }
+  void expect_valid(const std::string& xml, const std::string& what) {
+    EXPECT_EQ(schema_errors(UDDF_SCHEMA, xml), "") << what;
+  }
+};
+
+TEST_F(ExportUddf, SampleLogbookValidatesForBothDivers) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  const struct {
+    const char* diver;
+    int dives;
+    int groups;
+  } divers[] = {{"Marta", 6, 3}, {"Jonas", 4, 1}};
+  for (const auto& d : divers) {
+    const CommandRun r = run({"export", "uddf", d.diver});
+    EXPECT_EQ(r.status, 0) << d.diver;
+    EXPECT_EQ(r.err, "") << d.diver;
+    expect_valid(r.out, d.diver);
+    const UddfDocument doc(r.out);
+    ASSERT_TRUE(doc.read());
+    EXPECT_EQ(doc.text("/u:uddf/@version"), "3.2.2");
+    EXPECT_EQ(doc.text("//u:owner/u:personal/u:firstname"), d.diver);
+    EXPECT_EQ(doc.count("//u:dive"), d.dives) << d.diver;
+    EXPECT_EQ(doc.count("//u:repetitiongroup"), d.groups) << d.diver;
+  }
+  const UddfDocument marta(run({"export", "uddf", "Marta"}).out);
+  EXPECT_EQ(marta.text("//u:site[u:name='Königsee']/@id"), "site2");
+  EXPECT_EQ(marta.text("//u:dive[@id='dive3']//u:greatestdepth"), "45");
+  const UddfDocument jonas(run({"export", "uddf", "Jonas"}).out);
+  EXPECT_EQ(jonas.text("//u:dive[@id='dive3']//u:notes/u:para[last()]"),
+            "Incomplete dive: surface interval, depth or bottom time missing.");
+}
+
+TEST_F(ExportUddf, FixtureValuesComeBack) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const CommandRun r = run({"export", "uddf", "Ann"});
+  // Dives 4 ("later") and 5 ("31.2.24") cannot be placed in time: left out,
+  // each said once, and the status says so; the others are written.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "tavro: Ann, dive 4: the date 'later' cannot be read; the dive is left out\n"
+            "tavro: Ann, dive 5: the date '31.2.24' cannot be read; the dive is left out\n");
+  expect_valid(r.out, "Ann");
+  const UddfDocument doc(r.out);
+  ASSERT_TRUE(doc.read());
+
+  EXPECT_EQ(doc.text("//u:generator/u:name"), "TAVRO");
+  EXPECT_EQ(doc.text("//u:generator/u:type"), "logbook");
+  EXPECT_EQ(doc.text("//u:generator/u:version"), "1.02");
+  EXPECT_EQ(doc.text("//u:owner/u:personal/u:firstname"), "Ann");
+  EXPECT_EQ(doc.count("//u:owner/u:personal/u:lastname[.='']"), 1);
+  // The other diver and each distinct buddy text; "Bob" of dive 3 is the other diver.
+  EXPECT_EQ(doc.count("//u:diver/u:buddy"), 2);
+  EXPECT_EQ(doc.text("//u:buddy[1]/u:personal/u:firstname"), "Bob");
+  EXPECT_EQ(doc.text("//u:buddy[2]/u:personal/u:firstname"), "Bob \"Fish\", Jr");
+  EXPECT_EQ(doc.count("//u:divesite/u:site"), 2);
+
+  // Dives 1 to 3 follow each other; dive 6 starts with '-', a new group.
+  EXPECT_EQ(doc.count("//u:repetitiongroup[1]/u:dive"), 3);
+  EXPECT_EQ(doc.text("//u:repetitiongroup[2]/u:dive/@id"), "dive6");
+  EXPECT_EQ(doc.count("//u:dive[@id='dive4' or @id='dive5']"), 0);
+
+  const std::string before = "/u:informationbeforedive/";
+  const std::string after = "/u:informationafterdive/";
+  const struct {
+    const char* dive;
+    std::string path;
+    const char* value;
+  } values[] = {
+      {"dive1", before + "u:divenumber", "1"},
+      {"dive1", before + "u:datetime", "2024-06-03T09:40:00"},
+      {"dive1", before + "u:airtemperature", "297.15"},
+      {"dive1", before + "u:surfaceintervalbeforedive/u:passedtime", "86400"},
+      {"dive1", before + "u:equipmentused/u:leadquantity", "8"},
+      {"dive1", "/u:tankdata/u:tankvolume", "0.012"},
+      {"dive1", "/u:tankdata/u:tankpressurebegin", "20000000"},
+      {"dive1", "/u:tankdata/u:tankpressureend", "7000000"},
+      {"dive1", after + "u:greatestdepth", "18"},
+      {"dive1", after + "u:diveduration", "2400"},
+      {"dive1", after + "u:lowesttemperature", "290.15"},
+      {"dive1", after + "u:visibility", "12"},
+      {"dive1", after + "u:notes/u:para[1]", "Said \"wow\", twice; Grüße an Ä."},
+      {"dive1", after + "u:notes/u:para[2]", "Suit: 7 mm wet suit"},
+      {"dive1", after + "u:notes/u:para[3]",
+       "Start group: - (no group held); residual nitrogen time: 0 min; end group: P"},
+      {"dive2", before + "u:datetime", "2024-06-03T12:15:00"},
+      {"dive2", before + "u:surfaceintervalbeforedive/u:passedtime", "5400"},
+      {"dive2", after + "u:greatestdepth", "45"},
+      {"dive2", after + "u:diveduration", "480"},
+      {"dive2", after + "u:notes/u:para[1]",
+       "Start group: G; residual nitrogen time: 29 min; end group: deeper than Table 1"},
+      {"dive3", before + "u:datetime", "2024-06-04T00:00:00"},
+      {"dive3", before + "u:airtemperature", "295.15"},
+      {"dive3", after + "u:notes/u:para[1]", "Too soon, too deep."},
+      {"dive3", after + "u:notes/u:para[3]",
+       "Start group: M; residual nitrogen time: no entry in Table 3; end group: longer than the "
+       "last group"},
+      {"dive3", after + "u:notes/u:para[4]", "No time of day was logged; 00:00 stands in for it."},
+      {"dive3", after + "u:notes/u:para[5]",
+       "Tank: 15 l, end pressure 80 bar (no start pressure logged)"},
+      {"dive6", before + "u:datetime", "2024-06-06T07:05:00"},
+      {"dive6", before + "u:surfaceintervalbeforedive/u:passedtime", "36300"},
+      {"dive6", "/u:tankdata/u:tankpressurebegin", "21000000"},
+  };
+  for (const auto& v : values)
+    EXPECT_EQ(doc.text("//u:dive[@id='" + std::string(v.dive) + "']" + v.path), v.value)
+        << v.dive << v.path;
+
+  // Fields left empty are left out.
+  const struct {
+    const char* dive;
+    std::string path;
+  } absent[] = {
+      {"dive2", before + "u:airtemperature"},
+      {"dive2", before + "u:equipmentused"},
+      {"dive2", "/u:tankdata"},
+      {"dive2", after + "u:lowesttemperature"},
+      {"dive2", after + "u:visibility"},
+      {"dive3", "/u:tankdata"},
+  };
+  for (const auto& a : absent)
+    EXPECT_EQ(doc.count("//u:dive[@id='" + std::string(a.dive) + "']" + a.path), 0)
+        << a.dive << a.path;
+  EXPECT_EQ(doc.count("//u:dive[@id='dive2']//u:notes/u:para"), 1);
+
+  // Each dive links its site and its buddy.
+  auto linked = [&](const char* dive, const char* element, const char* name_path) {
+    return doc.text("//u:" + std::string(element) + "[@id = //u:dive[@id='" + dive +
+                    "']/u:informationbeforedive/u:link/@ref]/" + name_path);
+  };
+  EXPECT_EQ(linked("dive1", "site", "u:name"), "Café,Bar");
+  EXPECT_EQ(linked("dive6", "site", "u:name"), "Café,Bar");
+  EXPECT_EQ(linked("dive2", "site", "u:name"), "Nordwand");
+  EXPECT_EQ(linked("dive1", "buddy", "u:personal/u:firstname"), "Bob \"Fish\", Jr");
+  EXPECT_EQ(linked("dive3", "buddy", "u:personal/u:firstname"), "Bob");
+  EXPECT_EQ(doc.count("//u:dive[@id='dive2']/u:informationbeforedive/u:link"), 1);
+}
+
+TEST_F(ExportUddf, DateOrderAndTheOtherDiver) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  CommandRun r = run({"export", "uddf", "Ann", "--date-order", "mdy"});
+  EXPECT_EQ(r.status, 1);
+  expect_valid(r.out, "Ann, mdy");
+  EXPECT_EQ(UddfDocument(r.out).text("//u:dive[@id='dive1']//u:datetime"), "2024-03-06T09:40:00");
+
+  r = run({"export", "uddf", "Bob", "-o", "bob.uddf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  const std::string xml = read_file("bob.uddf");
+  expect_valid(xml, "Bob");
+  const UddfDocument doc(xml);
+  EXPECT_EQ(doc.count("//u:dive"), 1);
+  EXPECT_EQ(doc.count("//u:diver/u:buddy"), 1);  // Ann, the other diver and Bob's buddy at once
+  EXPECT_EQ(doc.text("//u:buddy/u:personal/u:firstname"), "Ann");
+}
+
+TEST_F(ExportUddf, ALogWithoutDatedDivesIsStillValid) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  write_file("Bob.dat", "Bob 0\n.\n");
+  const CommandRun r = run({"export", "uddf", "Bob"});
+  EXPECT_EQ(r.status, 0);
+  expect_valid(r.out, "an empty log");
+  EXPECT_EQ(UddfDocument(r.out).count("//u:profiledata"), 0);
+}
+
+TEST(ExportUddfDiver, AnUnknownDiverIsAUsageError) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const CommandRun r = run({"export", "uddf", "ann"});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tavro: there is no diver 'ann'; the divers are 'Ann' and 'Bob'\n");
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "commands/reading.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/commands/commands_support.h"
+#include "ui/console/console.h"
+
+namespace {
+
+// The commands that read the logbook, each of which must meet every reading
+// failure the same way.
+const std::vector<std::vector<std::string>> LOGBOOK_COMMANDS = {
+    {"export", "csv"}, {"export", "uddf", "Ann"}, {"stats"}};
+
+TEST(Reading, NoConfigurationEndsWithStatus5AndTheReadersMessage) {
+  TempDir dir;
+  for (const auto& command : LOGBOOK_COMMANDS) {
+    const CommandRun r = run(command);
+    EXPECT_EQ(r.status, 5) << command[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tavro: tavro.cfg: ERROR: Unable to open file!\n");
+  }
+}
+
+TEST(Reading, AWrongConfigurationShowsOnlyTheErrorNotTheProgressLines) {
+  TempDir dir;
+  write_file("tavro.cfg", "TABLE: t\nDIVER: Ann\nDIVERS: Bob\n");
+  const CommandRun r = run({"stats"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err,
+            "tavro: tavro.cfg: ERROR: Expected second keyword 'DIVER:', but found 'DIVERS:'!\n");
+}
+
+// The reader would ask whether to begin a new diver; a command asks nothing,
+// reads no key, creates no file and ends as for data that cannot be read.
+TEST(Reading, AMissingDataFileEndsWithStatus6WithoutAQuestion) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  std::filesystem::remove("Bob.dat");
+  const auto before = directory_contents();
+  for (const auto& command : LOGBOOK_COMMANDS) {
+    const CommandRun r = run(command);
+    EXPECT_EQ(r.status, 6) << command[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "tavro: cannot read the data file 'Bob.dat' of diver 'Bob': there is no such file "
+              "(tavro without arguments begins a new log)\n");
+    EXPECT_EQ(keys_read(), 0);
+    EXPECT_EQ(directory_contents(), before);
+  }
+  std::filesystem::create_directory("Bob.dat");
+  const CommandRun r = run({"stats"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_NE(r.err.find("'Bob.dat' of diver 'Bob': it is not a regular file"), std::string::npos)
+      << r.err;
+}
+
+TEST(Reading, ACountOutOfRangeEndsWithStatus6AndTheReadersMessage) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  write_file("Bob.dat", "Bob 101\n.\n");
+  const CommandRun r = run({"export", "csv"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tavro: ERROR: number of dives 'Bob' out of range (101)!\n");
+}
+
+// A damaged file is a warning: the log as read is used and the command ends
+// as usual, having read no key.
+TEST(Reading, ADamagedFileIsAWarningAndTheCommandGoesOn) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  std::string bob = read_file("Bob.dat");
+  bob.resize(bob.size() - 2);  // without its end line
+  write_file("Bob.dat", bob);
+  std::string ann = read_file("Ann.dat");
+  ann.replace(0, 5, "Ann 6");  // the fresh empty seventh dive is not read: where "." belongs
+  write_file("Ann.dat", ann);
+  const CommandRun r = run({"export", "csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, read_file(EXPECTED_DIR + "/fixture.csv"));
+  EXPECT_EQ(r.err,
+            "tavro: WARNING: Problems when reading from file 'Ann.dat' (corrupt?).\n"
+            "tavro: WARNING: Problems when reading from file 'Bob.dat' (corrupt?).\n");
+  EXPECT_EQ(keys_read(), 0);
+}
+
+TEST(Reading, MessagesAreOnePlainLineOfUtf8) {
+  reset_test_terminal();
+  clear_reader_messages();
+  print_plain("%s", "║ Reading dive data... "_cp);
+  print_plain(
+      "\nWARNING: the first message, long enough to run past the end of its row on the "
+      "screen into the next one.\n");
+  print_plain("\nERROR: K\x94nigsee, \x82t\x82 \xfb\n");
+  const std::vector<std::string> messages = reader_messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0],
+            "WARNING: the first message, long enough to run past the end of its row on the screen "
+            "into the next one.");
+  EXPECT_EQ(messages[1], "ERROR: Königsee, été √");
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include "commands/table_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/commands/commands_support.h"
+
+namespace {
+
+// A table set that passes every check, one row to a line, each entry easy to
+// find and to work out:
+//   Table 1: depths 10 12 14 16 18 20 22 25 30 35 40 42; group index g in
+//            column i allows 2 (g + 1) (13 - i) minutes.
+//   Table 2: starting group index r, k groups below it: (k + 1):50 - 2r
+//            minutes, i.e. (k + 1) * 100 + 50 - 2r.
+//   Table 3: the same depths; group index g in depth row r carries
+//            (g + 1) (13 - r) minutes, half its time in Table 1.
+using Lines = std::vector<std::vector<std::string>>;
+
+const int DEPTHS[12] = {10, 12, 14, 16, 18, 20, 22, 25, 30, 35, 40, 42};
+
+struct Tables {
+  Lines t1, t2, t3;
+};
+
+std::vector<std::string> head() {
+  std::vector<std::string> letters;
+  for (char c = 'Z'; c >= 'A'; --c) letters.push_back(std::string(1, c));
+  return letters;
+}
+
+Tables consistent_tables() {
+  Tables t;
+  t.t1.emplace_back();
+  for (int d : DEPTHS) t.t1[0].push_back(std::to_string(d));
+  for (int g = 0; g < 26; ++g) {
+    std::vector<std::string> row{std::string(1, static_cast<char>('A' + g))};
+    for (int i = 0; i < 12; ++i) row.push_back(std::to_string(2 * (g + 1) * (13 - i)));
+    t.t1.push_back(row);
+  }
+  t.t2.push_back(head());
+  for (int r = 0; r < 26; ++r) {
+    std::vector<std::string> row{std::string(1, static_cast<char>('A' + r))};
+    for (int c = 0; c < 26; ++c) {
+      const int k = c - (25 - r);
+      row.push_back(std::to_string(k < 0 ? 0 : (k + 1) * 100 + 50 - 2 * r));
+    }
+    t.t2.push_back(row);
+  }
+  t.t3.push_back(head());
+  for (int r = 0; r < 12; ++r) {
+    std::vector<std::string> row{std::to_string(DEPTHS[r])};
+    for (int c = 0; c < 26; ++c) row.push_back(std::to_string((25 - c + 1) * (13 - r)));
+    t.t3.push_back(row);
+  }
+  return t;
+}
+
+// Entries by their place in the tables; Tables 2 and 3 by group letter.
+std::string& t1_depth(Tables& t, int i) {
+  return t.t1[0][i];
+}
+std::string& t1_time(Tables& t, char group, int i) {
+  return t.t1[1 + group - 'A'][1 + i];
+}
+std::string& t2_interval(Tables& t, char start, char end) {
+  return t.t2[1 + start - 'A'][1 + 'Z' - end];
+}
+std::string& t3_depth(Tables& t, int r) {
+  return t.t3[1 + r][0];
+}
+std::string& t3_time(Tables& t, int r, char group) {
+  return t.t3[1 + r][1 + 'Z' - group];
+}
+
+std::string text_of(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) text += (i ? " " : "") + line[i];
+    text += "\n";
+  }
+  return text;
+}
+
+void write_tables(const Tables& t) {
+  write_file("tavro.cfg", "TABLE: t\nDIVER: Ann\nDIVER: Bob\n");
+  write_file("t1.tab", text_of(t.t1));
+  write_file("t2.tab", text_of(t.t2));
+  write_file("t3.tab", text_of(t.t3));
+}
+
+TEST(Check, ConsistentTablesAreClean) {
+  TempDir dir;
+  write_tables(consistent_tables());
+  const CommandRun r = run({"check"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Check, DemonstrationTablesAreClean) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  const CommandRun r = run({"check"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+// One planted fault of each kind: reported once, at the line of the number in
+// question, and nothing else. (Entries are given as std::string: g++ 12 at
+// -O3 warns falsely, -Wrestrict, where a short string is assigned a literal.)
+TEST(Check, EachKindOfFaultOnceAtItsLine) {
+  const struct {
+    const char* kind;
+    std::function<void(Tables&)> plant;
+    const char* report;
+  } cases[] = {
+      {"Table 1 depth not positive", [](Tables& t) { t1_depth(t, 0) = std::string("0"); },
+       "t1.tab:1: depth 0 of column 1 is not positive"},
+      {"Table 1 depths not increasing", [](Tables& t) { t1_depth(t, 2) = std::string("12"); },
+       "t1.tab:1: depth 12 m of column 3 is not deeper than the 12 m before it"},
+      {"Table 1 time less than a lower group's",
+       [](Tables& t) { t1_time(t, 'H', 11) = std::string("27"); },
+       "t1.tab:9: at 42 m, group H allows 27 min, less than the 28 min of group G below it"},
+      {"Table 1 time equal to a lower group's",
+       [](Tables& t) { t1_time(t, 'H', 11) = std::string("28"); },
+       "t1.tab:9: at 42 m, group H allows 28 min, no more than group G below it, so it can never "
+       "be reached"},
+      {"Table 1 hole", [](Tables& t) { t1_time(t, 'B', 11) = std::string("0"); },
+       "t1.tab:3: at 42 m, group B has no time (0) below the times of higher groups: a hole in "
+       "the column"},
+      {"Table 1 deeper column allows more",
+       [](Tables& t) { t1_time(t, 'A', 11) = std::string("7"); },
+       "t1.tab:2: group A allows 7 min at 42 m, more than the 6 min at the shallower 40 m"},
+      {"Table 2 no h:mm", [](Tables& t) { t2_interval(t, 'Z', 'A') = std::string("2560"); },
+       "t2.tab:27: starting group Z, group A: 2560 is no interval h:mm (hours * 100 + minutes "
+       "0-59)"},
+      {"Table 2 row not increasing",
+       [](Tables& t) { t2_interval(t, 'Z', 'Z') = std::string("200"); },
+       "t2.tab:27: starting group Z: the interval for group Y, 2:00, is not longer than the 2:00 "
+       "for group Z"},
+      {"Table 2 higher group needs less",
+       [](Tables& t) { t2_interval(t, 'Z', 'Y') = std::string("101"); },
+       "t2.tab:27: end group Y: starting group Z needs 1:01, less than the 1:02 of starting group "
+       "Y"},
+      {"Table 3 depth not positive", [](Tables& t) { t3_depth(t, 0) = std::string("-10"); },
+       "t3.tab:2: depth -10 of row 1 is not positive"},
+      {"Table 3 depths not increasing", [](Tables& t) { t3_depth(t, 5) = std::string("18"); },
+       "t3.tab:7: depth 18 m of row 6 is not deeper than the 18 m before it"},
+      {"Table 3 time less than a lower group's",
+       [](Tables& t) { t3_time(t, 11, 'F') = std::string("9"); },
+       "t3.tab:13: at 42 m, group F gives 9 min, less than the 10 min of group E below it"},
+      {"Table 3 deeper row gives more", [](Tables& t) { t3_time(t, 11, 'A') = std::string("4"); },
+       "t3.tab:13: group A gives 4 min at 42 m, more than the 3 min at the shallower 40 m"},
+      {"Table 3 more than Table 1", [](Tables& t) { t3_time(t, 0, 'Z') = std::string("700"); },
+       "t3.tab:2: group Z at 10 m: 700 min of residual nitrogen time is more than the 676 min "
+       "that t1.tab allows group Z there"},
+      {"Table 1 row too short", [](Tables& t) { t.t1[4].pop_back(); },
+       "t1.tab:5: row D has 11 times, 12 expected"},
+      {"Table 1 ends early", [](Tables& t) { t.t1[26].resize(6); },
+       "t1.tab:27: the file ends in row Z, after 5 of its 12 times; the missing ones read as 0"},
+      {"Table 2 row too short", [](Tables& t) { t.t2[3].pop_back(); },
+       "t2.tab:4: row C has 25 intervals, 26 expected"},
+      {"Table 3 token no number", [](Tables& t) { t3_time(t, 2, 'Q') = std::string("x5"); },
+       "t3.tab:4: 'x5' is not a number; it and every entry after it read as 0"},
+      {"Table 3 ends early", [](Tables& t) { t.t3.pop_back(); },
+       "t3.tab:12: the file ends in depth row 12, after 0 of its 27 numbers; the missing ones "
+       "read as 0"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Tables tables = consistent_tables();
+    c.plant(tables);
+    write_tables(tables);
+    const CommandRun r = run({"check"});
+    EXPECT_EQ(r.status, 1) << c.kind;
+    EXPECT_EQ(r.out, std::string(c.report) + "\n") << c.kind;
+    EXPECT_EQ(r.err, "") << c.kind;
+  }
+}
+
+TEST(Check, ReportsComeInFileOrder) {
+  TempDir dir;
+  Tables t = consistent_tables();
+  t3_time(t, 11, 'A') = std::string("4");
+  t1_time(t, 'H', 11) = std::string("27");
+  t2_interval(t, 'Z', 'Z') = std::string("200");
+  t1_time(t, 'A', 11) = std::string("7");
+  write_tables(t);
+  const CommandRun r = run({"check"});
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0].substr(0, 9), "t1.tab:2:");
+  EXPECT_EQ(lines[1].substr(0, 9), "t1.tab:9:");
+  EXPECT_EQ(lines[2].substr(0, 10), "t2.tab:27:");
+  EXPECT_EQ(lines[3].substr(0, 10), "t3.tab:13:");
+}
+
+// A table that the reader refuses ends the check with the reader's message,
+// at the line where it stopped, and the program's status for that table.
+TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
+  const struct {
+    const char* kind;
+    std::function<void(Tables&)> plant;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"Table 1 row letter", [](Tables& t) { t.t1[3][0] = std::string("c"); }, 7,
+       "t1.tab:4: ERROR! Expected pressure group 'C' but found 'c' in first column\n"},
+      {"Table 1 row with a 13th number", [](Tables& t) { t.t1[2].push_back("99"); }, 7,
+       "t1.tab:3: ERROR! Expected pressure group 'C' but found '9' in first column\n"},
+      {"Table 2 head", [](Tables& t) { std::reverse(t.t2[0].begin(), t.t2[0].end()); }, 8,
+       "t2.tab:1: ERROR! Expected pressure group 'Z' but found 'A' in first line\n"},
+      {"Table 3 head", [](Tables& t) { t.t3[0][4] = std::string("Q"); }, 9,
+       "t3.tab:1: ERROR! Expected pressure group 'V' but found 'Q' in first line\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Tables tables = consistent_tables();
+    c.plant(tables);
+    write_tables(tables);
+    const CommandRun r = run({"check"});
+    EXPECT_EQ(r.status, c.status) << c.kind;
+    EXPECT_EQ(r.out, "") << c.kind;
+    EXPECT_EQ(r.err, c.err) << c.kind;
+  }
+}
+
+TEST(Check, MissingFiles) {
+  TempDir dir;
+  CommandRun r = run({"check"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "tavro: tavro.cfg: ERROR: Unable to open file!\n");
+  write_tables(consistent_tables());
+  std::filesystem::remove("t3.tab");
+  r = run({"check"});
+  EXPECT_EQ(r.status, 9);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tavro: ERROR: Could not open file 't3.tab' for reading!\n");
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// replace_file on its own, as the commands beside the logbook use it for
+// any file: new and existing files, what it refuses and why, and the
+// temporary files of earlier saves that it clears away.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/safe_file.h"
+#include "tests/files/files_support.h"
+
+namespace {
+
+int replace(const std::string& name, const std::string& bytes) {
+  return replace_file(name.c_str(), bytes.data(), bytes.size());
+}
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(ReplaceFileTest, WritesAnyBytesToANewFileOrOverAnOldOne) {
+  const std::string bytes("line\n\0\xFF tail", 12);
+  EXPECT_EQ(replace("out.xml", bytes), FILE_REPLACED);
+  EXPECT_EQ(read_file("out.xml"), bytes);
+  EXPECT_EQ(replace("out.xml", "shorter"), FILE_REPLACED);
+  EXPECT_EQ(read_file("out.xml"), "shorter");
+  EXPECT_EQ(replace("out.xml", ""), FILE_REPLACED);
+  EXPECT_EQ(read_file("out.xml"), "");
+  EXPECT_EQ(directory_names(), std::vector<std::string>{"out.xml"});
+}
+
+TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAsItWasAndErrnoSaysWhy) {
+  ASSERT_EQ(mkdir("a directory", 0755), 0);
+  EXPECT_EQ(replace("a directory", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory("a directory"));
+
+  // A link that points nowhere: nothing is made where it points.
+  std::filesystem::create_symlink("missing/target.xml", "dangling.xml");
+  EXPECT_EQ(replace("dangling.xml", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(std::filesystem::is_symlink("dangling.xml"));
+  EXPECT_FALSE(std::filesystem::exists("missing"));
+
+  EXPECT_EQ(replace("no such directory/out.xml", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"a directory", "dangling.xml"}));
+}
+
+TEST_F(ReplaceFileTest, TemporaryFilesOfSavesWhoseProcessIsGoneAreRemoved) {
+  const std::string dead = std::to_string(dead_pid());
+  const std::vector<std::string> removed = {"log.dat." + dead + "-0.tmp",
+                                            "log.dat." + dead + "-17.tmp"};
+  const std::vector<std::string> kept = {
+      "log.dat.1-0.tmp",                 // its process (init) runs: it may be writing
+      "other.dat." + dead + "-0.tmp",    // another file's: left for that file's save
+      "log.dat." + dead + "-0.tmp.bak",  // no name a save makes
+      "log.dat.notes.tmp",
+      "log.dat." + dead + ".tmp",
+  };
+  for (const std::string& name : removed) write_file(name, "half a log");
+  for (const std::string& name : kept) write_file(name, "someone's");
+  write_file("log.dat", "old");
+  EXPECT_EQ(replace("log.dat", "new"), FILE_REPLACED);
+  for (const std::string& name : removed) EXPECT_FALSE(file_exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(read_file(name), "someone's") << name;
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "tests/support/logbook_fixture.h"
+
+#include <cstring>
+
+#include "tables/dive_tables.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_terminal.h"
+
+void reset_logbook() {
+  std::memset(&logbook, 0, sizeof logbook);
+  init_logbook();
+}
+
+void reset_program_state() {
+  reset_logbook();
+  std::memset(&dive_tables, 0, sizeof dive_tables);
+  reset_test_terminal();
+}
+
+void write_fixture_config(const std::string& table, const std::string& diver0,
+                          const std::string& diver1) {
+  write_file("tavro.cfg", "TABLE: " + table + "\nDIVER: " + diver0 + "\nDIVER: " + diver1 + "\n");
+}
+
+std::vector<DiveRecord> fixture_dives(int complete) {
+  std::vector<DiveRecord> dives;
+  for (int i = 0; i < complete; ++i) {
+    DiveRecord dive = make_dive(100, 0, 10 + i, 20, EDIT_STATE_COMPLETE, '-', 'B');
+    set_text(dive.location, "lc: dive" + std::to_string(i + 1));
+    dives.push_back(dive);
+  }
+  dives.push_back(fresh_dive());
+  return dives;
+}
+
+void write_fixture_logbook(int ann_dives, int bob_dives) {
+  write_fixture_config();
+  write_fixture_tables();
+  auto log_of = [](int n) { return n == 0 ? std::vector<DiveRecord>{} : fixture_dives(n - 1); };
+  write_file("Ann.dat", file_text("Ann", log_of(ann_dives)));
+  write_file("Bob.dat", file_text("Bob", log_of(bob_dives)));
+}
