@@ -27,10 +27,5 @@ e2e_poll 3 e2e_has_text " 5m" || e2e_fail "keypad Enter, 4, +, +, - did not give
 e2e_keys Escape
 e2e_wait_gone "Comment:" || e2e_fail "Esc did not leave the editor"
 e2e_lacks_text "(Y/N)" || e2e_fail "leaving the editor asked a question"
-e2e_keys Escape
-e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask"
-e2e_keys y
-e2e_wait_watched_exit || e2e_fail "the program did not end"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS, expected 0"
-e2e_check_fixture_untouched
+e2e_quit_without_saving
 e2e_pass

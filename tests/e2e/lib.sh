@@ -312,3 +312,15 @@ e2e_wait_watched_exit() {
   E2E_STATUS=$(e2e_pane '#{pane_title}')
   E2E_STATUS=${E2E_STATUS#ended }
 }
+
+# Ends the program of e2e_start_watched the way a user does who leaves
+# without saving (Esc, then y) and checks that it ended with status 0 and left
+# the fixture's files as they were.
+e2e_quit_without_saving() {
+  e2e_keys Escape
+  e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask"
+  e2e_keys y
+  e2e_wait_watched_exit || e2e_fail "the program did not end"
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS, expected 0"
+  e2e_check_fixture_untouched
+}

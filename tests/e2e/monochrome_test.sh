@@ -28,9 +28,5 @@ e2e_keys Left
 expect_markers "x--" "Left, Left"
 e2e_keys Right Right
 expect_markers "--x" "Right, Right"
-e2e_keys Escape
-e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask"
-e2e_keys y
-e2e_wait_watched_exit || e2e_fail "the program did not end"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS, expected 0"
+e2e_quit_without_saving
 e2e_pass

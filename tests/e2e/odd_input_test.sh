@@ -107,10 +107,5 @@ hex b6
 e2e_poll 3 e2e_has_text "lc: ö" || e2e_fail "the split character did not reach the location"
 e2e_keys Escape
 e2e_wait_gone "Comment:" || e2e_fail "Esc did not leave the editor"
-e2e_keys Escape
-e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask"
-e2e_keys y
-e2e_wait_watched_exit || e2e_fail "the program did not end"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS, expected 0"
-e2e_check_fixture_untouched
+e2e_quit_without_saving
 e2e_pass
