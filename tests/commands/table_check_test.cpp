@@ -99,6 +99,14 @@ TEST(Check, ConsistentTablesAreClean) {
   EXPECT_EQ(r.err, "");
 }
 
+// `tavro check` on the consistent set with one fault planted.
+CommandRun check_planted(const std::function<void(Tables&)>& plant) {
+  Tables tables = consistent_tables();
+  plant(tables);
+  write_tables(tables);
+  return run({"check"});
+}
+
 TEST(Check, DemonstrationTablesAreClean) {
   TempDir dir;
   copy_files_of(SAMPLE_DIR);
@@ -171,10 +179,7 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    Tables tables = consistent_tables();
-    c.plant(tables);
-    write_tables(tables);
-    const CommandRun r = run({"check"});
+    const CommandRun r = check_planted(c.plant);
     EXPECT_EQ(r.status, 1) << c.kind;
     EXPECT_EQ(r.out, std::string(c.report) + "\n") << c.kind;
     EXPECT_EQ(r.err, "") << c.kind;
@@ -219,10 +224,7 @@ TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    Tables tables = consistent_tables();
-    c.plant(tables);
-    write_tables(tables);
-    const CommandRun r = run({"check"});
+    const CommandRun r = check_planted(c.plant);
     EXPECT_EQ(r.status, c.status) << c.kind;
     EXPECT_EQ(r.out, "") << c.kind;
     EXPECT_EQ(r.err, c.err) << c.kind;
