@@ -494,24 +494,10 @@ TEST_F(SaveFaultTest, EveryFailingCallOfASaveWithExtendedAttributesIsReported) {
   write_file("probe", "");
   if (setxattr("probe", "user.tavro", "x", 1, 0) != 0)
     GTEST_SKIP() << "the file system of " << dir_.path() << " takes no extended attributes";
-  // A new file would not get the attribute: the file is rewritten in place.
-  const std::set<std::string> calls = {"lstat",
-                                       "open target",
-                                       "fstat target",
-                                       "cleanup open",
-                                       "cleanup read",
-                                       "cleanup close",
-                                       "open temporary",
-                                       "fstat temporary",
-                                       "fchmod temporary",
-                                       "flistxattr target",
-                                       "flistxattr temporary",
-                                       "close temporary",
-                                       "unlink",
-                                       "ftruncate target",
-                                       "write target",
-                                       "fsync target",
-                                       "close target"};
+  // A new file would not get the attribute: the file is rewritten in place,
+  // with these calls beside those of a plain save.
+  const std::set<std::string> calls = {"unlink", "ftruncate target", "write target",
+                                       "fsync target"};
   auto outcomes = merged(REPLACE_OUTCOMES, IN_PLACE_OUTCOMES);
   outcomes["close temporary"] = Outcome::TOLERATED;  // dropping the temporary file
   fail_each_call_in_turn(
