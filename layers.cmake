@@ -4,35 +4,38 @@
 # the include check (tests/layers/check_includes.cmake, run with the tests)
 # refuses any #include of a header from a library that is not listed here.
 #
-# Bottom to top; a library uses only libraries listed before it.
+# Bottom to top; a library uses only libraries listed before it. A library's
+# folder is src/<name>; includes are written from src/ ("core/logbook.h"),
+# and its tests lie in tests/<name>.
+set(TAVRO_INCLUDE_ROOT src)
 set(TAVRO_LAYERS core console files tables screens program terminal commands)
 
-set(TAVRO_core_FOLDER core)
+set(TAVRO_core_FOLDER src/core)
 set(TAVRO_core_USES "")
 
-set(TAVRO_console_FOLDER ui/console)
+set(TAVRO_console_FOLDER src/console)
 set(TAVRO_console_USES "")
 
-set(TAVRO_files_FOLDER files)
+set(TAVRO_files_FOLDER src/files)
 set(TAVRO_files_USES core console)
 
-set(TAVRO_tables_FOLDER tables)
+set(TAVRO_tables_FOLDER src/tables)
 set(TAVRO_tables_USES core console)
 
-set(TAVRO_screens_FOLDER ui/screens)
+set(TAVRO_screens_FOLDER src/screens)
 set(TAVRO_screens_USES core tables console)
 
-set(TAVRO_program_FOLDER core/program)
+set(TAVRO_program_FOLDER src/program)
 set(TAVRO_program_USES core console files tables screens)
 
-set(TAVRO_terminal_FOLDER ui/terminal)
+set(TAVRO_terminal_FOLDER src/terminal)
 set(TAVRO_terminal_USES console)
 
-set(TAVRO_commands_FOLDER commands)
+set(TAVRO_commands_FOLDER src/commands)
 set(TAVRO_commands_USES core console files tables)
 
 # The executable's own file, main.cpp, sits above all of them.
-set(TAVRO_MAIN_SOURCE core/program/main.cpp)
+set(TAVRO_MAIN_SOURCE src/program/main.cpp)
 set(TAVRO_MAIN_USES program terminal commands)
 
 # The test support library (tests/support): the test terminal is a console

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/commands/commands_support.h"
-#include "ui/console/console.h"
+#include "console/console.h"
 
 namespace {
 

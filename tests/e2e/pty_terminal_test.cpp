@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/logbook.h"
-#include "core/program/program.h"
+#include "program/program.h"
 #include "files/dive_data_file.h"
-#include "tests/core/program/logbook_invariants.h"
+#include "tests/program/logbook_invariants.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"

@@ -18,8 +18,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/screen_pictures.h"
 #include "tests/support/temp_dir.h"
-#include "ui/screens/details_panel.h"
-#include "ui/screens/logbook_screen.h"
+#include "screens/details_panel.h"
+#include "screens/logbook_screen.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #   - a library's file includes headers of its own library and of the
 #     libraries it may use, nothing else of the project;
 #   - main.cpp includes only what the executable may use;
-#   - a test folder tests/<folder> includes its library, what that library may
+#   - a test folder tests/<name> includes its library, what that library may
 #     use, the test support library and the headers of its own folder;
 #   - <curses.h> and the other ncurses headers only in the terminal backend.
 # Run as: cmake -DROOT=<source tree> -P check_includes.cmake
@@ -11,11 +11,13 @@ include(${ROOT}/layers.cmake)
 
 set(failures 0)
 
-# The layer whose folder is exactly the folder of path, or "" for none.
+# The layer whose folder is exactly the folder of an included header, or ""
+# for none. Headers are named from the include root (TAVRO_INCLUDE_ROOT) or,
+# for the test support library and the tests, from the top of the tree.
 function(layer_of_folder folder out)
   set(found "")
   foreach(layer ${TAVRO_LAYERS} support)
-    if(folder STREQUAL TAVRO_${layer}_FOLDER)
+    if(folder STREQUAL TAVRO_${layer}_FOLDER OR "${TAVRO_INCLUDE_ROOT}/${folder}" STREQUAL TAVRO_${layer}_FOLDER)
       set(found ${layer})
     endif()
   endforeach()
@@ -30,7 +32,7 @@ function(check_file file own allowed own_folder)
       set(header ${CMAKE_MATCH_1})
       get_filename_component(header_folder ${header} DIRECTORY)
       layer_of_folder("${header_folder}" header_layer)
-      if(header_folder STREQUAL own_folder)
+      if(header_folder STREQUAL own_folder OR "${TAVRO_INCLUDE_ROOT}/${header_folder}" STREQUAL own_folder)
         continue()
       endif()
       if(header_layer STREQUAL "")
@@ -65,10 +67,15 @@ foreach(layer ${TAVRO_LAYERS} support)
     check_file(${f} ${layer} "${TAVRO_${layer}_USES}" ${folder})
     math(EXPR checked "${checked} + 1")
   endforeach()
-  # Its tests: the library, what it may use, and the support library.
-  sources_of(tests/${folder} test_files)
+  # Its tests, in tests/<the folder's name>: the library, what it may use,
+  # and the support library.
+  if(layer STREQUAL support)
+    continue()
+  endif()
+  get_filename_component(name ${folder} NAME)
+  sources_of(tests/${name} test_files)
   foreach(f ${test_files})
-    check_file(${f} ${layer} "${TAVRO_${layer}_USES};support" tests/${folder})
+    check_file(${f} ${layer} "${TAVRO_${layer}_USES};support" tests/${name})
     math(EXPR checked "${checked} + 1")
   endforeach()
 endforeach()

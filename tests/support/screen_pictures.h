@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/console/console.h"
+#include "console/console.h"
 
 // Every cell of the screen, row after row, without line breaks: a message
 // that wrapped past column 80 reads on as one text.

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "ui/console/console_backend.h"
+#include "console/console_backend.h"
 
 namespace {
 

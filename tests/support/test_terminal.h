@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/console/console.h"
+#include "console/console.h"
 
 struct ToneEvent {
   long at_ms;  // virtual time when it happened

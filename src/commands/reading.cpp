@@ -1,0 +1,177 @@
+#include "commands/reading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/logbook.h"
+#include "files/config_file.h"
+#include "files/dive_data_file.h"
+#include "tables/dive_tables.h"
+#include "console/console.h"
+#include "console/cp437.h"
+
+namespace {
+
+constexpr unsigned char FRAME_BAR = 0xBA;  // "║", the start of every progress line
+
+std::vector<std::string> own_files;
+
+void add_own_file(const std::string& name) {
+  for (const std::string& known : own_files)
+    if (known == name) return;
+  own_files.push_back(name);
+}
+
+void add_data_files() {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, name);
+    add_own_file(name);
+  }
+}
+
+// One row of the screen model, trailing blanks removed.
+std::string model_row(const ScreenModel& model, int row) {
+  std::string text;
+  for (int x = 0; x < SCREEN_COLUMNS; ++x) {
+    const unsigned char c = model.cells[row][x].ch;
+    text += static_cast<char>(c == 0 ? ' ' : c);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void add_message_lines(CommandOutput& output, const std::string& prefix) {
+  for (const std::string& message : reader_messages()) output.err += prefix + message + "\n";
+}
+
+// Whether the data file can be opened as the reader opens it: a regular file
+// for reading. Otherwise why not, in words.
+bool data_file_readable(const char* name, std::string& why) {
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ENOENT ? "there is no such file" : std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  ::close(fd);
+  if (!regular) why = "it is not a regular file";
+  return regular;
+}
+
+}  // namespace
+
+void reset_for_command() {
+  logbook = Logbook{};
+  dive_tables = DiveTables{};
+  reset_console();
+  init_logbook();
+  own_files.clear();
+}
+
+const std::vector<std::string>& logbook_file_names() {
+  return own_files;
+}
+
+void clear_reader_messages() {
+  normal_video();
+  clear_screen();
+}
+
+std::vector<std::string> reader_messages() {
+  const ScreenModel& model = screen_model();
+  std::vector<std::string> messages;
+  std::string current;
+  bool in_message = false;
+  bool last_row_full = false;
+  auto finish = [&] {
+    if (in_message) messages.push_back(utf8_of_cp437(current));
+    current.clear();
+    in_message = false;
+  };
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    const std::string text = model_row(model, row);
+    if (text.empty() || static_cast<unsigned char>(text[0]) == FRAME_BAR) {
+      finish();
+      continue;
+    }
+    // A row filled to its last column ran on into the next one.
+    if (in_message) current += last_row_full ? "" : " ";
+    current += text;
+    in_message = true;
+    last_row_full = static_cast<int>(text.size()) == SCREEN_COLUMNS;
+  }
+  finish();
+  return messages;
+}
+
+std::string utf8_of_cp437(const char* text, int size) {
+  std::string result;
+  for (int i = 0; i < size && text[i] != '\0'; ++i) {
+    char bytes[4];
+    const int n = cp437_glyph_utf8(static_cast<unsigned char>(text[i]), bytes);
+    result.append(bytes, static_cast<std::size_t>(n));
+  }
+  return result;
+}
+
+std::string utf8_of_cp437(const std::string& text) {
+  std::string result;
+  for (const char c : text) {
+    char bytes[4];
+    const int n = cp437_glyph_utf8(static_cast<unsigned char>(c), bytes);
+    result.append(bytes, static_cast<std::size_t>(n));
+  }
+  return result;
+}
+
+int read_configuration_for_command(CommandOutput& output) {
+  clear_reader_messages();
+  add_own_file(CONFIGURATION_FILE_NAME);
+  if (read_configuration_file() == CONFIG_OK) {
+    const std::string table(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
+    for (const char* digit : {"1", "2", "3"}) add_own_file(table + digit + ".tab");
+    add_data_files();
+    return COMMAND_DONE;
+  }
+  add_message_lines(output, std::string("tavro: ") + CONFIGURATION_FILE_NAME + ": ");
+  return COMMAND_CONFIGURATION_NOT_READ;
+}
+
+int read_logbook_for_command(CommandOutput& output) {
+  const int configuration = read_configuration_for_command(output);
+  if (configuration != COMMAND_DONE) return configuration;
+
+  // The reader would ask whether to begin a new diver for a file it cannot
+  // open; a command never asks, so it ends as for data that cannot be read.
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    const DiverLog& log = logbook.divers[diver];
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(log.diver_name, name);
+    std::string why;
+    if (!data_file_readable(name, why)) {
+      output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
+                    "' of diver '" + utf8_of_cp437(log.diver_name, NAME_SIZE) + "': " + why +
+                    " (tavro without arguments begins a new log)\n";
+      return COMMAND_DIVE_DATA_NOT_READ;
+    }
+  }
+
+  clear_reader_messages();
+  const int result = read_dive_data_files();
+  add_data_files();  // under the names of the headers, which a save would write
+  if (result != DATA_READ) {
+    const std::size_t before = output.err.size();
+    add_message_lines(output, "tavro: ");
+    if (output.err.size() == before) output.err += "tavro: the dive data could not be read\n";
+    return COMMAND_DIVE_DATA_NOT_READ;
+  }
+  // Warnings about damaged files: the logs as read stay and the command goes on.
+  add_message_lines(output, "tavro: ");
+  return COMMAND_DONE;
+}

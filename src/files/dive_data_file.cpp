@@ -1,0 +1,365 @@
+#include "files/dive_data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include "core/text_input.h"
+#include "files/config_file.h"
+#include "files/safe_file.h"
+#include "console/console.h"
+
+namespace {
+
+constexpr int SHORT_TEXT_LIMIT = SHORT_TEXT_SIZE - 1;
+constexpr int MEDIUM_TEXT_LIMIT = MEDIUM_TEXT_SIZE - 1;
+constexpr int COMMENT_TEXT_LIMIT = COMMENT_TEXT_SIZE - 1;
+
+// What a group stands as when the file does not give one that a save could
+// bring back: group_after "not yet worked out"; group_before, which follows a
+// blank that the reader skips, "no group".
+constexpr char UNREAD_GROUP_BEFORE = '-';
+constexpr char UNREAD_GROUP_AFTER = ' ';
+
+int diver_total() {
+  return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
+}
+
+// Y or N, in either case, pressed after the question appeared; other keys
+// are ignored. DATA_READ for Y, DATA_NEW_DIVER_DECLINED for N,
+// DATA_INPUT_ENDED when the input ends first.
+int ask_new_diver() {
+  show_question();
+  for (;;) {
+    const int key = read_command_key();
+    if (console_input_ended()) return DATA_INPUT_ENDED;
+    if (key == 'Y' || key == 'y') return DATA_READ;
+    if (key == 'N' || key == 'n') return DATA_NEW_DIVER_DECLINED;
+  }
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+// A data file that could not be opened: missing (no such name at all), or
+// there but not readable, with the system's reason.
+struct NotOpened {
+  bool missing;
+  const char* reason;
+};
+
+// Opens a data file for reading: only a regular file counts, so that a
+// directory, a pipe or a device never stands in for a log.
+std::FILE* open_for_reading(const char* name, NotOpened& why) {
+  why = NotOpened{false, ""};
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat own;
+    if (error == ENOENT && lstat(name, &own) == 0) {
+      why.reason = "a link that points nowhere";
+    } else {
+      why.missing = error == ENOENT;
+      why.reason = std::strerror(error);
+    }
+    return nullptr;
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    why.reason = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    why.reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "r");
+  if (file == nullptr) {
+    why.reason = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}
+
+// A data file that is there but cannot be read is no new diver: a save would
+// replace the log that it holds with an empty one. Start-up ends instead.
+int refuse_unreadable(const char* name, const char* reason) {
+  print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
+  print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
+  return DATA_NOT_READABLE;
+}
+
+// "%d " : a number, and the white space after it when the number was there.
+void read_number_then_space(std::FILE* file, int16_t* field) {
+  if (scan_int16(file, field)) scan_skip_space(file);
+}
+
+// "%d %d" : the second number is read only when the first one was there.
+bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second) {
+  return scan_int16(file, first) && scan_int16(file, second);
+}
+
+// "%c" for a group character. A line end or a zero byte there belongs to no
+// group and marks the file as damaged; so does any white space in
+// group_before (blank_allowed false): the writer puts a blank in front of it
+// and the reader skips white space there, so a save could never bring such a
+// group back. The field then gets unread, which a save can.
+void read_group(std::FILE* file, char* field, bool blank_allowed, char unread, bool& damaged) {
+  const int c = std::getc(file);
+  if (c == EOF) return;
+  if (c == '\n' || c == '\r' || c == '\0' || (!blank_allowed && is_scan_space(c))) {
+    damaged = true;
+    *field = unread;
+    return;
+  }
+  *field = static_cast<char>(c);
+}
+
+void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
+  scan_int16(file, &dive.surface_interval);
+  scan_int16(file, &dive.residual_nitrogen_time);
+  read_number_then_space(file, &dive.depth);
+  read_number_then_space(file, &dive.bottom_time);
+  read_number_then_space(file, &dive.edit_state);
+  read_group(file, &dive.group_before, false, UNREAD_GROUP_BEFORE, damaged);
+  std::getc(file);  // the blank between the two groups
+  read_group(file, &dive.group_after, true, UNREAD_GROUP_AFTER, damaged);
+  scan_skip_space(file);
+  read_text_field(file, dive.location, SHORT_TEXT_LIMIT);
+  read_text_field(file, dive.date, SHORT_TEXT_LIMIT);
+  read_text_field(file, dive.time_of_day, SHORT_TEXT_LIMIT);
+  read_text_field(file, dive.buddy, MEDIUM_TEXT_LIMIT);
+  read_number_then_space(file, &dive.tank_volume);
+  if (read_two_numbers(file, &dive.start_pressure, &dive.end_pressure)) scan_skip_space(file);
+  read_text_field(file, dive.suit, MEDIUM_TEXT_LIMIT);
+  read_number_then_space(file, &dive.weight_belt);
+  if (read_two_numbers(file, &dive.air_temperature, &dive.water_temperature)) scan_skip_space(file);
+  read_number_then_space(file, &dive.visibility);
+  read_text_field(file, dive.comment, COMMENT_TEXT_LIMIT);
+}
+
+// Whether another diver already goes by this name: two logs in one file
+// would lose one of them at the next save.
+bool name_of_other_diver(int diver, const char* name) {
+  for (int other = 0; other < diver_total(); ++other)
+    if (other != diver && std::strcmp(logbook.divers[other].diver_name, name) == 0) return true;
+  return false;
+}
+
+// The header "%s %d\n": the name replaces the diver's when it is one that can
+// be saved again; anything else leaves the configured name and marks the file
+// as damaged.
+void read_header(std::FILE* file, int diver, bool& damaged) {
+  DiverLog& log = logbook.divers[diver];
+  char name[NAME_SIZE] = "";
+  const int length = scan_token(file, name, NAME_SIZE);
+  if (length == 0) return;
+  if (check_name(name, length) == NAME_OK && !name_of_other_diver(diver, name)) {
+    std::memcpy(log.diver_name, name, NAME_SIZE);
+  } else {
+    damaged = true;
+  }
+  if (scan_int16(file, &log.dive_count)) scan_skip_space(file);
+}
+
+// Reads an open data file into the diver's log. 0, or the result of an
+// out-of-range count after its message.
+int read_log(std::FILE* file, int diver, bool& damaged) {
+  DiverLog& log = logbook.divers[diver];
+  read_header(file, diver, damaged);
+  if (log.dive_count < 0 || log.dive_count > DIVE_CAPACITY) {
+    print_plain("ERROR: number of dives '%s' out of range (%d)!", log.diver_name, log.dive_count);
+    return DATA_COUNT_OUT_OF_RANGE;
+  }
+  for (int slot = 0; slot < log.dive_count; ++slot) read_dive(file, log.dives[slot], damaged);
+  if (std::getc(file) != '.') damaged = true;
+  return DATA_READ;
+}
+
+int read_diver(int diver) {
+  DiverLog& log = logbook.divers[diver];
+  char name[DATA_FILE_NAME_SIZE];
+  data_file_name(log.diver_name, name);
+  NotOpened why;
+  std::FILE* file = open_for_reading(name, why);
+  if (file == nullptr && !why.missing) return refuse_unreadable(name, why.reason);
+  if (file == nullptr) {
+    print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
+    print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
+    const int answer = ask_new_diver();
+    if (answer != DATA_READ) return answer;
+    init_empty_dive(diver, 0);
+    log.dive_count = 1;
+  } else {
+    bool damaged = false;
+    const int result = read_log(file, diver, damaged);
+    // A read that failed on the way (an I/O error) is no damage in the file:
+    // what was not read would be lost at the next save.
+    const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (result != DATA_READ) return result;
+    if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
+    if (damaged) {
+      print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
+      read_answer_key();
+    }
+  }
+  log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
+  return DATA_READ;
+}
+
+// ---- Writing -----------------------------------------------------------------
+
+// The widest number a 16-bit field gives: "-32768".
+constexpr int NUMBER_WIDTH = 6;
+// A text line: ':', the text, the line end.
+constexpr int text_line_bytes(int field_size) {
+  return field_size + 1;
+}
+constexpr int DIVE_BLOCK_BYTES = 5 * (NUMBER_WIDTH + 1) + 4 + 3 * text_line_bytes(SHORT_TEXT_SIZE) +
+                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 3 * (NUMBER_WIDTH + 1) +
+                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 4 * (NUMBER_WIDTH + 1) +
+                                 text_line_bytes(COMMENT_TEXT_SIZE);
+constexpr int HEADER_BYTES = NAME_SIZE + NUMBER_WIDTH + 1;
+// The longest data file: a full log with every field at its widest.
+constexpr int DATA_FILE_MAX_BYTES = HEADER_BYTES + DIVE_CAPACITY * DIVE_BLOCK_BYTES + 2;
+
+// The whole new content of one data file, built before the file is touched.
+struct Content {
+  char bytes[DATA_FILE_MAX_BYTES];
+  size_t used;
+  bool overflowed;  // never set; a cut file is never written
+};
+
+void put(Content& content, const char* bytes, size_t count) {
+  if (content.overflowed || count > sizeof content.bytes - content.used) {
+    content.overflowed = true;
+    return;
+  }
+  std::memcpy(content.bytes + content.used, bytes, count);
+  content.used += count;
+}
+
+void print(Content& content, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void print(Content& content, const char* format, ...) {
+  char text[DIVE_BLOCK_BYTES];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n < 0 || n >= static_cast<int>(sizeof text)) {
+    content.overflowed = true;
+    return;
+  }
+  put(content, text, static_cast<size_t>(n));
+}
+
+// ":" and the text, never reaching past the field.
+void write_text_line(Content& content, const char* text, int size) {
+  put(content, ":", 1);
+  put(content, text, strnlen(text, static_cast<size_t>(size - 1)));
+  put(content, "\n", 1);
+}
+
+// A group as it is written: one that no reading gave (a zero byte, left by a
+// file that ended early) as unread, so that no zero byte reaches the file.
+char saved_group(char group, char unread) {
+  return group == '\0' ? unread : group;
+}
+
+void write_dive(Content& content, const DiveRecord& dive) {
+  print(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time, dive.depth,
+        dive.bottom_time, dive.edit_state);
+  print(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
+        saved_group(dive.group_after, UNREAD_GROUP_AFTER));
+  write_text_line(content, dive.location, SHORT_TEXT_SIZE);
+  write_text_line(content, dive.date, SHORT_TEXT_SIZE);
+  write_text_line(content, dive.time_of_day, SHORT_TEXT_SIZE);
+  write_text_line(content, dive.buddy, MEDIUM_TEXT_SIZE);
+  print(content, "%d ", dive.tank_volume);
+  print(content, "%d %d\n", dive.start_pressure, dive.end_pressure);
+  write_text_line(content, dive.suit, MEDIUM_TEXT_SIZE);
+  print(content, "%d ", dive.weight_belt);
+  print(content, "%d %d ", dive.air_temperature, dive.water_temperature);
+  print(content, "%d\n", dive.visibility);
+  write_text_line(content, dive.comment, COMMENT_TEXT_SIZE);
+}
+
+void write_log(Content& content, const DiverLog& log) {
+  content.used = 0;
+  content.overflowed = false;
+  const int16_t count = limit_int(log.dive_count, 0, DIVE_CAPACITY);
+  print(content, "%.*s %d\n", NAME_SIZE - 1, log.diver_name, count);
+  for (int slot = 0; slot < count; ++slot) write_dive(content, log.dives[slot]);
+  put(content, ".\n", 2);
+}
+
+// One diver's file replaced with its new content: the one place where a
+// save changes a file.
+int save_file(const char* name, const Content& content) {
+  if (content.overflowed) return FILE_WRITE_FAILED;
+  return replace_file(name, content.bytes, content.used);
+}
+
+}  // namespace
+
+void data_file_name(const char* diver_name, char* name) {
+  std::snprintf(name, DATA_FILE_NAME_SIZE, "%.*s.dat", NAME_SIZE - 1, diver_name);
+}
+
+int read_dive_data_files() {
+  for (int diver = 0; diver < diver_total(); ++diver) {
+    const int result = read_diver(diver);
+    if (result != DATA_READ) return result;
+  }
+  return DATA_READ;
+}
+
+int write_dive_data_files() {
+  static Content content;
+  int result = DATA_WRITTEN;
+  for (int diver = 0; diver < diver_total(); ++diver) {
+    const DiverLog& log = logbook.divers[diver];
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(log.diver_name, name);
+    write_log(content, log);
+    // A termination signal waits until the file is replaced or left as it was.
+    hold_termination();
+    const int saved = save_file(name, content);
+    release_termination();
+    switch (saved) {
+      case FILE_REPLACED:
+        break;
+      case FILE_NOT_REPLACED:  // nothing changed: this file and the later ones stay
+        print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
+        return DATA_FILE_NOT_REPLACED;
+      default:  // the old file is untouched, or the new one may be short or not last
+        print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
+        read_answer_key();
+        result = DATA_WRITE_FAILED;
+    }
+  }
+  return result;
+}
+
+void read_text_field(std::FILE* file, char* field, int limit) {
+  if (limit < 0) limit = 0;
+  std::getc(file);  // the ':' in front of the text, whatever stands there
+  int length = 0;
+  int c;
+  while ((c = std::getc(file)) != EOF && c != '\n')
+    if (length < limit) field[length++] = static_cast<char>(c);
+  field[length] = '\0';
+  // Carriage returns at the end of the text belong to a DOS line end (CR CR
+  // LF where such a file was converted twice), not to the text. Dropped from
+  // whatever ends the stored text, a cut one too, and one before a zero byte
+  // (which ends the text as the program sees it), since a text ending in one
+  // could not be saved and read back.
+  length = static_cast<int>(std::strlen(field));
+  while (length > 0 && field[length - 1] == '\r') field[--length] = '\0';
+}

@@ -1,0 +1,20 @@
+#include "commands/commands.h"
+#include "program/program.h"
+#include "terminal/terminal.h"
+
+// The commands end as the program does when the same file cannot be read.
+static_assert(COMMAND_CONFIGURATION_NOT_READ == EXIT_CONFIGURATION_OR_SAVE_FAILED);
+static_assert(COMMAND_DIVE_DATA_NOT_READ == EXIT_DIVE_DATA_NOT_READ);
+static_assert(COMMAND_TABLE1_NOT_READ == EXIT_TABLE1_NOT_READ);
+static_assert(COMMAND_TABLE2_NOT_READ == EXIT_TABLE2_NOT_READ);
+static_assert(COMMAND_TABLE3_NOT_READ == EXIT_TABLE3_NOT_READ);
+
+// Without arguments the logbook in the terminal; with any, a command, which
+// never opens the terminal.
+int main(int argc, char** argv) {
+  if (argc > 1) return run_command_line(argc, argv);
+  if (!open_terminal(EXIT_INPUT_ENDED)) return EXIT_NO_TERMINAL;
+  const int status = run_program();
+  close_terminal();
+  return status;
+}

@@ -1,0 +1,211 @@
+#include "program/program.h"
+
+#include "core/logbook.h"
+#include "files/config_file.h"
+#include "files/dive_data_file.h"
+#include "files/logbook_lock.h"
+#include "tables/dive_tables.h"
+#include "console/console.h"
+#include "screens/dive_editor.h"
+#include "screens/logbook_screen.h"
+#include "screens/prompts.h"
+
+namespace {
+
+int side_panel_row() {
+  return card_row_of(logbook.current_diver) + 1;
+}
+
+// Start-up: the frame, the banner and the loaders in their fixed order.
+// Returns 0, or the exit status of the step that failed. The texts here and
+// at the end are the program's own, "Programm" and "could not saved"
+// included: users and their scripts know them as they stand.
+int start_up() {
+  init_logbook();
+  draw_frame();
+  print_plain("Programm 'TAVRO-LX' Version %s \n", PROGRAM_VERSION);
+  print_plain("%s", "║ Press F1 for help\n\n"_cp);
+  if (lock_logbook() != LOGBOOK_LOCKED) return EXIT_LOGBOOK_IN_USE;
+  print_plain("║ Reading configuration file '%s'...\n"_cp, CONFIGURATION_FILE_NAME);
+  if (read_configuration_file() != 0) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
+  print_plain("%s", "║ Configuration file ok.\n"_cp);
+
+  struct Step {
+    const char* line;
+    int (*load)();
+    int exit_status;
+  };
+  const Step steps[] = {
+      {"║ Reading dive data... "_cp, read_dive_data_files, EXIT_DIVE_DATA_NOT_READ},
+      {"║ Reading Table 1... "_cp, read_table1, EXIT_TABLE1_NOT_READ},
+      {"║ Reading Table 2... "_cp, read_table2, EXIT_TABLE2_NOT_READ},
+      {"║ Reading Table 3... "_cp, read_table3, EXIT_TABLE3_NOT_READ},
+  };
+  for (const Step& step : steps) {
+    print_plain("%s", step.line);
+    // An input that ended at a question (the terminal hung up) is no answer.
+    if (step.load() != 0) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
+    print_plain("ok.\n");
+  }
+  pause_ms(1000);
+  return 0;
+}
+
+// A cursor moved past the visible cards slides the row when there is a dive
+// beyond them, and is brought back onto the outer card in any case.
+void settle_cursor_column() {
+  const int diver = logbook.current_diver;
+  DiverLog& log = current_log();
+  if (logbook.cursor_column >= VISIBLE_CARDS) {
+    if (log.first_visible < log.dive_count - VISIBLE_CARDS) {
+      scroll_card_row(diver, -1);
+      ++log.first_visible;
+      draw_dive_card(LAST_CARD_COLUMN, card_row_of(diver),
+                     log.dives[log.first_visible + VISIBLE_CARDS - 1]);
+    }
+    logbook.cursor_column = VISIBLE_CARDS - 1;
+  } else if (logbook.cursor_column < 0) {
+    if (log.first_visible > 0) {
+      scroll_card_row(diver, +1);
+      --log.first_visible;
+      draw_dive_card(FIRST_CARD_COLUMN, card_row_of(diver), log.dives[log.first_visible]);
+    }
+    logbook.cursor_column = 0;
+  }
+}
+
+// on is 1 or 0, as the screen operations take their flags.
+void show_cursor(int on) {
+  draw_cursor_marker(on);
+  draw_side_panel(side_panel_row(), on, FIELD_NONE);
+}
+
+void change_diver(int step) {
+  logbook.current_diver = limit_int(static_cast<int16_t>(logbook.current_diver + step), 0, 1);
+  logbook.cursor_column =
+      min_int(logbook.cursor_column, static_cast<int16_t>(current_log().dive_count - 1));
+}
+
+// Handles one key of the logbook screen. Returns whether the whole screen is
+// to be redrawn; key may be changed (a declined quit becomes 0, 'q' becomes 'Q').
+bool handle_key(int& key) {
+  DiverLog& log = current_log();
+  const int16_t count = log.dive_count;
+  switch (key) {
+    case KC_ESC:
+      if (!ask_yes_no("Quit program without saving data???")) key = 0;
+      return true;
+    case 'q':
+      key = 'Q';
+      [[fallthrough]];
+    case 'Q':
+      if (!ask_yes_no("Quit program ?")) key = 0;
+      return true;
+    case KC_F1:
+      show_help_screen();
+      read_answer_key();  // one whole key, which does nothing else
+      return true;
+    case KC_HOME:
+      logbook.cursor_column = 0;
+      log.first_visible = 0;
+      return true;
+    case KC_END:
+      logbook.cursor_column = min_int(static_cast<int16_t>(count - 1), VISIBLE_CARDS - 1);
+      log.first_visible = max_int(0, static_cast<int16_t>(count - VISIBLE_CARDS));
+      return true;
+    case KC_UP:
+      change_diver(-1);
+      return false;
+    case KC_DOWN:
+      change_diver(+1);
+      return false;
+    case KC_LEFT:
+      --logbook.cursor_column;
+      return false;
+    case KC_RIGHT:
+      logbook.cursor_column =
+          min_int(static_cast<int16_t>(logbook.cursor_column + 1), static_cast<int16_t>(count - 1));
+      return false;
+    case KC_INS:
+      insert_dive();
+      return true;
+    case KC_DEL:
+      show_cursor(1);
+      if (ask_yes_no("Delete this dive?")) delete_dive();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The main key loop. Returns the key that ended it: 'Q' (save) or Esc (do
+// not save); Esc too when the input has ended.
+int main_loop() {
+  logbook.cursor_column =
+      min_int(static_cast<int16_t>(current_log().dive_count - 1), VISIBLE_CARDS - 1);
+  bool redraw_all = true;
+  for (;;) {
+    settle_cursor_column();
+    if (redraw_all) draw_logbook_screen();
+    show_cursor(1);
+    redraw_all = false;
+    int key = read_command_key();
+    if (console_input_ended()) return KC_ESC;
+    show_cursor(0);
+    if (key == KC_TAB || key == KC_SHIFT_TAB || key == KC_ENTER) {
+      // The editor's result is taken as a character, as the loop has always
+      // taken it; the editor only ever ends on Esc, which that leaves as it
+      // is. Here Esc would ask to quit without saving, so it becomes Enter,
+      // which the key table passes over: leaving the editor never reaches
+      // the quit prompt.
+      key = static_cast<signed char>(edit_dive(cursor_slot()));
+      if (key == KC_ESC) key = KC_ENTER;
+      draw_logbook_screen();
+      redraw_all = false;
+    }
+    if (handle_key(key)) redraw_all = true;
+    if (key == KC_ESC || key == 'Q') return key;
+  }
+}
+
+// The run between start-up and the end, with the logbook locked.
+int run_locked() {
+  // The lines of start-up and of saving are shown as they are printed, so
+  // that a slow file shows what the program is doing.
+  show_output_at_once(true);
+  const int failed = start_up();
+  if (failed != 0) return failed;
+
+  show_output_at_once(false);
+  const int key = main_loop();
+
+  show_output_at_once(true);
+  normal_video();
+  clear_screen();
+  if (key == 'Q') {
+    print_plain("\n\n\n\n\n\n\nSaving dive data... ");
+    if (write_dive_data_files() != 0) {
+      print_plain("ERROR! Dive-data could not saved!\n");
+      return EXIT_CONFIGURATION_OR_SAVE_FAILED;
+    }
+    print_plain("ok.\n");
+  } else {
+    print_plain("Data not saved.\n");
+    if (console_input_ended()) return EXIT_INPUT_ENDED;
+  }
+  print_plain("\n\n *** Bye bye ***\n");
+  return EXIT_NORMAL;
+}
+
+}  // namespace
+
+int run_program() {
+  // Everything starts as in a fresh process, also when a test runs the
+  // program again in the same one.
+  logbook = Logbook{};
+  dive_tables = DiveTables{};
+  normal_video();
+  const int status = run_locked();
+  unlock_logbook();
+  return status;
+}

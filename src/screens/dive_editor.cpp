@@ -1,0 +1,217 @@
+// The dive editor: sixteen fields of one dive, edited one at a time, with the
+// dive card, the side panel and the details panel redrawn after every key.
+#include "screens/dive_editor.h"
+
+#include <cstring>
+
+#include "core/logbook.h"
+#include "tables/dive_tables.h"
+#include "console/console.h"
+#include "screens/details_panel.h"
+#include "screens/logbook_screen.h"
+#include "screens/prompts.h"
+
+namespace {
+
+// The editor shows the dive's card in the first card column.
+constexpr int CARD_X = FIRST_CARD_COLUMN;
+constexpr int CARD_Y = 7;
+constexpr int SIDE_PANEL_Y = 8;
+
+// What the current field edits: a number with its upper limit, or a text
+// with its greatest length.
+struct FieldTarget {
+  int16_t* number;  // null for a text field
+  char* text;       // null for a number field
+  int limit;
+};
+
+FieldTarget field_target(DiveRecord& dive, int field) {
+  switch (field) {
+    case FIELD_SURFACE_INTERVAL:
+      return {&dive.surface_interval, nullptr, 9999};
+    case FIELD_DEPTH:
+      return {&dive.depth, nullptr, 99};
+    case FIELD_BOTTOM_TIME:
+      return {&dive.bottom_time, nullptr, 999};
+    case FIELD_LOCATION:
+      return {nullptr, dive.location, SHORT_TEXT_SIZE - 1};
+    case FIELD_DATE:
+      return {nullptr, dive.date, SHORT_TEXT_SIZE - 1};
+    case FIELD_TIME_OF_DAY:
+      return {nullptr, dive.time_of_day, SHORT_TEXT_SIZE - 1};
+    case FIELD_BUDDY:
+      return {nullptr, dive.buddy, MEDIUM_TEXT_SIZE - 1};
+    case FIELD_WEIGHT_BELT:
+      return {&dive.weight_belt, nullptr, 99};
+    case FIELD_TANK_VOLUME:
+      return {&dive.tank_volume, nullptr, 99};
+    case FIELD_START_PRESSURE:
+      return {&dive.start_pressure, nullptr, 999};
+    case FIELD_END_PRESSURE:
+      return {&dive.end_pressure, nullptr, 999};
+    case FIELD_SUIT:
+      return {nullptr, dive.suit, MEDIUM_TEXT_SIZE - 1};
+    case FIELD_AIR_TEMPERATURE:
+      return {&dive.air_temperature, nullptr, 99};
+    case FIELD_WATER_TEMPERATURE:
+      return {&dive.water_temperature, nullptr, 99};
+    case FIELD_VISIBILITY:
+      return {&dive.visibility, nullptr, 99};
+    default:  // FIELD_COMMENT
+      return {nullptr, dive.comment, COMMENT_TEXT_SIZE - 1};
+  }
+}
+
+// The sixteen fields form a ring: below 2 comes 17, above 17 comes 2.
+int step_field(int field, int step) {
+  field += step;
+  if (field < FIRST_FIELD) return LAST_FIELD;
+  if (field > LAST_FIELD) return FIRST_FIELD;
+  return field;
+}
+
+// Clears the screen and writes the diver's name left of the card; the next
+// redraw brings back the card and both panels.
+void rebuild_screen() {
+  normal_video();
+  clear_screen();
+  print_diver_name(NAME_COLUMN, CARD_Y, current_log().diver_name);
+}
+
+void show_help_box(int field) {
+  static const char* const help_lines[3][3] = {
+      {"║ Surface interval: time   ║\n"_cp, "║ since last dive. Below:  ║\n"_cp,
+       "║ residual nitrogen time.  ║"_cp},
+      {"║ Depth: maximum depth     ║\n"_cp, "║ in this dive.            ║\n"_cp,
+       "║                          ║"_cp},
+      {"║ Absolute bottom time:    ║\n"_cp, "║ from begin of descend    ║\n"_cp,
+       "║ to begin of ascend.      ║"_cp},
+  };
+  move_cursor(1, 14);
+  print_plain("%s", "╔══════════════════════════╗"_cp);
+  move_cursor(1, 18);
+  print_plain("%s", "╚══════════════════════════╝"_cp);
+  move_cursor(1, 15);
+  if (field >= FIELD_SURFACE_INTERVAL && field <= FIELD_BOTTOM_TIME)
+    for (const char* line : help_lines[field - FIELD_SURFACE_INTERVAL]) print_plain("%s", line);
+  normal_video();
+  read_answer_key();  // any whole key closes the box and does nothing else
+  rebuild_screen();
+}
+
+// A digit appended to the right of the value, if the result stays within the
+// field's limit. Computed in int, so that it cannot overflow the 16-bit field.
+bool enter_digit(const FieldTarget& target, int digit) {
+  const int candidate = *target.number * 10 + digit;
+  if (candidate > target.limit) return false;
+  *target.number = static_cast<int16_t>(candidate);
+  return true;
+}
+
+void add_to_number(const FieldTarget& target, int step) {
+  int value = *target.number + step;
+  if (value > target.limit) value = target.limit;
+  if (value < 0) value = 0;
+  *target.number = static_cast<int16_t>(value);
+}
+
+void append_character(const FieldTarget& target, int key) {
+  const size_t length = strnlen(target.text, static_cast<size_t>(target.limit) + 1);
+  if (length >= static_cast<size_t>(target.limit)) return;  // full: dropped silently
+  const char typed[2] = {static_cast<char>(key), '\0'};
+  std::strcat(target.text, typed);
+}
+
+void remove_last_character(const FieldTarget& target) {
+  const size_t length = strnlen(target.text, static_cast<size_t>(target.limit) + 1);
+  if (length > 0) target.text[length - 1] = '\0';
+}
+
+}  // namespace
+
+int edit_dive(int slot) {
+  if (slot < 0 || slot >= DIVE_CAPACITY) return KC_ESC;
+  DiveRecord& dive = current_log().dives[slot];
+
+  rebuild_screen();
+  // was_new is kept as the flag's value in edit_state, EDIT_STATE_NEW or 0,
+  // so that the field mark is simply field + was_new; read once, before the
+  // first mark overwrites edit_state.
+  const int was_new = is_new_dive(dive) ? EDIT_STATE_NEW : 0;
+  int field = FIRST_FIELD;
+  bool redraw = true;
+
+  for (;;) {
+    FieldTarget target = field_target(dive, field);
+    if (redraw) {
+      dive.edit_state = static_cast<int16_t>(field + was_new);
+      draw_dive_card(CARD_X, CARD_Y, dive);
+      draw_side_panel(SIDE_PANEL_Y, 1, field);
+      draw_details_panel(field);
+    }
+    redraw = false;
+
+    const int key = read_command_key();
+    const bool is_text = target.text != nullptr;
+    switch (key) {
+      case KC_TAB:
+      case KC_ENTER:
+        field = step_field(field, +1);
+        redraw = true;
+        break;
+      case KC_SHIFT_TAB:
+        field = step_field(field, -1);
+        redraw = true;
+        break;
+      case KC_HOME:
+        field = FIRST_FIELD;
+        redraw = true;
+        break;
+      case KC_END:
+        field = LAST_FIELD;
+        redraw = true;
+        break;
+      case KC_BACKSPACE:
+        if (is_text) {
+          remove_last_character(target);
+        } else {
+          *target.number = static_cast<int16_t>(*target.number / 10);
+        }
+        redraw = true;
+        break;
+      case KC_DEL:
+        if (is_text) {
+          target.text[0] = '\0';
+        } else {
+          *target.number = 0;
+        }
+        rebuild_screen();
+        redraw = true;
+        break;
+      case KC_F1:
+        show_help_box(field);
+        redraw = true;
+        break;
+      case KC_ESC:
+        finish_dive_edit(logbook.current_diver, slot, was_new != 0);
+        return KC_ESC;
+      default:
+        if (key < 32 || key > 255) break;  // no meaning in any field
+        if (is_text) {
+          append_character(target, key);
+          redraw = true;
+        } else if (key >= '0' && key <= '9') {
+          if (enter_digit(target, key - '0')) {
+            redraw = true;
+          } else {
+            warning_tone();
+          }
+        } else if (key == '+' || key == '-') {
+          add_to_number(target, key == '+' ? +1 : -1);
+          redraw = true;
+        }
+        break;
+    }
+  }
+}

@@ -1,0 +1,186 @@
+// The logbook screen: both divers' rows of dive cards, the cursor marker and
+// the side panel. The order of drawing matters: plain output keeps the
+// colours already in the cells, so what is drawn first decides them.
+#include "screens/logbook_screen.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "screens/colours.h"
+
+namespace {
+
+// ---- Colour settings ---------------------------------------------------------
+
+void set_grey_frame() {
+  normal_video();
+  set_background(BACKGROUND_LIGHT_GREY);
+}
+
+void set_red() {
+  normal_video();
+  set_text_colour(COLOUR_RED);
+}
+
+void highlight_if(bool on) {
+  normal_video();
+  if (on) set_highlight();
+}
+
+// ---- Figures -------------------------------------------------------------------
+
+// A figure that does not fit its place on the card would run into the
+// profile or the next figure; it is shown as its place filled with '*'
+// instead, in the figure's own frame ("(***')", "**:**").
+void print_fitting(int x, int y, const char* text, int place, const char* overflow) {
+  move_cursor(x, y);
+  int length = 0;
+  while (text[length] != '\0') ++length;
+  print_coloured("%s", length <= place ? text : overflow);
+}
+
+void print_surface_interval(int x, int y, int16_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d:%.2d", value / 100, value % 100);
+  print_fitting(x, y, text, 5, "**:**");
+}
+
+void print_residual_nitrogen_time(int x, int y, int16_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "(%3d')", value);
+  print_fitting(x, y, text, 6, "(***')");
+}
+
+// The depth may take three places: the cell before the bottom line is free.
+void print_depth(int x, int y, int16_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2dm", value);
+  print_fitting(x, y, text, 4, "***m");
+}
+
+void print_bottom_time(int x, int y, int16_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d'", value);
+  print_fitting(x, y, text, 4, "***'");
+}
+
+// A group is one cell. A line end, which only a damaged data file can put
+// into a group, would move the output to the next row; it shows as a blank.
+char shown_group(char group) {
+  return group == '\n' ? ' ' : group;
+}
+
+}  // namespace
+
+void print_diver_name(int x, int y, const char* name) {
+  move_cursor(x, y);
+  print_plain("%.*s", DIVER_NAME_PLACE, name);
+}
+
+void draw_logbook_screen() {
+  normal_video();
+  clear_screen();
+  for (int d = 0; d < DIVER_CAPACITY; ++d) {
+    const DiverLog& log = logbook.divers[d];
+    for (int c = 0; c < log.dive_count && c < VISIBLE_CARDS; ++c) {
+      const int slot = log.first_visible + c;
+      if (slot < 0 || slot >= DIVE_CAPACITY) break;
+      // The name goes with each card drawn, so that a diver without dives
+      // shows no name.
+      print_diver_name(NAME_COLUMN, card_row_of(d), log.diver_name);
+      draw_dive_card(FIRST_CARD_COLUMN + CARD_SPACING * c, card_row_of(d), log.dives[slot]);
+    }
+  }
+}
+
+void draw_dive_card(int x, int y, const DiveRecord& dive) {
+  if (is_free_slot(dive)) return;
+  const int field = edit_field_of(dive);
+
+  // The profile: surface line, descent, ascent and bottom line.
+  normal_video();
+  if (!is_new_dive(dive)) set_grey_frame();
+  move_cursor(x, y + 1);
+  print_coloured("%s", "■■■■■■■     ■■■"_cp);
+  move_cursor(x + 6, y + 6);
+  print_coloured("%s", "■■■■■■■"_cp);
+  for (int k = 2; k <= 5; ++k) {
+    move_cursor(x + 6, y + k);
+    print_coloured("%s", "■"_cp);
+    move_cursor(x + 12, y + k);
+    print_coloured("%s", "■"_cp);
+  }
+  // The gap in the surface line over the dive.
+  set_background(BACKGROUND_BLACK);
+  move_cursor(x + 7, y + 1);
+  print_coloured("     ");
+
+  highlight_if(field == FIELD_SURFACE_INTERVAL);
+  print_surface_interval(x, y, dive.surface_interval);
+
+  normal_video();
+  move_cursor(x + 6, y);
+  print_plain("%c", shown_group(dive.group_before));
+
+  set_red();
+  print_residual_nitrogen_time(x, y + 2, dive.residual_nitrogen_time);
+
+  highlight_if(field == FIELD_DEPTH);
+  print_depth(x + 2, y + 6, dive.depth);
+
+  highlight_if(field == FIELD_BOTTOM_TIME);
+  print_bottom_time(x + 8, y + 5, dive.bottom_time);
+
+  normal_video();
+  move_cursor(x + 12, y);
+  print_coloured("%c", shown_group(dive.group_after));
+}
+
+void draw_cursor_marker(int on) {
+  normal_video();
+  set_text_colour(on != 0 ? COLOUR_BLINKING_WHITE : COLOUR_BLACK);
+  const int x = FIRST_CARD_COLUMN + CARD_SPACING * logbook.cursor_column;
+  const int y = card_row_of(logbook.current_diver);
+  move_cursor(x + 9, y + 1);
+  print_coloured("%s", "■"_cp);
+  move_cursor(x + 9, y + 3);
+  print_coloured("%s", "■"_cp);
+  move_cursor(x + 8, y + 2);
+  print_coloured("%s", "■■■"_cp);
+}
+
+void draw_side_panel(int y, int show, int field) {
+  normal_video();
+  move_cursor(1, y);
+  if (show == 0) {
+    for (int i = 0; i < 5; ++i) print_coloured("             \n");
+    return;
+  }
+  const int slot = cursor_slot();
+  if (slot < 0 || slot >= DIVE_CAPACITY) return;
+  const DiveRecord& dive = current_log().dives[slot];
+
+  highlight_if(field == FIELD_LOCATION);
+  print_coloured("\n\n%s \n", dive.location);
+  highlight_if(field == FIELD_DATE);
+  print_coloured("%s \n", dive.date);
+  highlight_if(field == FIELD_TIME_OF_DAY);
+  print_coloured("%s \n", dive.time_of_day);
+
+  set_black_on_grey();
+  move_cursor(4, y);
+  print_coloured(" %d \n", slot + 1);
+}
+
+// The row moves one column at a time, CARD_SPACING times. Each move takes
+// the width of the visible cards from one column beside the first card's
+// edge (13 to 66 to the right, 15 to 68 to the left) and puts it down at that
+// edge; the column it uncovers keeps what it held, normally a blank.
+void scroll_card_row(int diver, int direction) {
+  const int left = FIRST_CARD_COLUMN - direction;
+  const int top = card_row_of(diver);
+  const int right = left + VISIBLE_CARDS * CARD_SPACING - 1;
+  const int bottom = top + CARD_HEIGHT - 1;
+  for (int i = 0; i < CARD_SPACING; ++i)
+    move_rectangle(left, top, right, bottom, left + direction, top);
+}

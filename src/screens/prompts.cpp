@@ -1,0 +1,85 @@
+#include "screens/prompts.h"
+
+#include "core/logbook.h"
+#include "console/console.h"
+#include "screens/colours.h"
+
+namespace {
+
+void print_border(const char* left, const char* right) {
+  print_plain("%s", left);
+  for (int i = 0; i < FRAME_RIGHT - 2; ++i) print_plain("%s", "═"_cp);
+  print_plain("%s", right);
+}
+
+}  // namespace
+
+void warning_tone() {
+  for (int hz = 600; hz <= 1800; hz += 200) {
+    tone_on(hz);
+    pause_ms(15);
+  }
+  tone_off();
+}
+
+int ask_yes_no(const char* prompt) {
+  set_highlight();
+  move_cursor(14, 10);
+  print_coloured(" %s (Y/N) ", prompt);
+  // Only a key pressed once the question is up answers it; keys that were
+  // waiting (a paste, an Alt chord's tail) are dropped.
+  show_question();
+  tone_on(880);
+  pause_ms(100);
+  tone_off();
+  normal_video();
+  // One whole key: an extended key is no, and leaves nothing behind.
+  const int key = read_command_key();
+  return key == 'Y' || key == 'y' ? 1 : 0;
+}
+
+void draw_frame() {
+  normal_video();
+  clear_screen();
+  print_border("╔"_cp, "╗"_cp);
+  print_plain("\n");
+  for (int y = 2; y < FRAME_BOTTOM; ++y) {
+    move_cursor(1, y);
+    print_plain("%s", "║"_cp);
+    move_cursor(FRAME_RIGHT, y);
+    print_plain("%s", "║"_cp);
+  }
+  print_plain("\n");
+  print_border("╚"_cp, "╝"_cp);
+  move_cursor(3, 3);
+}
+
+void show_help_screen() {
+  draw_frame();
+  struct Line {
+    int x, y;
+    const char* text;
+  };
+  static const Line lines[] = {
+      {20, 3, "***************************"},
+      {20, 4, "*  TAVRO - Diver's log -  *"},
+      {20, 5, "***************************"},
+      {12, 7, "* To quit the program press 'q' (all data"},
+      {12, 8, "  will be saved) or 'ESC' (data not saved)."},
+      {12, 9, nullptr},
+      {12, 10, "  use a text-editor to add/change names"},
+      {12, 11, "  (only alphanumeric letters, no space (' '))."},
+      {12, 12, "* Use only to verify your own calculation!"},
+      {12, 13, "* No warranty is given for this program!"},
+  };
+  for (const Line& line : lines) {
+    move_cursor(line.x, line.y);
+    if (line.text != nullptr) {
+      print_plain("%s", line.text);
+    } else {
+      print_plain("* Diver names are defined in file '%s',", CONFIGURATION_FILE_NAME);
+    }
+  }
+  move_cursor(1, 15);
+  print_plain("║ Programm 'TAVRO-LX' ver.%s\n"_cp, PROGRAM_VERSION);
+}

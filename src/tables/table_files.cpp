@@ -1,0 +1,134 @@
+// The three table files: table_name followed by "1", "2" or "3" and ".tab",
+// streams of white-space-separated group letters and numbers. Line breaks mean
+// nothing; a letter is one non-blank character, so "A10" is the letter A and
+// the number 10. Numbers are never checked: one that cannot be read leaves
+// its entry 0 and its token in the stream, where the next letter check meets it.
+#include <cstdio>
+#include <cstring>
+
+#include "core/text_input.h"
+#include "tables/dive_tables.h"
+#include "console/console.h"
+
+DiveTables dive_tables;
+
+namespace {
+
+// The digit and ".tab" after the table name, and the terminator. Sized from
+// the table_name field itself, so every name that the field can hold fits,
+// even one that fills it without a terminator.
+constexpr int TABLE_FILE_NAME_SIZE = sizeof(Logbook::table_name) + 6;
+
+struct TableFile {
+  std::FILE* file;
+  char name[TABLE_FILE_NAME_SIZE];
+};
+
+// Opens table_name + digit + ".tab" for reading in text mode, which on this
+// platform is plain "r".
+// On failure prints the open message and leaves file null.
+TableFile open_table_file(char digit) {
+  TableFile table{};
+  const std::size_t length = strnlen(logbook.table_name, sizeof logbook.table_name);
+  std::memcpy(table.name, logbook.table_name, length);
+  table.name[length] = digit;
+  std::memcpy(table.name + length + 1, ".tab", 5);
+  table.file = open_text_file(table.name);
+  if (table.file == nullptr)
+    print_plain("\nERROR: Could not open file '%s' for reading!\n", table.name);
+  return table;
+}
+
+// What a wrong-letter message shows as found when the file ended where a
+// letter was expected: a visible stand-in rather than nothing.
+constexpr char MISSING_LETTER = '?';
+
+// The letter read by scan_letter ("%1s") as the message shows it.
+char found_letter(int c) {
+  return c == EOF ? MISSING_LETTER : static_cast<char>(c);
+}
+
+// A letter at the start of a row of Table 1 or 2 must be 'A' + g.
+bool check_first_column(std::FILE* file, int g) {
+  const char expected = static_cast<char>('A' + g);
+  const int c = scan_letter(file);
+  if (c == static_cast<unsigned char>(expected)) return true;
+  print_plain("\nERROR! Expected pressure group '%c' but found '%c' in first column\n", expected,
+              found_letter(c));
+  return false;
+}
+
+// The head of Tables 2 and 3: the letters 'Z' down to 'A'. Stops at the
+// first one that differs, after its message.
+bool check_first_line(std::FILE* file) {
+  for (int p = 0; p < GROUP_COUNT; ++p) {
+    const char expected = static_cast<char>('Z' - p);
+    const int c = scan_letter(file);
+    if (c == static_cast<unsigned char>(expected)) continue;
+    print_plain("\nERROR! Expected pressure group '%c' but found '%c' in first line\n", expected,
+                found_letter(c));
+    return false;
+  }
+  return true;
+}
+
+// Each reader starts its own table from zeros once the file is open, so an
+// entry that cannot be read is 0 even if a table was read before.
+void read_numbers(std::FILE* file, int16_t* entries, int count) {
+  for (int i = 0; i < count; ++i) scan_int16(file, &entries[i]);
+}
+
+int read_table1_from(std::FILE* file) {
+  std::memset(dive_tables.table1_depths, 0, sizeof dive_tables.table1_depths);
+  std::memset(dive_tables.table1_times, 0, sizeof dive_tables.table1_times);
+  read_numbers(file, dive_tables.table1_depths, DEPTH_COLUMNS);
+  for (int g = 0; g < GROUP_COUNT; ++g) {
+    if (!check_first_column(file, g)) return TABLE1_WRONG_ROW_LETTER;
+    read_numbers(file, dive_tables.table1_times[g], DEPTH_COLUMNS);
+  }
+  return TABLE_READ;
+}
+
+int read_table2_from(std::FILE* file) {
+  std::memset(dive_tables.table2_intervals, 0, sizeof dive_tables.table2_intervals);
+  if (!check_first_line(file)) return TABLE2_WRONG_HEAD_LETTER;
+  for (int g = 0; g < GROUP_COUNT; ++g) {
+    if (!check_first_column(file, g)) return TABLE2_WRONG_ROW_LETTER;
+    read_numbers(file, dive_tables.table2_intervals[g], GROUP_COUNT);
+  }
+  return TABLE_READ;
+}
+
+int read_table3_from(std::FILE* file) {
+  std::memset(dive_tables.table3_depths, 0, sizeof dive_tables.table3_depths);
+  std::memset(dive_tables.table3_times, 0, sizeof dive_tables.table3_times);
+  if (!check_first_line(file)) return TABLE3_WRONG_HEAD_LETTER;
+  for (int r = 0; r < DEPTH_COLUMNS; ++r) {
+    scan_int16(file, &dive_tables.table3_depths[r]);
+    read_numbers(file, dive_tables.table3_times[r], GROUP_COUNT);
+  }
+  return TABLE_READ;
+}
+
+// Opens the file, reads it with read_from and closes it on every path.
+int read_table_file(char digit, int open_failure, int (*read_from)(std::FILE*)) {
+  TableFile table = open_table_file(digit);
+  if (table.file == nullptr) return open_failure;
+  const int result = read_from(table.file);
+  std::fclose(table.file);
+  return result;
+}
+
+}  // namespace
+
+int read_table1() {
+  return read_table_file('1', TABLE1_NOT_OPENED, read_table1_from);
+}
+int read_table2() {
+  return read_table_file('2', TABLE2_OR_3_NOT_OPENED, read_table2_from);
+}
+// A missing Table 3 file has Table 2's code, as it always had: the code is
+// never shown, start-up turns any failure of Table 3 into exit status 9.
+int read_table3() {
+  return read_table_file('3', TABLE2_OR_3_NOT_OPENED, read_table3_from);
+}

@@ -1,0 +1,463 @@
+#include "terminal/terminal_keys.h"
+
+#include "console/console.h"
+#include "console/cp437.h"
+
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+constexpr uint8_t BEL = 0x07;
+constexpr uint8_t DEL = 0x7F;
+constexpr uint8_t CTRL_Z = 26;
+
+enum State {
+  GROUND,
+  UTF8,            // continuation bytes of a character
+  ESCAPE,          // after ESC
+  CSI,             // after ESC [
+  SS3,             // after ESC O
+  LINUX_FUNCTION,  // after ESC [ [ (the Linux console's F1-F5)
+  MOUSE,           // the three bytes of an X10 mouse report after ESC [ M
+  STRING,          // OSC, DCS, APC, PM or SOS: up to BEL or ESC backslash
+  STRING_ESCAPE,   // ESC inside a string
+};
+
+// ---- Results -----------------------------------------------------------------
+
+void back_to_ground(KeyDecoder& d) {
+  d.state = GROUND;
+  d.alt = false;
+  d.forget = false;
+}
+
+// A complete sequence or character: its key, unless it was part of an Alt
+// chord or typed ahead of a question.
+int deliver(KeyDecoder& d, int key) {
+  const bool dropped = d.alt || d.forget;
+  back_to_ground(d);
+  return dropped ? TERMINAL_NO_KEY : key;
+}
+
+// The terminal's answer to a status report request: no typed key, it always
+// counts. After an ESC it was written just after a lone Esc was typed.
+int deliver_status_reply(KeyDecoder& d) {
+  ++d.status_replies;
+  const bool esc_before = d.alt && !d.forget;
+  back_to_ground(d);
+  return esc_before ? KC_ESC : TERMINAL_NO_KEY;
+}
+
+constexpr int STATUS_REPLY = -100;  // csi_key: the sequence is an answer to a status report
+
+int control_key(uint8_t byte) {
+  switch (byte) {
+    case 0:
+      // Ctrl-@ (Ctrl-Space): the DOS keyboard gives 0 and then 3 for it. A
+      // bare 0 would be taken as the first half of an extended key.
+      return KC_EXTENDED + 3;
+    case '\r':
+    case '\n':
+      return KC_ENTER;
+    case DEL:
+      return KC_BACKSPACE;
+    case CTRL_Z:
+      return TERMINAL_KEY_SUSPEND;
+    default:
+      return byte;  // the other control codes are keys of their own; Ctrl-C is 3
+  }
+}
+
+// A whole character typed: only the characters 128..255 of code page 437
+// count beside ASCII. The glyphs of the control codes (a typed "♪" is 13)
+// would act as Enter, Tab, Backspace and the like.
+int character_key(uint32_t code_point) {
+  const int code = cp437_from_unicode(static_cast<char32_t>(code_point));
+  return code >= 0x80 ? code : TERMINAL_NO_KEY;
+}
+
+// ---- Escape sequences ----------------------------------------------------------
+
+// Up to three numeric parameters of a CSI sequence; -1 where one is empty.
+// Gives the count, or -1 when they are no plain numbers.
+int numbers_of(const KeyDecoder& d, int* values) {
+  if (d.parameter_length > static_cast<int>(sizeof d.parameters)) return -1;
+  int count = 0;
+  int value = -1;
+  for (int i = 0; i < d.parameter_length; ++i) {
+    const char c = d.parameters[i];
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (c - '0');
+      if (value > 9999) return -1;
+    } else if (c == ';') {
+      if (count == 3) return -1;
+      values[count++] = value;
+      value = -1;
+    } else {
+      return -1;
+    }
+  }
+  if (d.parameter_length == 0) return 0;
+  if (count == 3) return -1;
+  values[count++] = value;
+  return count;
+}
+
+int tilde_key(int code) {
+  switch (code) {
+    case 1:
+    case 7:
+      return KC_HOME;
+    case 2:
+      return KC_INS;
+    case 3:
+      return KC_DEL;
+    case 4:
+    case 8:
+      return KC_END;
+    case 5:
+      return KC_PAGE_UP;
+    case 6:
+      return KC_PAGE_DOWN;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return KC_F1 + (code - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return KC_F1 + 5 + (code - 17);
+    case 23:
+      return KC_F11;
+    case 24:
+      return KC_F12;
+    default:
+      return TERMINAL_NO_KEY;  // F13 and beyond, the markers of a bracketed paste, ...
+  }
+}
+
+int cursor_key(uint8_t final) {
+  switch (final) {
+    case 'A':
+      return KC_UP;
+    case 'B':
+      return KC_DOWN;
+    case 'C':
+      return KC_RIGHT;
+    case 'D':
+      return KC_LEFT;
+    case 'H':
+      return KC_HOME;
+    case 'F':
+      return KC_END;
+    default:
+      return TERMINAL_NO_KEY;
+  }
+}
+
+int csi_key(const KeyDecoder& d, uint8_t final) {
+  if (d.private_parameter || d.intermediate) return TERMINAL_NO_KEY;  // mouse, replies
+  int p[3] = {-1, -1, -1};
+  const int count = numbers_of(d, p);
+  if (count < 0) return TERMINAL_NO_KEY;
+  if (final == 'n') return count == 1 && (p[0] == 0 || p[0] == 3) ? STATUS_REPLY : TERMINAL_NO_KEY;
+  // A second parameter is the modifier: 1 (or none) for a key pressed alone.
+  if (count > 2 || (count == 2 && p[1] != 1 && p[1] != -1)) return TERMINAL_NO_KEY;
+  switch (final) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+      return count == 0 || p[0] == 1 || p[0] == -1 ? cursor_key(final) : TERMINAL_NO_KEY;
+    case 'Z':
+      return count == 0 ? KC_SHIFT_TAB : TERMINAL_NO_KEY;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      // With parameters this is a modified key or a cursor position report.
+      return count == 0 ? KC_F1 + (final - 'P') : TERMINAL_NO_KEY;
+    case '~':
+      return count >= 1 ? tilde_key(p[0]) : TERMINAL_NO_KEY;
+    default:
+      return TERMINAL_NO_KEY;  // focus events and whatever else
+  }
+}
+
+int ss3_key(const KeyDecoder& d, uint8_t final) {
+  if (d.parameter_length != 0) return TERMINAL_NO_KEY;  // a modified key ("\eO2P")
+  const int cursor = cursor_key(final);
+  if (cursor != TERMINAL_NO_KEY) return cursor;
+  if (final >= 'P' && final <= 'S') return KC_F1 + (final - 'P');
+  // The keypad in application mode.
+  if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
+  switch (final) {
+    case 'M':
+      return KC_ENTER;
+    case 'I':
+      return KC_TAB;
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    default:
+      return TERMINAL_NO_KEY;  // keypad 5 ("\eOE") and the like
+  }
+}
+
+void begin_parameters(KeyDecoder& d, int state) {
+  d.state = state;
+  d.parameter_length = 0;
+  d.private_parameter = false;
+  d.intermediate = false;
+}
+
+void add_parameter(KeyDecoder& d, uint8_t byte) {
+  if (d.parameter_length < static_cast<int>(sizeof d.parameters))
+    d.parameters[d.parameter_length] = static_cast<char>(byte);
+  if (d.parameter_length <= static_cast<int>(sizeof d.parameters)) ++d.parameter_length;
+}
+
+// ---- Bytes ---------------------------------------------------------------------
+
+void begin_escape(KeyDecoder& d) {
+  back_to_ground(d);
+  d.state = ESCAPE;
+}
+
+// A UTF-8 lead byte: the character's length and the range of the next byte,
+// which rules out overlong forms, surrogates and code points past U+10FFFF.
+bool begin_utf8(KeyDecoder& d, uint8_t lead) {
+  d.utf8_second = true;
+  d.utf8_second_low = 0x80;
+  d.utf8_second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    d.bytes_left = 1;
+    d.code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    d.bytes_left = 2;
+    d.code_point = lead & 0x0F;
+    if (lead == 0xE0) d.utf8_second_low = 0xA0;
+    if (lead == 0xED) d.utf8_second_high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    d.bytes_left = 3;
+    d.code_point = lead & 0x07;
+    if (lead == 0xF0) d.utf8_second_low = 0x90;
+    if (lead == 0xF4) d.utf8_second_high = 0x8F;
+  } else {
+    return false;
+  }
+  d.state = UTF8;
+  return true;
+}
+
+int ground(KeyDecoder& d, uint8_t byte) {
+  back_to_ground(d);
+  if (byte == ESC) {
+    d.state = ESCAPE;
+    return TERMINAL_NO_KEY;
+  }
+  if (byte < 0x20 || byte == DEL) return control_key(byte);
+  if (byte < 0x80) return byte;
+  begin_utf8(d, byte);  // a byte that cannot begin a character is dropped
+  return TERMINAL_NO_KEY;
+}
+
+int utf8_byte(KeyDecoder& d, uint8_t byte) {
+  const uint8_t low = d.utf8_second ? d.utf8_second_low : 0x80;
+  const uint8_t high = d.utf8_second ? d.utf8_second_high : 0xBF;
+  if (byte < low || byte > high) {
+    // Not the character's next byte: what came so far is dropped, and the
+    // byte starts afresh.
+    return ground(d, byte);
+  }
+  d.utf8_second = false;
+  d.code_point = (d.code_point << 6) | (byte & 0x3F);
+  if (--d.bytes_left > 0) return TERMINAL_NO_KEY;
+  return deliver(d, character_key(d.code_point));
+}
+
+int escape_byte(KeyDecoder& d, uint8_t byte) {
+  switch (byte) {
+    case '[':
+      begin_parameters(d, CSI);
+      return TERMINAL_NO_KEY;
+    case 'O':
+      begin_parameters(d, SS3);
+      return TERMINAL_NO_KEY;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+      d.state = STRING;
+      return TERMINAL_NO_KEY;
+    case ESC:
+      if (!d.alt) {
+        d.alt = true;  // Alt and whatever key follows: Esc, or a key's sequence
+        return TERMINAL_NO_KEY;
+      }
+      // A third ESC: the chord of the first two is over, a new ESC begins.
+      begin_escape(d);
+      return TERMINAL_NO_KEY;
+    default:
+      break;
+  }
+  if (byte >= 0xC2 && byte <= 0xF4) {
+    d.alt = true;  // Alt and a character beyond ASCII: its bytes are taken in and dropped
+    begin_utf8(d, byte);
+    return TERMINAL_NO_KEY;
+  }
+  // Alt and a character or control code: no key at all.
+  back_to_ground(d);
+  return TERMINAL_NO_KEY;
+}
+
+int csi_byte(KeyDecoder& d, uint8_t byte) {
+  if (d.parameter_length == 0 && !d.intermediate && !d.private_parameter) {
+    if (byte == '[') {
+      d.state = LINUX_FUNCTION;
+      return TERMINAL_NO_KEY;
+    }
+    if (byte == 'M') {
+      d.state = MOUSE;
+      d.bytes_left = 3;
+      return TERMINAL_NO_KEY;
+    }
+  }
+  if (byte >= 0x30 && byte <= 0x3F) {
+    if (byte == '<' || byte == '=' || byte == '>' || byte == '?') d.private_parameter = true;
+    add_parameter(d, byte);
+    return TERMINAL_NO_KEY;
+  }
+  if (byte >= 0x20 && byte <= 0x2F) {
+    d.intermediate = true;
+    return TERMINAL_NO_KEY;
+  }
+  if (byte >= 0x40 && byte <= 0x7E) {
+    const int key = csi_key(d, byte);
+    return key == STATUS_REPLY ? deliver_status_reply(d) : deliver(d, key);
+  }
+  if (byte == ESC) {
+    begin_escape(d);
+    return TERMINAL_NO_KEY;
+  }
+  return ground(d, byte);  // a control code or a byte beyond ASCII ends the broken sequence
+}
+
+int ss3_byte(KeyDecoder& d, uint8_t byte) {
+  if ((byte >= '0' && byte <= '9') || byte == ';') {
+    add_parameter(d, byte);
+    return TERMINAL_NO_KEY;
+  }
+  if (byte >= 0x40 && byte <= 0x7E) return deliver(d, ss3_key(d, byte));
+  if (byte == ESC) {
+    begin_escape(d);
+    return TERMINAL_NO_KEY;
+  }
+  if (byte >= 0x20 && byte < 0x40) {
+    back_to_ground(d);  // no sequence we know: dropped with this byte
+    return TERMINAL_NO_KEY;
+  }
+  return ground(d, byte);
+}
+
+int linux_function_byte(KeyDecoder& d, uint8_t byte) {
+  if (byte >= 'A' && byte <= 'E') return deliver(d, KC_F1 + (byte - 'A'));
+  if (byte == ESC) {
+    begin_escape(d);
+    return TERMINAL_NO_KEY;
+  }
+  if (byte >= 0x20 && byte <= 0x7E) return deliver(d, TERMINAL_NO_KEY);
+  return ground(d, byte);
+}
+
+}  // namespace
+
+// ---- Interface ---------------------------------------------------------------------
+
+void key_decoder_reset(KeyDecoder& decoder) {
+  decoder = KeyDecoder{};
+  decoder.state = GROUND;
+}
+
+int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
+  switch (d.state) {
+    case UTF8:
+      return utf8_byte(d, byte);
+    case ESCAPE:
+      return escape_byte(d, byte);
+    case CSI:
+      return csi_byte(d, byte);
+    case SS3:
+      return ss3_byte(d, byte);
+    case LINUX_FUNCTION:
+      return linux_function_byte(d, byte);
+    case MOUSE:
+      // Three bytes of button and position, each 32 or more; a control code
+      // means the report was cut short, and it starts afresh.
+      if (byte < 0x20) return ground(d, byte);
+      if (--d.bytes_left == 0) return deliver(d, TERMINAL_NO_KEY);
+      return TERMINAL_NO_KEY;
+    case STRING:
+      if (byte == BEL) return deliver(d, TERMINAL_NO_KEY);
+      if (byte == ESC) d.state = STRING_ESCAPE;
+      return TERMINAL_NO_KEY;
+    case STRING_ESCAPE:
+      if (byte == '\\') return deliver(d, TERMINAL_NO_KEY);
+      begin_escape(d);  // the string was cut short by a new sequence
+      return escape_byte(d, byte);
+    default:
+      return ground(d, byte);
+  }
+}
+
+bool key_decoder_open(const KeyDecoder& d) {
+  if (d.state == GROUND) return false;
+  // A character split over several reads waits for its bytes however long;
+  // only an Alt chord's character is given up with the sequence.
+  return d.state != UTF8 || d.alt;
+}
+
+int key_decoder_timeout(KeyDecoder& d) {
+  if (!key_decoder_open(d)) return TERMINAL_NO_KEY;
+  if (d.state == ESCAPE && !d.alt) return deliver(d, KC_ESC);
+  back_to_ground(d);
+  return TERMINAL_NO_KEY;
+}
+
+void key_decoder_forget_current(KeyDecoder& d) {
+  if (d.state != GROUND) d.forget = true;
+}
+
+TerminalLook terminal_look(uint8_t attribute, int colours) {
+  const int fg = attribute_foreground(attribute);
+  const bool bright = (fg & 8) != 0;
+  TerminalLook look{};
+  look.foreground = curses_colour_of_dos(fg & 7);
+  if (bright) {
+    if (colours >= 16) {
+      look.foreground += 8;
+    } else {
+      look.bold = true;
+    }
+  }
+  look.background = curses_colour_of_dos(attribute_background(attribute));
+  look.blink = attribute_blinks(attribute);
+  return look;
+}

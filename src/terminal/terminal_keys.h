@@ -1,0 +1,94 @@
+// Turning the bytes a terminal sends into the program's key codes, and DOS
+// attributes into curses colours. Kept apart from the terminal backend so
+// that tests can check them without a terminal.
+//
+// The key decoder reads the bytes themselves rather than trusting a terminfo
+// entry: terminals send the cursor keys, Home/End and F1-F4 in more than one
+// form whatever their entry says, the keypad in application mode sends
+// sequences that few entries name, and a decoder that gives up on a sequence
+// must drop it whole instead of handing out its ESC and its letters as keys.
+//
+// What the decoder makes of the bytes:
+//  - UTF-8 characters with a code page 437 code from 128 to 255 are that
+//    code; ASCII is itself. A character split over several reads is put
+//    together however long the gap. A byte or sequence that is no character
+//    (not UTF-8, a character outside code page 437, the glyph of a control
+//    code) is dropped.
+//  - Control codes are keys of their own (Ctrl-C is 3), but CR and LF are
+//    Enter, DEL is Backspace, NUL is Ctrl-@ (0 and 3 on the DOS keyboard, never
+//    a bare 0) and Ctrl-Z asks for a suspension.
+//  - ESC starts an escape sequence. The cursor keys, Home and End come in
+//    their CSI and SS3 forms ("\e[A", "\eOA", "\e[H", "\e[1~", ...), F1-F4 as
+//    "\eOP".."\eOS", "\e[11~".."\e[14~" or "\e[[A".."\e[[E" (F5 too), F5-F12 as
+//    "\e[15~".."\e[24~", Ins, Del, Page Up and Page Down as "\e[2~".."\e[6~",
+//    Shift-Tab as "\e[Z", and the keypad in application mode as the digits,
+//    Enter, + - * / . , = it stands for. A key with Shift, Ctrl or Alt
+//    ("\e[1;5A") is no key.
+//  - A sequence that is no key we know (a mouse report, a focus event, a
+//    reply to a query, a string) is dropped as a whole. So is an Alt chord:
+//    ESC followed at once by a character or by another key.
+//  - Only a lone ESC, with nothing after it within the escape delay, is Esc.
+//    The caller keeps the time: while key_decoder_open is true it calls
+//    key_decoder_timeout once the delay has passed without a further byte.
+//  - The terminal's answer to a status report request ("\e[0n") is counted in
+//    status_replies. It may come right after a lone Esc typed (the user and
+//    the terminal write at the same time): ESC and an answer is Esc and the
+//    answer, never an Alt chord.
+#pragma once
+
+#include <cstdint>
+
+// key_decoder_feed and key_decoder_timeout results that are not keys.
+constexpr int TERMINAL_NO_KEY = -1;       // nothing (yet)
+constexpr int TERMINAL_KEY_SUSPEND = -4;  // Ctrl-Z: the user wants a shell
+
+struct KeyDecoder {
+  int state;               // where in a sequence the decoder is
+  bool alt;                // the sequence under way follows an ESC: an Alt chord
+  bool forget;             // the key under way is dropped when it is complete
+  char parameters[16];     // of a CSI or SS3 sequence
+  int parameter_length;    // may run past the buffer: the sequence is then no key
+  bool private_parameter;  // "<", "=", ">" or "?" among the parameters
+  bool intermediate;       // a byte from 0x20 to 0x2F before the final one
+  int bytes_left;          // of an X10 mouse report, or continuation bytes of UTF-8
+  uint32_t code_point;     // UTF-8 under way
+  uint32_t utf8_lowest;    // the least code point the sequence may give (no overlong forms)
+  uint8_t utf8_second_low, utf8_second_high;  // the range of the byte after the lead
+  bool utf8_second;                           // the next byte is the one after the lead
+  int status_replies;                         // answers to status report requests decoded so far
+};
+
+void key_decoder_reset(KeyDecoder& decoder);
+
+// One byte from the terminal. Gives a key code of console/console.h (a
+// code page 437 character, or 256 + DOS scan code), or one of the values above.
+int key_decoder_feed(KeyDecoder& decoder, uint8_t byte);
+
+// Whether an escape sequence is under way, one that the escape delay ends.
+bool key_decoder_open(const KeyDecoder& decoder);
+
+// No byte came within the escape delay: Esc for a lone ESC, else the
+// sequence under way is dropped (TERMINAL_NO_KEY).
+int key_decoder_timeout(KeyDecoder& decoder);
+
+// The key or character under way is typed-ahead input to drop: its bytes are
+// still taken in, but it gives no key when it is complete.
+void key_decoder_forget_current(KeyDecoder& decoder);
+
+// How a DOS attribute byte is shown by a curses terminal.
+struct TerminalLook {
+  int foreground;  // curses colour number
+  int background;  // curses colour number 0..7
+  bool bold;       // bright foreground on a terminal of only 8 colours
+  bool blink;
+};
+
+// DOS colours run black, blue, green, cyan, red, magenta, brown, light grey;
+// curses (ANSI) colours run black, red, green, yellow, blue, magenta, cyan,
+// white: swapping bits 0 and 2 turns one into the other.
+constexpr int curses_colour_of_dos(int dos) {
+  return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2);
+}
+
+// colours: the number of colours the terminal has (COLORS).
+TerminalLook terminal_look(uint8_t attribute, int colours);

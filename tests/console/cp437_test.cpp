@@ -1,0 +1,102 @@
+// Code page 437: the glyph table and the _cp literals.
+#include "console/cp437.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The glyph of one byte according to glibc's IBM437 converter.
+char32_t iconv_glyph(unsigned char byte) {
+  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[4] = {};
+  char* in_p = in;
+  char* out_p = reinterpret_cast<char*>(out);
+  size_t in_left = 1;
+  size_t out_left = 4;
+  const size_t r = iconv(cd, &in_p, &in_left, &out_p, &out_left);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || out_left != 0) return 0;
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+TEST(CodePage437, UpperHalfMatchesGlibcIbm437) {
+  ASSERT_NE(iconv_glyph(0x80), 0u) << "glibc has no IBM437 converter";
+  for (int byte = 128; byte < 256; ++byte)
+    EXPECT_EQ(static_cast<uint32_t>(CP437_GLYPHS[byte]),
+              static_cast<uint32_t>(iconv_glyph(static_cast<unsigned char>(byte))))
+        << "byte " << byte;
+}
+
+// Decodes UTF-8 into code points (test input is well formed).
+std::u32string utf8_to_u32(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(c);
+    i += 1 + extra;
+  }
+  return out;
+}
+
+TEST(CodePage437, ControlCodesShowTheirGraphicGlyphs) {
+  const std::u32string expected = utf8_to_u32("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼");
+  ASSERT_EQ(expected.size(), 31u);
+  for (int byte = 1; byte < 32; ++byte)
+    EXPECT_EQ(static_cast<uint32_t>(CP437_GLYPHS[byte]), static_cast<uint32_t>(expected[byte - 1]))
+        << "byte " << byte;
+  EXPECT_EQ(CP437_GLYPHS[15], U'☼');  // the off-table time code on a card
+  EXPECT_EQ(CP437_GLYPHS[25], U'↓');  // the off-table depth code
+  EXPECT_EQ(CP437_GLYPHS[127], U'⌂');
+  EXPECT_EQ(CP437_GLYPHS[0], U' ');
+}
+
+TEST(CodePage437, PrintableAsciiIsItself) {
+  for (int byte = 32; byte < 127; ++byte)
+    EXPECT_EQ(static_cast<uint32_t>(CP437_GLYPHS[byte]), static_cast<uint32_t>(byte));
+}
+
+TEST(CodePage437, FromUnicodeInvertsTheTable) {
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte == 32) continue;
+    const char32_t glyph = CP437_GLYPHS[byte];
+    EXPECT_EQ(cp437_from_unicode(glyph), byte) << "byte " << byte;
+  }
+  EXPECT_EQ(cp437_from_unicode(U' '), 32);
+  EXPECT_EQ(cp437_from_unicode(U'\n'), 10);  // ASCII control codes stay themselves
+  EXPECT_EQ(cp437_from_unicode(U'€'), -1);
+  EXPECT_EQ(cp437_from_unicode(U'ő'), -1);
+}
+
+TEST(CodePage437, LiteralsBecomeCodePage437Bytes) {
+  EXPECT_STREQ("║ ok"_cp, "\xBA ok");
+  EXPECT_STREQ("╔═╗╚╝"_cp, "\xC9\xCD\xBB\xC8\xBC");
+  EXPECT_STREQ("■°ÄÖÜäöüß"_cp, "\xFE\xF8\x8E\x99\x9A\x84\x94\x81\xE1");
+  EXPECT_STREQ("plain ASCII\n"_cp, "plain ASCII\n");
+  EXPECT_EQ(std::strlen("═══"_cp), 3u);  // one byte per character, terminated
+  EXPECT_STREQ(""_cp, "");
+}
+
+TEST(CodePage437, GlyphsAsUtf8) {
+  struct Case {
+    unsigned char byte;
+    const char* utf8;
+  };
+  const Case cases[] = {{'A', "A"},       {0xBA, "║"}, {0xFE, "■"}, {0xF8, "°"}, {0x81, "ü"},
+                        {0xFF, "\u00A0"}, {25, "↓"},   {15, "☼"},   {0, " "},    {0x7F, "⌂"}};
+  for (const Case& c : cases) {
+    char out[4];
+    const int n = cp437_glyph_utf8(c.byte, out);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.utf8) << int(c.byte);
+  }
+}
+
+}  // namespace

@@ -1,3 +1,0 @@
-#include "ui/screens/prompts.h"
-#include "core/logbook.h"
-#include "nowhere/x.h"

@@ -1,0 +1,3 @@
+#include "screens/prompts.h"
+#include "core/logbook.h"
+#include "nowhere/x.h"

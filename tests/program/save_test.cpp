@@ -1,0 +1,301 @@
+// The whole program around its files: a save that fails in any step ends with
+// status 5 and leaves every data file old or whole; configuration and data
+// file failures end start-up with their statuses.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/logbook.h"
+#include "program/program.h"
+#include "files/safe_file.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_terminal.h"
+
+namespace {
+
+// The occurrence-th call of one kind through the file seam fails.
+struct Fault {
+  std::string call;  // "write", "fsync", "close", "rename", or "fsync directory"
+  int occurrence;
+};
+Fault fault;
+std::map<std::string, int> seen;
+std::map<int, bool> is_directory;
+
+bool fail_now(const std::string& call) {
+  return call == fault.call && ++seen[call] == fault.occurrence;
+}
+
+int open_call(const char* path, int flags, mode_t mode) {
+  const int fd = POSIX_FILE_SYSTEM_CALLS.open(path, flags, mode);
+  if (fd >= 0) is_directory[fd] = (flags & O_DIRECTORY) != 0;
+  return fd;
+}
+ssize_t write_call(int fd, const void* bytes, size_t count) {
+  if (fail_now("write")) return errno = ENOSPC, -1;
+  return POSIX_FILE_SYSTEM_CALLS.write(fd, bytes, count);
+}
+int fsync_call(int fd) {
+  if (fail_now(is_directory[fd] ? "fsync directory" : "fsync")) return errno = EIO, -1;
+  return POSIX_FILE_SYSTEM_CALLS.fsync(fd);
+}
+int close_call(int fd) {
+  const int closed = POSIX_FILE_SYSTEM_CALLS.close(fd);
+  if (!is_directory[fd] && fail_now("close")) return errno = EIO, -1;
+  return closed;
+}
+int rename_call(const char* from, const char* to) {
+  if (fail_now("rename")) return errno = EXDEV, -1;
+  return POSIX_FILE_SYSTEM_CALLS.rename(from, to);
+}
+
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_test_terminal();
+    fault = Fault{};
+    seen.clear();
+    is_directory.clear();
+    file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+    file_system_calls.open = open_call;
+    file_system_calls.write = write_call;
+    file_system_calls.fsync = fsync_call;
+    file_system_calls.close = close_call;
+    file_system_calls.rename = rename_call;
+  }
+  void TearDown() override { file_system_calls = POSIX_FILE_SYSTEM_CALLS; }
+  TempDir dir_;
+};
+
+std::string with_cr_lf(const std::string& text) {
+  std::string dos;
+  for (char c : text) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return dos;
+}
+
+// The fixture logbook, its data files written on DOS: they read as the
+// program's own, and a save rewrites them with plain line ends, so an old
+// file is told from a new one by its bytes.
+struct Logs {
+  std::string old_ann, old_bob, new_ann, new_bob;
+};
+
+Logs write_dos_logbook() {
+  write_fixture_logbook(3, 2);
+  Logs logs;
+  logs.new_ann = read_file("Ann.dat");
+  logs.new_bob = read_file("Bob.dat");
+  logs.old_ann = with_cr_lf(logs.new_ann);
+  logs.old_bob = with_cr_lf(logs.new_bob);
+  write_file("Ann.dat", logs.old_ann);
+  write_file("Bob.dat", logs.old_bob);
+  return logs;
+}
+
+const std::vector<std::string> FIXTURE_NAMES = {"Ann.dat", "Bob.dat", "t1.tab",
+                                                "t2.tab",  "t3.tab",  "tavro.cfg"};
+
+TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
+  const struct {
+    const char* what;
+    Fault fault;
+    bool ann_new, bob_new;
+    const char* message;  // the writer's own
+  } cases[] = {
+      {"a write of Ann's file",
+       {"write", 1},
+       false,
+       true,
+       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
+      {"the sync of Ann's file",
+       {"fsync", 1},
+       false,
+       true,
+       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
+      {"the close of Ann's file",
+       {"close", 1},
+       false,
+       true,
+       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
+      {"the rename of Ann's file",
+       {"rename", 1},
+       false,
+       false,
+       "ERROR: Could not open file 'Ann.dat' for writing!"},
+      {"the directory sync after Ann's rename",
+       {"fsync directory", 1},
+       true,
+       true,
+       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
+      {"a write of Bob's file",
+       {"write", 2},
+       true,
+       false,
+       "WARNING: Problems when writing to file 'Bob.dat' (press any key)."},
+      {"the sync of Bob's file",
+       {"fsync", 2},
+       true,
+       false,
+       "WARNING: Problems when writing to file 'Bob.dat' (press any key)."},
+      {"the rename of Bob's file",
+       {"rename", 2},
+       true,
+       false,
+       "ERROR: Could not open file 'Bob.dat' for writing!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const Logs logs = write_dos_logbook();
+    fault = c.fault;
+    const bool warns = std::string(c.message).rfind("WARNING", 0) == 0;
+    script_keys({'q', 'Y', 'k'});  // 'k' answers the warning
+    EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
+    EXPECT_EQ(keys_left(), warns ? 0 : 1) << "a warning waits for one key, an error for none";
+    EXPECT_EQ(read_file("Ann.dat"), c.ann_new ? logs.new_ann : logs.old_ann);
+    EXPECT_EQ(read_file("Bob.dat"), c.bob_new ? logs.new_bob : logs.old_bob);
+    EXPECT_EQ(directory_names(), FIXTURE_NAMES) << "no temporary file is left";
+    EXPECT_EQ(screen_row(8), "Saving dive data...");
+    EXPECT_TRUE(printed_line(c.message)) << to_utf8(screen_dump());
+    EXPECT_TRUE(printed_line("ERROR! Dive-data could not saved!")) << to_utf8(screen_dump());
+    EXPECT_EQ(all_cells().find("Bye bye"), std::string::npos);
+  }
+}
+
+TEST_F(SaveTest, WithoutAFaultTheSameLogbookSavesWhole) {
+  const Logs logs = write_dos_logbook();
+  script_keys({'q', 'Y'});
+  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(read_file("Ann.dat"), logs.new_ann);
+  EXPECT_EQ(read_file("Bob.dat"), logs.new_bob);
+  EXPECT_EQ(directory_names(), FIXTURE_NAMES);
+  EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
+}
+
+TEST_F(SaveTest, ADataFileThatCannotBeReadEndsStartUpAndNothingIsWritten) {
+  // Before, a directory in place of Bob's file was offered as a new diver,
+  // and a save would then have replaced it.
+  const Logs logs = write_dos_logbook();
+  std::filesystem::remove("Bob.dat");
+  ASSERT_EQ(mkdir("Bob.dat", 0755), 0);
+  script_keys({'Y', 'q', 'Y'});
+  EXPECT_EQ(run_program(), EXIT_DIVE_DATA_NOT_READ);
+  EXPECT_EQ(keys_left(), 3) << "nothing is asked";
+  EXPECT_EQ(read_file("Ann.dat"), logs.old_ann);
+  EXPECT_TRUE(std::filesystem::is_directory("Bob.dat"));
+  EXPECT_EQ(directory_names(), FIXTURE_NAMES);
+  EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Bob.dat' for reading!"_cp));
+  EXPECT_TRUE(printed_line("║ Cannot be read (Is a directory); nothing was changed."_cp));
+}
+
+// A termination signal during the save ends the program only once the file
+// being written is complete: here it comes while Ann's file is synced, and
+// the program would end right after Ann's file took its place, Bob's file
+// untouched and no temporary file left.
+Logs logs_at_termination;
+std::string ann_when_ended, bob_when_ended;
+std::vector<std::string> names_when_ended;
+int fsync_terminating(int fd) {
+  if (!is_directory[fd] && ++seen["fsync"] == 1)
+    request_termination([] {
+      ann_when_ended = read_file("Ann.dat");
+      bob_when_ended = read_file("Bob.dat");
+      names_when_ended = directory_names();
+    });
+  return POSIX_FILE_SYSTEM_CALLS.fsync(fd);
+}
+
+TEST_F(SaveTest, ATerminationDuringTheSaveWaitsUntilTheFileBeingWrittenIsComplete) {
+  const Logs logs = write_dos_logbook();
+  file_system_calls.fsync = fsync_terminating;
+  names_when_ended.clear();
+  script_keys({'q', 'Y'});
+  run_program();
+  EXPECT_EQ(terminations_at_once(), 1);
+  EXPECT_EQ(ann_when_ended, logs.new_ann);
+  EXPECT_EQ(bob_when_ended, logs.old_bob);
+  EXPECT_EQ(names_when_ended, FIXTURE_NAMES);
+}
+
+TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
+  write_fixture_logbook(3, 2);
+  std::remove("Bob.dat");
+  script_keys({'y', 'q', 'Y'});
+  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(read_file("Bob.dat"), file_text("Bob", fixture_dives(0)));
+}
+
+TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
+  const struct {
+    const char* what;
+    std::string config;
+    std::string ann;  // the data file, "" for none
+    std::vector<int> keys;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"a table name over 39 characters",
+       "TABLE: " + std::string(40, 't') + " DIVER: Ann DIVER: Bob",
+       "",
+       {},
+       EXIT_CONFIGURATION_OR_SAVE_FAILED,
+       "ERROR: Table name '" + std::string(39, 't') + "...' is longer than 39 characters!"},
+      {"a diver name that leaves the directory",
+       "TABLE: t DIVER: ../Ann DIVER: Bob",
+       "",
+       {},
+       EXIT_CONFIGURATION_OR_SAVE_FAILED,
+       "ERROR: Diver name '../Ann' must not contain '/' nor be '.' or '..'!"},
+      {"a configuration that ends early",
+       "TABLE: t DIVER: Ann",
+       "",
+       {},
+       EXIT_CONFIGURATION_OR_SAVE_FAILED,
+       "ERROR: Expected second keyword 'DIVER:', but the file ended!"},
+      {"a dive count out of range",
+       "TABLE: t DIVER: Ann DIVER: Bob",
+       "Ann 101\n.\n",
+       {},
+       EXIT_DIVE_DATA_NOT_READ,
+       "ERROR: number of dives 'Ann' out of range (101)!"},
+      {"no new diver",
+       "TABLE: t DIVER: Ann DIVER: Bob",
+       "",
+       {'N'},
+       EXIT_DIVE_DATA_NOT_READ,
+       "║ Create new diver 'Ann'? (Y/N)"_cp},
+      // A hang-up is no answer: the status of an input that ended.
+      {"the input ends at the question",
+       "TABLE: t DIVER: Ann DIVER: Bob",
+       "",
+       {'x'},
+       EXIT_INPUT_ENDED,
+       "║ Create new diver 'Ann'? (Y/N)"_cp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::filesystem::remove("Ann.dat");
+    write_fixture_tables();
+    write_file("Bob.dat", file_text("Bob", fixture_dives(0)));
+    write_file("tavro.cfg", c.config);
+    if (!c.ann.empty()) write_file("Ann.dat", c.ann);
+    for (int key : c.keys) script_key(key);
+    EXPECT_EQ(run_program(), c.status);
+    EXPECT_NE(all_cells().find(c.message), std::string::npos) << to_utf8(screen_dump());
+    EXPECT_FALSE(file_exists("Ann.dat") && c.ann.empty()) << "nothing is written";
+  }
+}
+
+}  // namespace
