@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/console.h"
+#include "console/cp437.h"
 #include "core/logbook.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"
-#include "console/console.h"
-#include "console/cp437.h"
 
 namespace {
 

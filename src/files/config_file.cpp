@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console.h"
 #include "core/logbook.h"
 #include "core/text_input.h"
-#include "console/console.h"
 
 namespace {
 

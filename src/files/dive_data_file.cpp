@@ -8,10 +8,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "console/console.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
 #include "files/safe_file.h"
-#include "console/console.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "program/program.h"
 
+#include "console/console.h"
 #include "core/logbook.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
-#include "tables/dive_tables.h"
-#include "console/console.h"
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
+#include "tables/dive_tables.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "core/logbook.h"
 #include "console/console.h"
+#include "core/logbook.h"
 #include "screens/colours.h"
 #include "screens/prompts.h"
 

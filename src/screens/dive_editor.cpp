@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "core/logbook.h"
-#include "tables/dive_tables.h"
 #include "console/console.h"
+#include "core/logbook.h"
 #include "screens/details_panel.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
+#include "tables/dive_tables.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "screens/prompts.h"
 
-#include "core/logbook.h"
 #include "console/console.h"
+#include "core/logbook.h"
 #include "screens/colours.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console.h"
 #include "core/text_input.h"
 #include "tables/dive_tables.h"
-#include "console/console.h"
 
 DiveTables dive_tables;
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/commands/commands_support.h"
 #include "console/console.h"
+#include "tests/commands/commands_support.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include "files/dive_data_file.h"
 #include "files/safe_file.h"
+#include "screens/details_panel.h"
+#include "screens/logbook_screen.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/screen_pictures.h"
 #include "tests/support/temp_dir.h"
-#include "screens/details_panel.h"
-#include "screens/logbook_screen.h"
 
 namespace {
 

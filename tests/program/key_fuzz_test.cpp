@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/logbook.h"
-#include "program/program.h"
 #include "files/dive_data_file.h"
+#include "program/program.h"
 #include "tests/program/logbook_invariants.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "program/program.h"
 #include "files/safe_file.h"
+#include "program/program.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"

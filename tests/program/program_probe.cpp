@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "program/program.h"
 #include "files/safe_file.h"
+#include "program/program.h"
 #include "tests/support/test_terminal.h"
 
 namespace {

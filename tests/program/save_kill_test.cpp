@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "tests/program/process_support.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "console/console.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/logbook.h"
-#include "program/program.h"
 #include "files/safe_file.h"
+#include "program/program.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"

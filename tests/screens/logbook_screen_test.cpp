@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "core/logbook.h"
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
 #include "tests/support/test_terminal.h"
-#include "console/console.h"
 
 namespace {
 
