@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/dive_values.h"
 #include "core/logbook.h"
 #include "core/text_input.h"
 #include "tables/dive_tables.h"
+#include "tables/table_check.h"
 
 namespace {
 
@@ -216,185 +216,12 @@ class Reports {
   std::vector<Report> reports_;
 };
 
-char group_letter(int g) {
-  return static_cast<char>('A' + g);
-}
-
-std::string minutes(int m) {
-  return std::to_string(m) + " min";
-}
-
-std::string metres(int d) {
-  return std::to_string(d) + " m";
-}
-
-// Depths positive and strictly increasing, each compared with the positive
-// depth before it. Returns whether they are.
-bool check_depths(Reports& reports, int table, const int16_t* depths, const int* lines,
-                  const char* unit_name) {
-  bool sound = true;
-  int previous = 0;
-  bool have_previous = false;
-  for (int i = 0; i < DEPTH_COLUMNS; ++i) {
-    const int d = depths[i];
-    if (d <= 0) {
-      reports.add(table, lines[i],
-                  "depth " + std::to_string(d) + " of " + unit_name + " " + std::to_string(i + 1) +
-                      " is not positive");
-      sound = false;
-      continue;
-    }
-    if (have_previous && d <= previous) {
-      reports.add(table, lines[i],
-                  "depth " + metres(d) + " of " + unit_name + " " + std::to_string(i + 1) +
-                      " is not deeper than the " + metres(previous) + " before it");
-      sound = false;
-    }
-    previous = d;
-    have_previous = true;
-  }
-  return sound;
-}
-
-void check_table1(Reports& reports, const TablePositions& p) {
-  const DiveTables& t = dive_tables;
-  for (int i = 0; i < DEPTH_COLUMNS; ++i) {
-    const std::string at = "at " + metres(t.table1_depths[i]) + ", ";
-    int previous = 0;
-    int previous_group = -1;
-    int highest_non_zero = -1;
-    for (int g = 0; g < GROUP_COUNT; ++g) {
-      const int time = t.table1_times[g][i];
-      if (time == 0) continue;
-      highest_non_zero = g;
-      // An equal time is a fault too: the higher group could never be reached.
-      if (previous_group >= 0 && time < previous)
-        reports.add(0, p.entry_line[g][i],
-                    at + "group " + group_letter(g) + " allows " + minutes(time) +
-                        ", less than the " + minutes(previous) + " of group " +
-                        group_letter(previous_group) + " below it");
-      else if (previous_group >= 0 && time == previous)
-        reports.add(0, p.entry_line[g][i],
-                    at + "group " + group_letter(g) + " allows " + minutes(time) +
-                        ", no more than group " + group_letter(previous_group) +
-                        " below it, so it can never be reached");
-      previous = time;
-      previous_group = g;
-    }
-    for (int g = 0; g < highest_non_zero; ++g)
-      if (t.table1_times[g][i] == 0)
-        reports.add(0, p.entry_line[g][i],
-                    at + "group " + group_letter(g) +
-                        " has no time (0) below the times of higher groups: a hole in the column");
-  }
-  for (int g = 0; g < GROUP_COUNT; ++g) {
-    int previous = 0;
-    int previous_column = -1;
-    for (int i = 0; i < DEPTH_COLUMNS; ++i) {
-      const int time = t.table1_times[g][i];
-      if (time == 0) continue;
-      if (previous_column >= 0 && time > previous)
-        reports.add(0, p.entry_line[g][i],
-                    std::string("group ") + group_letter(g) + " allows " + minutes(time) + " at " +
-                        metres(t.table1_depths[i]) + ", more than the " + minutes(previous) +
-                        " at the shallower " + metres(t.table1_depths[previous_column]));
-      previous = time;
-      previous_column = i;
-    }
-  }
-}
-
-// Column c of Tables 2 and 3 is the group 'Z' - c.
-char column_group(int c) {
-  return static_cast<char>('Z' - c);
-}
-
-void check_table2(Reports& reports, const TablePositions& p) {
-  const DiveTables& t = dive_tables;
-  for (int r = 0; r < GROUP_COUNT; ++r) {
-    const std::string row = std::string("starting group ") + group_letter(r);
-    const int own = GROUP_COUNT - 1 - r;  // the starting group's own column
-    for (int c = own; c < GROUP_COUNT; ++c) {
-      const int v = t.table2_intervals[r][c];
-      if (v < 0 || v % 100 > 59)
-        reports.add(1, p.entry_line[r][c],
-                    row + ", group " + column_group(c) + ": " + std::to_string(v) +
-                        " is no interval h:mm (hours * 100 + minutes 0-59)");
-      if (c > own && v <= t.table2_intervals[r][c - 1])
-        reports.add(1, p.entry_line[r][c],
-                    row + ": the interval for group " + column_group(c) + ", " +
-                        surface_interval_text(v) + ", is not longer than the " +
-                        surface_interval_text(t.table2_intervals[r][c - 1]) + " for group " +
-                        column_group(c - 1));
-    }
-  }
-  for (int c = 0; c < GROUP_COUNT; ++c) {
-    for (int r = GROUP_COUNT - c; r < GROUP_COUNT; ++r) {
-      const int v = t.table2_intervals[r][c];
-      const int lower = t.table2_intervals[r - 1][c];
-      if (v < lower)
-        reports.add(1, p.entry_line[r][c],
-                    std::string("end group ") + column_group(c) + ": starting group " +
-                        group_letter(r) + " needs " + surface_interval_text(v) +
-                        ", less than the " + surface_interval_text(lower) + " of starting group " +
-                        group_letter(r - 1));
-    }
-  }
-}
-
-void check_table3(Reports& reports, const TablePositions& p) {
-  const DiveTables& t = dive_tables;
-  for (int r = 0; r < DEPTH_COLUMNS; ++r) {
-    const std::string at = "at " + metres(t.table3_depths[r]) + ", ";
-    int previous = 0;
-    int previous_column = -1;
-    for (int c = GROUP_COUNT - 1; c >= 0; --c) {
-      const int time = t.table3_times[r][c];
-      if (time == 0) continue;
-      if (previous_column >= 0 && time < previous)
-        reports.add(2, p.entry_line[r][c],
-                    at + "group " + column_group(c) + " gives " + minutes(time) +
-                        ", less than the " + minutes(previous) + " of group " +
-                        column_group(previous_column) + " below it");
-      previous = time;
-      previous_column = c;
-    }
-  }
-  for (int c = 0; c < GROUP_COUNT; ++c) {
-    int previous = 0;
-    int previous_row = -1;
-    for (int r = 0; r < DEPTH_COLUMNS; ++r) {
-      const int time = t.table3_times[r][c];
-      if (time == 0) continue;
-      if (previous_row >= 0 && time > previous)
-        reports.add(2, p.entry_line[r][c],
-                    std::string("group ") + column_group(c) + " gives " + minutes(time) + " at " +
-                        metres(t.table3_depths[r]) + ", more than the " + minutes(previous) +
-                        " at the shallower " + metres(t.table3_depths[previous_row]));
-      previous = time;
-      previous_row = r;
-    }
-  }
-}
-
-void check_across(Reports& reports, const TablePositions& p3, const std::string& table1_file) {
-  const DiveTables& t = dive_tables;
-  for (int r = 0; r < DEPTH_COLUMNS; ++r) {
-    for (int i = 0; i < DEPTH_COLUMNS; ++i) {
-      if (t.table1_depths[i] != t.table3_depths[r]) continue;
-      for (int g = 0; g < GROUP_COUNT; ++g) {
-        const int c = GROUP_COUNT - 1 - g;
-        const int rnt = t.table3_times[r][c];
-        const int longest = t.table1_times[g][i];
-        if (rnt != 0 && longest != 0 && rnt > longest)
-          reports.add(2, p3.entry_line[r][c],
-                      std::string("group ") + group_letter(g) + " at " +
-                          metres(t.table3_depths[r]) + ": " + minutes(rnt) +
-                          " of residual nitrogen time is more than the " + minutes(longest) +
-                          " that " + table1_file + " allows group " + group_letter(g) + " there");
-      }
-    }
-  }
+// The line of the entry a finding stands at.
+int finding_line(const TableFinding& f, const TablePositions& p) {
+  const TableCell& c = f.cell;
+  if (c.table == 1) return c.row < 0 ? p.depth_line[c.column] : p.entry_line[c.row][c.column];
+  if (c.table == 3 && c.column < 0) return p.depth_line[c.row];
+  return p.entry_line[c.row][c.column];
 }
 
 // ---- Reading the files ---------------------------------------------------------------
@@ -453,21 +280,16 @@ int check_table_set(CommandOutput& output) {
     sound[k] = positions[k].structure_line == 0;
     if (!sound[k]) reports.add(k, positions[k].structure_line, positions[k].structure_message);
   }
-  bool depths_in_order = true;
-  if (sound[0]) {
-    depths_in_order &=
-        check_depths(reports, 0, dive_tables.table1_depths, positions[0].depth_line, "column");
-    check_table1(reports, positions[0]);
+  static TableFindings findings;
+  check_tables(dive_tables, TablesToCheck{{sound[0], sound[1], sound[2]}}, findings);
+  const std::string table1_file = utf8_of_cp437(files[0]);
+  for (int i = 0; i < findings.count; ++i) {
+    const TableFinding& f = findings.found[i];
+    char text[256];
+    finding_text(f, table1_file.c_str(), text, sizeof text);
+    const int k = f.cell.table - 1;
+    reports.add(k, finding_line(f, positions[k]), text);
   }
-  if (sound[1]) check_table2(reports, positions[1]);
-  if (sound[2]) {
-    depths_in_order &=
-        check_depths(reports, 2, dive_tables.table3_depths, positions[2].depth_line, "row");
-    check_table3(reports, positions[2]);
-  }
-  // Depths out of order cannot be matched across the tables.
-  if (sound[0] && sound[2] && depths_in_order)
-    check_across(reports, positions[2], utf8_of_cp437(files[0]));
 
   const std::vector<Report> found = reports.in_file_order();
   for (const Report& r : found)
