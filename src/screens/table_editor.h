@@ -1,0 +1,53 @@
+// The table editor: the three dive tables on the 80x25 screen, one at a
+// time, typed into cell by cell, with the table check run after every change.
+#pragma once
+
+#include "tables/dive_tables.h"
+
+// How a table file stood when the editor opened it.
+enum class TableFileState {
+  READ,        // read whole
+  MISSING,     // no file yet: the table opens empty
+  UNREADABLE,  // the reader stopped: the table holds what it read up to there
+};
+
+constexpr int TABLE_NOTE_SIZE = 160;
+constexpr int TABLE_FILE_NAME_PLACE = 48;
+
+struct TableSource {
+  char file_name[TABLE_FILE_NAME_PLACE];  // code page 437
+  TableFileState state;
+  char note[TABLE_NOTE_SIZE];  // UNREADABLE: where the reader stopped and why
+};
+
+struct TableEditorSetup {
+  DiveTables* tables;
+  TableSource sources[3];
+  // Writes the tables marked in write[] (Table 1, 2, 3). Returns whether all
+  // were written; the outcome in words in message (code page 437).
+  bool (*save)(const DiveTables& tables, const bool write[3], char* message, int size);
+};
+
+enum class TableEditorEnd {
+  LEFT,         // the user left (after saving, or declining to)
+  INPUT_ENDED,  // the terminal hung up or a termination signal came: nothing more was saved
+};
+
+// Runs the editor until the user leaves.
+TableEditorEnd run_table_editor(TableEditorSetup& setup);
+
+// ---- For the tests ----------------------------------------------------------
+
+// The editor's screen rows.
+constexpr int TABLE_HEAD_ROW = 2;
+constexpr int TABLE_BODY_TOP = 3;
+constexpr int TABLE_BODY_ROWS = 18;
+constexpr int TABLE_NOTE_ROW = 21;
+constexpr int TABLE_MEANING_ROW = 22;
+constexpr int TABLE_FINDING_ROW = 23;  // and the row below it
+constexpr int TABLE_KEYS_ROW = 25;
+
+// The attribute of a cell with a finding: yellow on red.
+constexpr uint8_t TABLE_FINDING_ATTRIBUTE = 0x4E;
+// The attribute of a cell the lookups never read: dark grey.
+constexpr uint8_t TABLE_UNREAD_ATTRIBUTE = 0x08;
