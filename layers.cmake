@@ -32,7 +32,8 @@ set(TAVRO_terminal_FOLDER src/terminal)
 set(TAVRO_terminal_USES console)
 
 set(TAVRO_commands_FOLDER src/commands)
-set(TAVRO_commands_USES core console files tables)
+# The commands use screens for the table editor's screen (tavro tables).
+set(TAVRO_commands_USES core console files tables screens)
 
 # The executable's own file, main.cpp, sits above all of them.
 set(TAVRO_MAIN_SOURCE src/program/main.cpp)

@@ -10,20 +10,26 @@ const char USAGE_TEXT[] =
     "                                        every logged dive of both divers as CSV\n"
     "       tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]\n"
     "                                        one diver's log as UDDF 3.2\n"
+    "       tavro init DIVER1 DIVER2 [--table NAME]\n"
+    "                                        a new logbook here: tavro.cfg, empty tables\n"
+    "       tavro tables                     the tables named in tavro.cfg, in an editor\n"
     "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
     "       tavro --help | -h                this text\n"
     "       tavro --version                  the version\n"
     "\n"
-    "The commands read the files of the current directory and change none of them.\n"
+    "The commands read the files of the current directory; only init and tables\n"
+    "write any (init writes new files only, tables the table files when you save).\n"
     "Output goes to standard output (-o FILE: to FILE, replaced whole), messages to\n"
     "standard error. Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or\n"
     "YYYY-MM-DD; --date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
     "Exit status: 0 done; 1 check found faults, or export uddf left out a dive\n"
     "whose date cannot be read; 5 tavro.cfg not read; 6 dive data not read;\n"
-    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 74 output not written.\n";
+    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 73 init: a file exists\n"
+    "or cannot be created; 74 output not written. tables: 1 the terminal hung up\n"
+    "(nothing more saved), 2 no terminal, 3 the logbook is in use.\n";
 
 namespace {
 
@@ -60,6 +66,8 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
   bool have_output = false;
   bool have_date_order = false;
   bool have_diver = false;
+  bool have_second_diver = false;
+  bool have_table = false;
   for (std::size_t i = first; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (a == "-o" && exports) {
@@ -80,17 +88,33 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
       if (!read_date_order(value, line.date_order))
         return usage_error("--date-order takes dmy, mdy or ymd, not '" + value + "'");
       have_date_order = true;
+    } else if ((a == "--table" || a.rfind("--table=", 0) == 0) && line.kind == CommandKind::INIT) {
+      if (have_table) return usage_error("--table is given twice");
+      if (a == "--table") {
+        if (i + 1 >= arguments.size()) return usage_error("--table needs a name");
+        line.table_name = arguments[++i];
+      } else {
+        line.table_name = a.substr(a.find('=') + 1);
+      }
+      if (line.table_name.empty()) return usage_error("--table needs a name");
+      have_table = true;
     } else if (!a.empty() && a[0] == '-') {
       return usage_error("unknown option '" + a + "' for " + command);
-    } else if (line.kind == CommandKind::EXPORT_UDDF && !have_diver) {
+    } else if ((line.kind == CommandKind::EXPORT_UDDF || line.kind == CommandKind::INIT) &&
+               !have_diver) {
       line.diver = a;
       have_diver = true;
+    } else if (line.kind == CommandKind::INIT && !have_second_diver) {
+      line.second_diver = a;
+      have_second_diver = true;
     } else {
       return usage_error("unexpected argument '" + a + "' for " + command);
     }
   }
   if (line.kind == CommandKind::EXPORT_UDDF && !have_diver)
     return usage_error("export uddf needs the name of a diver");
+  if (line.kind == CommandKind::INIT && !have_second_diver)
+    return usage_error("init needs the names of two divers");
   return line;
 }
 
@@ -114,6 +138,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (command == "check") {
     line.kind = CommandKind::CHECK;
     return read_options(line, arguments, 1, "check");
+  }
+  if (command == "init" || command == "tables") {
+    line.kind = command == "init" ? CommandKind::INIT : CommandKind::TABLES;
+    return read_options(line, arguments, 1, command);
   }
   if (command == "stats") {
     line.kind = CommandKind::STATS;

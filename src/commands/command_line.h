@@ -13,6 +13,8 @@ enum class CommandKind {
   EXPORT_UDDF,
   CHECK,
   STATS,
+  INIT,
+  TABLES,
 };
 
 // How the numbers of a date written D.M.YY (and the other numeric forms) are
@@ -21,8 +23,10 @@ enum class DateOrder { DMY, MDY, YMD };
 
 struct CommandLine {
   CommandKind kind = CommandKind::USAGE_ERROR;
-  std::string diver;        // export uddf: the diver whose log is exported
-  std::string output_file;  // -o FILE; empty for standard output
+  std::string diver;         // export uddf: the diver whose log is exported; init: the first diver
+  std::string second_diver;  // init
+  std::string table_name = "tables";  // init: --table NAME
+  std::string output_file;            // -o FILE; empty for standard output
   DateOrder date_order = DateOrder::DMY;
   std::string error;  // for USAGE_ERROR: what was wrong, one line
 };

@@ -11,6 +11,7 @@
 #include "commands/csv_export.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
+#include "commands/table_commands.h"
 #include "commands/uddf_export.h"
 #include "core/logbook.h"
 #include "files/safe_file.h"
@@ -125,6 +126,10 @@ int run_command(const std::vector<std::string>& arguments, CommandOutput& output
       return check_table_set(output);
     case CommandKind::STATS:
       return stats(line, output);
+    case CommandKind::INIT:
+      return init_logbook_here(line, output);
+    case CommandKind::TABLES:
+      return edit_tables(output);
     case CommandKind::USAGE_ERROR:
       break;
   }

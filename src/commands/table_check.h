@@ -30,3 +30,7 @@
 // consistent, COMMAND_FOUND_FAULTS when not; a file that cannot be read ends
 // the check with the program's status for it and the reader's message.
 int check_table_set(CommandOutput& output);
+
+// The line of the file where the reader of Table 1, 2 or 3 stops at a letter
+// that fails its check; 0 when it stops at none (or the file cannot be read).
+int table_reader_stop_line(const std::string& file, int table);

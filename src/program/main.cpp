@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "commands/table_commands.h"
 #include "program/program.h"
 #include "terminal/terminal.h"
 
@@ -9,10 +10,26 @@ static_assert(COMMAND_TABLE1_NOT_READ == EXIT_TABLE1_NOT_READ);
 static_assert(COMMAND_TABLE2_NOT_READ == EXIT_TABLE2_NOT_READ);
 static_assert(COMMAND_TABLE3_NOT_READ == EXIT_TABLE3_NOT_READ);
 
+static_assert(COMMAND_INPUT_ENDED == EXIT_INPUT_ENDED);
+static_assert(COMMAND_NO_TERMINAL == EXIT_NO_TERMINAL);
+static_assert(COMMAND_LOGBOOK_IN_USE == EXIT_LOGBOOK_IN_USE);
+
+namespace {
+
+// tavro tables takes the terminal over as the logbook does.
+bool open_terminal_for_command() {
+  return open_terminal(EXIT_INPUT_ENDED);
+}
+
+}  // namespace
+
 // Without arguments the logbook in the terminal; with any, a command, which
-// never opens the terminal.
+// opens the terminal only for the table editor.
 int main(int argc, char** argv) {
-  if (argc > 1) return run_command_line(argc, argv);
+  if (argc > 1) {
+    command_terminal = CommandTerminal{open_terminal_for_command, close_terminal};
+    return run_command_line(argc, argv);
+  }
   if (!open_terminal(EXIT_INPUT_ENDED)) return EXIT_NO_TERMINAL;
   const int status = run_program();
   close_terminal();

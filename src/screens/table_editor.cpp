@@ -28,9 +28,9 @@ struct Grid {
 };
 
 constexpr Grid GRIDS[3] = {
-    {GROUP_COUNT + 1, DEPTH_COLUMNS, 1, 0, 4, 0, 6, "Table 1: bottom times (min)"},
-    {GROUP_COUNT, GROUP_COUNT, 0, 0, 4, 0, 6, "Table 2: surface intervals (h:mm)"},
-    {DEPTH_COLUMNS, GROUP_COUNT + 1, 0, 1, 0, 6, 5, "Table 3: residual nitrogen times (min)"},
+    {GROUP_COUNT + 1, DEPTH_COLUMNS, 1, 0, 4, 0, 6, "Table 1: bottom times, min"},
+    {GROUP_COUNT, GROUP_COUNT, 0, 0, 4, 0, 6, "Table 2: surface intervals, h:mm"},
+    {DEPTH_COLUMNS, GROUP_COUNT + 1, 0, 1, 0, 6, 5, "Table 3: residual nitrogen, min"},
 };
 
 int visible_columns(const Grid& g) {
@@ -264,16 +264,17 @@ void draw_title(int table) {
     std::snprintf(count, sizeof count, "%d finding%s (%d here)", editor.findings.count,
                   editor.findings.count == 1 ? "" : "s", here);
   }
-  std::snprintf(text, sizeof text, " %s, %.30s", GRIDS[table].title,
+  const int right = static_cast<int>(std::strlen(count)) + (any_change() ? 10 : 0);
+  std::snprintf(text, sizeof text, " %s  %.40s", GRIDS[table].title,
                 editor.setup->sources[table].file_name);
   set_head_colours();
-  print_at(1, 1, text, SCREEN_COLUMNS);
-  const int length = static_cast<int>(std::strlen(count)) + (any_change() ? 11 : 0);
-  move_cursor(SCREEN_COLUMNS - length, 1);
+  print_at(1, 1, "", SCREEN_COLUMNS);
+  print_at(1, 1, text, SCREEN_COLUMNS - right - 2);
+  move_cursor(SCREEN_COLUMNS - right, 1);
   if (editor.findings.count != 0) set_finding_colours();
   print_coloured("%s", count);
   set_head_colours();
-  if (any_change()) print_coloured("  %s", "changed ");
+  if (any_change()) print_coloured("%s", "  changed ");
 }
 
 // What the cell under the cursor means, in words.
