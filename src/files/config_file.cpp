@@ -82,8 +82,7 @@ int read_name(std::FILE* file, const NameKind& name, char* field) {
                   NAME_SIZE - 1);
       return CONFIG_NAME_TOO_LONG;
     case NAME_NOT_A_FILE:
-      print_plain("\nERROR: %s name '%s' must not contain '/' nor be '.' or '..'!\n", kind,
-                  token.text);
+      print_plain("\nERROR: %s name '%s' must not contain '/'!\n", kind, token.text);
       return CONFIG_NAME_UNSAFE;
     case NAME_HAS_ZERO_BYTE:
       print_plain("\nERROR: %s name '%s' must not contain a zero byte!\n", kind, token.text);
@@ -127,9 +126,11 @@ int read_configuration(std::FILE* file) {
 
 int check_name(const char* holder, int length) {
   if (length > NAME_SIZE - 1) return NAME_TOO_LONG;
-  if (length <= 0 || static_cast<int>(std::strlen(holder)) != length) return NAME_NOT_A_FILE;
+  if (length <= 0) return NAME_NOT_A_FILE;
+  if (static_cast<int>(std::strlen(holder)) != length) return NAME_HAS_ZERO_BYTE;
+  // "." and ".." are names like any other: their files are "..dat" and
+  // "...dat" in this directory.
   if (std::strchr(holder, '/') != nullptr) return NAME_NOT_A_FILE;
-  if (std::strcmp(holder, ".") == 0 || std::strcmp(holder, "..") == 0) return NAME_NOT_A_FILE;
   return NAME_OK;
 }
 

@@ -23,8 +23,8 @@ int read_configuration_file();
 // NAME_SIZE - 1 characters.
 constexpr int NAME_OK = 0;
 constexpr int NAME_TOO_LONG = 1;       // more than NAME_SIZE - 1 characters
-constexpr int NAME_NOT_A_FILE = 2;     // '/', a zero byte, "." or "..": not a plain file here
-constexpr int NAME_HAS_ZERO_BYTE = 3;  // (tables only)
+constexpr int NAME_NOT_A_FILE = 2;     // empty or holding '/': no file in this directory
+constexpr int NAME_HAS_ZERO_BYTE = 3;  // the token holds a zero byte
 // A diver name: its data file is written, so it must name a plain file in
 // the current directory.
 int check_name(const char* holder, int length);
