@@ -11,8 +11,8 @@ const char USAGE_TEXT[] =
     "       tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]\n"
     "                                        one diver's log as UDDF 3.2\n"
     "       tavro init DIVER1 DIVER2 [--table NAME]\n"
-    "                                        a new logbook here: tavro.cfg, empty tables\n"
-    "       tavro tables                     the tables named in tavro.cfg, in an editor\n"
+    "                                        a new logbook here, its tables empty\n"
+    "       tavro tables                     the tables of tavro.cfg, in an editor\n"
     "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
@@ -29,7 +29,7 @@ const char USAGE_TEXT[] =
     "whose date cannot be read; 5 tavro.cfg not read; 6 dive data not read;\n"
     "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 73 init: a file exists\n"
     "or cannot be created; 74 output not written. tables: 1 the terminal hung up\n"
-    "(nothing more saved), 2 no terminal, 3 the logbook is in use.\n";
+    "(nothing more saved), 2 no terminal; init, tables: 3 the logbook is in use.\n";
 
 namespace {
 

@@ -1,0 +1,210 @@
+// tavro init and tavro tables in-process: the files init writes or refuses to
+// write, and the table editor on the files of a directory, with the test
+// terminal's keys.
+#include "commands/table_commands.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/logbook.h"
+#include "files/safe_file.h"
+#include "screens/table_editor.h"
+#include "tables/dive_tables.h"
+#include "tests/commands/commands_support.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/table_fixture.h"
+
+namespace {
+
+// Reads the three tables of the table name as the logbook does.
+bool read_tables_as_the_logbook(const std::string& table) {
+  reset_for_command();
+  std::snprintf(logbook.table_name, NAME_SIZE, "%s", table.c_str());
+  return read_table1() == TABLE_READ && read_table2() == TABLE_READ && read_table3() == TABLE_READ;
+}
+
+bool all_zero(const DiveTables& t) {
+  static const DiveTables zero{};
+  return std::memcmp(&t, &zero, sizeof t) == 0;
+}
+
+// tavro tables with these keys; the input ends after them.
+CommandRun run_tables(const std::vector<int>& keys, bool record_screens = false) {
+  reset_test_terminal();
+  record_screens_at_key_reads(record_screens);
+  for (int k : keys) script_key(k);
+  CommandOutput output;
+  const int status = run_command({"tables"}, output);
+  return CommandRun{status, output.out, output.err};
+}
+
+TEST(Init, WritesTheConfigurationAndEmptyTables) {
+  TempDir dir;
+  const CommandRun r = run({"init", "Ann", "Bob"});
+  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  EXPECT_EQ(read_file("tavro.cfg"), "TABLE: tables\nDIVER: Ann\nDIVER: Bob\n");
+  ASSERT_TRUE(read_tables_as_the_logbook("tables"));
+  EXPECT_TRUE(all_zero(dive_tables)) << "init wrote a value of its own";
+  EXPECT_NE(r.out.find("tavro tables"), std::string::npos);
+  EXPECT_NE(r.out.find("tavro check"), std::string::npos);
+  // The logbook reads the configuration it wrote.
+  EXPECT_EQ(run({"check"}).status, COMMAND_FOUND_FAULTS);
+}
+
+TEST(Init, NamesAsTheLogbookReadsThemAndTablesThatExistAreKept) {
+  TempDir dir;
+  write_file("own1.tab", "kept");
+  const CommandRun r = run({"init", "J\xC3\xB6rg", "Eva", "--table", "own"});
+  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  EXPECT_EQ(read_file("tavro.cfg"), "TABLE: own\nDIVER: J\x94rg\nDIVER: Eva\n");
+  EXPECT_EQ(read_file("own1.tab"), "kept");
+  EXPECT_TRUE(file_exists("own2.tab") && file_exists("own3.tab"));
+  EXPECT_NE(r.out.find("own1.tab"), std::string::npos) << r.out;
+}
+
+TEST(Init, RefusesAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {"one diver", {"init", "Ann"}, COMMAND_USAGE_ERROR},
+      {"three divers", {"init", "Ann", "Bob", "Cy"}, COMMAND_USAGE_ERROR},
+      {"a slash", {"init", "a/b", "Bob"}, COMMAND_USAGE_ERROR},
+      {"a blank", {"init", "Ann Lee", "Bob"}, COMMAND_USAGE_ERROR},
+      {"the same name twice", {"init", "Ann", "Ann"}, COMMAND_USAGE_ERROR},
+      {"40 characters", {"init", std::string(40, 'a'), "Bob"}, COMMAND_USAGE_ERROR},
+      {"no code page 437", {"init", "\xE5\x90\x8D", "Bob"}, COMMAND_USAGE_ERROR},
+      {"no UTF-8", {"init", "\xFF", "Bob"}, COMMAND_USAGE_ERROR},
+      {"an empty table name", {"init", "Ann", "Bob", "--table="}, COMMAND_USAGE_ERROR},
+      {"a table name with a blank", {"init", "Ann", "Bob", "--table", "a b"}, COMMAND_USAGE_ERROR},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const CommandRun r = run(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_TRUE(directory_names().empty()) << c.name;
+    EXPECT_FALSE(r.err.empty()) << c.name;
+  }
+  // A logbook here already.
+  TempDir dir;
+  write_file("tavro.cfg", "mine");
+  const CommandRun r = run({"init", "Ann", "Bob"});
+  EXPECT_EQ(r.status, COMMAND_FILE_EXISTS);
+  EXPECT_EQ(directory_names(), std::vector<std::string>{"tavro.cfg"});
+  EXPECT_EQ(read_file("tavro.cfg"), "mine");
+}
+
+TEST(Init, AFileThatCannotBeMadeLeavesNothingBehind) {
+  TempDir dir;
+  // The third file cannot be made: the two before it go again.
+  static int opens;
+  opens = 0;
+  file_system_calls.open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) != 0 && std::strstr(path, "tables3") != nullptr) {
+      errno = EACCES;
+      return -1;
+    }
+    ++opens;
+    return POSIX_FILE_SYSTEM_CALLS.open(path, flags, mode);
+  };
+  const CommandRun r = run({"init", "Ann", "Bob"});
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+  EXPECT_EQ(r.status, COMMAND_FILE_EXISTS) << r.err;
+  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_GT(opens, 0);
+  EXPECT_TRUE(directory_names().empty());
+}
+
+std::vector<int> typed(const std::string& text) {
+  std::vector<int> keys;
+  for (char c : text) keys.push_back(static_cast<unsigned char>(c));
+  return keys;
+}
+
+TEST(Tables, MissingFilesOpenEmptyAndASaveWritesThemForTheReaders) {
+  TempDir dir;
+  write_file("tavro.cfg", "TABLE: mine DIVER: Ann DIVER: Bob\n");
+  // Table 1's depths across, then the 10 m column down.
+  std::vector<int> keys{KC_UP};
+  for (int i = 0; i < DEPTH_COLUMNS; ++i) {
+    for (int k : typed(std::to_string(10 + 3 * i))) keys.push_back(k);
+    keys.push_back(KC_RIGHT);
+  }
+  keys.push_back(KC_HOME);
+  keys.push_back(KC_DOWN);
+  for (int g = 0; g < GROUP_COUNT; ++g) {
+    for (int k : typed(std::to_string(10 * (g + 1)))) keys.push_back(k);
+    keys.push_back(KC_ENTER);
+  }
+  for (int k : {KC_F2, static_cast<int>('y'), KC_ESC}) keys.push_back(k);
+  const CommandRun r = run_tables(keys);
+  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  EXPECT_NE(r.out.find("Saved mine1.tab, mine2.tab, mine3.tab."), std::string::npos) << r.out;
+  ASSERT_TRUE(read_tables_as_the_logbook("mine"));
+  for (int i = 0; i < DEPTH_COLUMNS; ++i) EXPECT_EQ(dive_tables.table1_depths[i], 10 + 3 * i);
+  for (int g = 0; g < GROUP_COUNT; ++g) EXPECT_EQ(dive_tables.table1_times[g][0], 10 * (g + 1));
+  EXPECT_EQ(dive_tables.table1_times[0][1], 0);
+  // The check of the files finds what the editor showed: the other columns
+  // are empty, so nothing there; Table 2 still all 0.
+  const CommandRun check = run({"check"});
+  EXPECT_EQ(check.status, COMMAND_FOUND_FAULTS);
+  EXPECT_EQ(check.out.find("mine1.tab"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("mine2.tab:3: starting group B"), std::string::npos);
+}
+
+TEST(Tables, AnUnreadableFileOpensWithWhereItStoppedAndStaysUnlessSaved) {
+  TempDir dir;
+  write_fixture_config("t");
+  write_fixture_tables("t");
+  std::string t1 = read_file("t1.tab");
+  t1.replace(t1.find("\nD"), 2, "\nd");
+  write_file("t1.tab", t1);
+  const int line = 5;  // the depths, A, B, C, then d
+  const CommandRun r = run_tables({'7', KC_ENTER, KC_ESC, 'y'}, true);
+  record_screens_at_key_reads(false);
+  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  ASSERT_FALSE(screens_at_key_reads().empty());
+  const std::string first = screens_at_key_reads()[0];
+  EXPECT_NE(first.find("t1.tab:" + std::to_string(line) +
+                       ": ERROR! Expected pressure group 'D' but found 'd' in first column"),
+            std::string::npos)
+      << first;
+  // What was read before the fault is there to edit.
+  EXPECT_NE(first.find(" C     36"), std::string::npos) << first;
+  EXPECT_EQ(read_file("t1.tab"), t1) << "left without saving, yet written";
+}
+
+TEST(Tables, AHangUpWithUnsavedChangesWritesNothing) {
+  TempDir dir;
+  write_fixture_config("t");
+  write_fixture_tables("t");
+  const auto before = directory_contents();
+  const CommandRun r = run_tables({'7', KC_ENTER, KC_TAB, '8'});
+  EXPECT_EQ(r.status, COMMAND_INPUT_ENDED);
+  EXPECT_EQ(directory_contents(), before);
+}
+
+TEST(Tables, ALogbookInUseIsNotOpened) {
+  TempDir dir;
+  write_fixture_config("t");
+  write_fixture_tables("t");
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  const CommandRun r = run_tables({'7', KC_ENTER, KC_F2, 'y'});
+  close(fd);
+  EXPECT_EQ(r.status, COMMAND_LOGBOOK_IN_USE);
+  EXPECT_EQ(keys_read(), 0);
+  EXPECT_FALSE(r.err.empty());
+}
+
+}  // namespace
