@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A new logbook without a text editor: tavro init in an empty directory, the
+# table editor in the terminal (the depths of Table 1 and its first column
+# typed whole, saved after the question), the files read back by tavro check;
+# the editor and the logbook never run on one logbook at once; a hang-up with
+# changes not saved writes nothing.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+(cd "$E2E_WORK" && "$E2E_TAVRO" init Ann Bob >/dev/null) || e2e_fail "tavro init failed"
+
+e2e_start_command "$E2E_TAVRO" tables
+e2e_wait_text "Table 1: bottom times" || e2e_fail "the editor did not appear"
+e2e_has_text "tables1.tab" || e2e_fail "no file name in the title"
+
+# The depths across: Up to the head row, each depth and a cursor key.
+e2e_keys Up
+for depth in 9 12 15 18 21 24 27 30 33 36 39 42; do e2e_keys -l "$depth"; e2e_keys Right; done
+# Group A to Z of 9 m down, one Enter per cell.
+e2e_keys Home Down
+for g in $(seq 1 26); do e2e_keys -l "$((g * 10))"; e2e_keys Enter; done
+e2e_wait_text " Z    260" || e2e_fail "the column did not take its values"
+e2e_has_text "changed" || e2e_fail "no mark of the changes"
+e2e_has_text "Table 1, 9 m, group Z: the longest time at 9 m that still ends in Z" ||
+  e2e_fail "no words for the cell"
+
+e2e_keys F2
+e2e_wait_text "Save the tables? (Y/N)" || e2e_fail "F2 did not ask"
+e2e_keys y
+e2e_wait_text "Saved tables1.tab." || e2e_fail "no word of the save"
+e2e_keys Escape
+e2e_wait_exit || e2e_fail "Esc after the save did not leave"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "status $E2E_STATUS"
+
+# Read back: the check reads the three files and has nothing to say about
+# Table 1 (its other columns are still empty, which is no fault).
+out=$(cd "$E2E_WORK" && "$E2E_TAVRO" check)
+status=$?
+[ "$status" = 1 ] || e2e_fail "tavro check ended with $status"
+grep -q '^tables1.tab' <<<"$out" && e2e_fail "check finds faults in Table 1: $out"
+grep -q '^tables2.tab:3: starting group B' <<<"$out" || e2e_fail "check did not read Table 2"
+column=$(awk 'NR > 1 { printf "%s%s", sep, $2; sep = " " }' "$E2E_WORK/tables1.tab")
+[ "$column" = "$(seq -s ' ' 10 10 260)" ] || e2e_fail "the column in the file: $column"
+depths=$(awk 'NR == 1 { $1 = $1; print }' "$E2E_WORK/tables1.tab")
+[ "$depths" = "9 12 15 18 21 24 27 30 33 36 39 42" ] || e2e_fail "the depths in the file: $depths"
+
+# The logbook running: the editor does not open.
+cp "$E2E_DIR"/fixture/* "$E2E_WORK"/
+sums=$(cd "$E2E_WORK" && md5sum ./*)
+e2e_tmux kill-session -t e2e
+E2E_TARGET=first
+e2e_start
+e2e_wait_text "(  0')" || e2e_fail "the logbook did not start"
+E2E_TARGET=e2e
+e2e_start_watched "$E2E_TAVRO" tables
+e2e_wait_watched_exit || e2e_fail "tavro tables beside the logbook did not end"
+[ "$E2E_STATUS" = 3 ] || e2e_fail "tavro tables beside the logbook: status $E2E_STATUS"
+e2e_history_has "in use by another TAVRO" || e2e_fail "no word of the logbook in use"
+E2E_TARGET=first
+e2e_keys Escape
+e2e_wait_text "Quit program without saving data???" || e2e_fail "no quit prompt"
+e2e_keys y
+e2e_wait_exit || e2e_fail "the logbook did not end"
+
+# The editor running: the logbook does not start; then a hang-up with a
+# change typed and taken ends the editor with nothing written.
+e2e_tmux kill-session -t e2e
+e2e_tmux kill-session -t first
+E2E_TARGET=editor
+e2e_start_command "$E2E_TAVRO" tables
+e2e_wait_text "Table 1: bottom times" || e2e_fail "the editor did not start again"
+E2E_TARGET=e2e
+e2e_start_watched
+e2e_wait_watched_exit || e2e_fail "the logbook beside the editor did not end"
+[ "$E2E_STATUS" = 3 ] || e2e_fail "the logbook beside the editor: status $E2E_STATUS"
+E2E_TARGET=editor
+e2e_keys -l 77
+e2e_keys Enter Tab
+e2e_wait_text "changed" || e2e_fail "the change was not taken"
+pid=$(e2e_pid)
+e2e_tmux kill-session -t editor
+e2e_poll 3 e2e_process_ended "$pid" || e2e_fail "the editor still runs 3 s after the hang-up"
+[ "$(cd "$E2E_WORK" && md5sum ./*)" = "$sums" ] || e2e_fail "the hang-up wrote a file"
+e2e_pass
