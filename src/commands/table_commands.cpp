@@ -73,10 +73,10 @@ std::string name_fault(const std::string& name, bool is_table, std::string& cp43
   char holder[NAME_SIZE] = {};
   std::strncpy(holder, cp437.c_str(), NAME_SIZE - 1);
   const int length = static_cast<int>(cp437.size());
-  const int check = is_table ? check_table_name(holder, length) : check_name(holder, length);
-  if (check == NAME_TOO_LONG)
+  const NameCheck check = is_table ? check_table_name(holder, length) : check_name(holder, length);
+  if (check == NameCheck::TOO_LONG)
     return "is longer than " + std::to_string(NAME_SIZE - 1) + " characters";
-  if (check != NAME_OK) return "cannot be the name of a file in this directory";
+  if (check != NameCheck::OK) return "cannot be the name of a file in this directory";
   return "";
 }
 
@@ -86,24 +86,27 @@ bool exists(const std::string& name) {
 }
 
 // The result of replace_file as a status and a message.
-int write_new_file(const std::string& name, const std::string& text, CommandOutput& output) {
+CommandStatus write_new_file(const std::string& name, const std::string& text,
+                             CommandOutput& output) {
   errno = 0;
-  const int result = replace_file(name.c_str(), text.data(), text.size());
-  if (result == FILE_REPLACED || result == FILE_NOT_DURABLE) return COMMAND_DONE;
+  const FileReplace result = replace_file(name.c_str(), text.data(), text.size());
+  if (result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE)
+    return CommandStatus::DONE;
   output.err +=
       "tavro: cannot write '" + utf8_of_cp437(name) + "' (" + std::strerror(errno) + ")\n";
-  return result == FILE_NOT_REPLACED ? COMMAND_FILE_EXISTS : COMMAND_OUTPUT_NOT_WRITTEN;
+  return result == FileReplace::NOT_REPLACED ? CommandStatus::FILE_EXISTS
+                                             : CommandStatus::OUTPUT_NOT_WRITTEN;
 }
 
 // The lock, or the holder's message and the status.
 bool take_lock(CommandOutput& output) {
   clear_reader_messages();
-  if (lock_logbook() == LOGBOOK_LOCKED) return true;
+  if (lock_logbook() == LogbookLock::LOCKED) return true;
   for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
   return false;
 }
 
-int init_locked(const CommandLine& line, CommandOutput& output) {
+CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
   std::string divers[2];
   std::string table;
   const std::string given[2] = {line.diver, line.second_diver};
@@ -111,23 +114,23 @@ int init_locked(const CommandLine& line, CommandOutput& output) {
     const std::string fault = name_fault(given[d], false, divers[d]);
     if (!fault.empty()) {
       output.err += "tavro: the diver name '" + given[d] + "' " + fault + "; nothing was written\n";
-      return COMMAND_USAGE_ERROR;
+      return CommandStatus::USAGE_ERROR;
     }
   }
   if (divers[0] == divers[1]) {
     output.err += "tavro: the two divers need names of their own; nothing was written\n";
-    return COMMAND_USAGE_ERROR;
+    return CommandStatus::USAGE_ERROR;
   }
   const std::string table_fault = name_fault(line.table_name, true, table);
   if (!table_fault.empty()) {
     output.err += "tavro: the table name '" + line.table_name + "' " + table_fault +
                   "; nothing was written\n";
-    return COMMAND_USAGE_ERROR;
+    return CommandStatus::USAGE_ERROR;
   }
   if (exists(CONFIGURATION_FILE_NAME)) {
     output.err += std::string("tavro: ") + CONFIGURATION_FILE_NAME +
                   " exists already: this directory has a logbook; nothing was written\n";
-    return COMMAND_FILE_EXISTS;
+    return CommandStatus::FILE_EXISTS;
   }
 
   static DiveTables empty;
@@ -142,9 +145,9 @@ int init_locked(const CommandLine& line, CommandOutput& output) {
     }
     static char text[TABLE_TEXT_SIZE];
     const int length = table_file_text(empty, k, text, sizeof text);
-    const int status =
+    const CommandStatus status =
         write_new_file(name, std::string(text, static_cast<std::size_t>(length)), output);
-    if (status != COMMAND_DONE) {
+    if (status != CommandStatus::DONE) {
       // What was written so far goes again: nothing is left half made.
       for (const std::string& done : written)
         if (!done.empty()) unlink(done.c_str());
@@ -155,8 +158,8 @@ int init_locked(const CommandLine& line, CommandOutput& output) {
   }
   const std::string configuration =
       "TABLE: " + table + "\nDIVER: " + divers[0] + "\nDIVER: " + divers[1] + "\n";
-  const int status = write_new_file(CONFIGURATION_FILE_NAME, configuration, output);
-  if (status != COMMAND_DONE) {
+  const CommandStatus status = write_new_file(CONFIGURATION_FILE_NAME, configuration, output);
+  if (status != CommandStatus::DONE) {
     for (const std::string& done : written)
       if (!done.empty()) unlink(done.c_str());
     output.err += "tavro: nothing was written\n";
@@ -176,7 +179,7 @@ int init_locked(const CommandLine& line, CommandOutput& output) {
       "  tavro tables   type in the three tables of your dive table set\n"
       "  tavro check    check them\n"
       "  tavro          the logbook (it offers to begin each diver's log)\n";
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
 // ---- tavro tables --------------------------------------------------------------
@@ -194,14 +197,16 @@ bool save_tables(const DiveTables& tables, const bool write[3], char* message, i
     const int length = table_file_text(tables, k, text, sizeof text);
     errno = 0;
     hold_termination();
-    const int result =
-        length < 0 ? FILE_WRITE_FAILED : replace_file(name, text, static_cast<std::size_t>(length));
+    const FileReplace result = length < 0
+                                   ? FileReplace::WRITE_FAILED
+                                   : replace_file(name, text, static_cast<std::size_t>(length));
     release_termination();
-    if (result == FILE_REPLACED || result == FILE_NOT_DURABLE) {
+    if (result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE) {
       done += std::string(done.empty() ? "" : ", ") + name;
     } else if (failed.empty()) {
-      failed = std::string(name) + " not saved (" + std::strerror(errno) +
-               (result == FILE_REWRITE_FAILED ? "; it may be left short)" : "; left as it was)");
+      failed =
+          std::string(name) + " not saved (" + std::strerror(errno) +
+          (result == FileReplace::REWRITE_FAILED ? "; it may be left short)" : "; left as it was)");
     }
   }
   std::string text = done.empty() ? "" : "Saved " + done + ".";
@@ -223,8 +228,8 @@ void read_table_for_editor(int k, TableSource& source) {
     return;
   }
   clear_reader_messages();
-  int (*const readers[3])() = {read_table1, read_table2, read_table3};
-  if (readers[k - 1]() == TABLE_READ) {
+  TableRead (*const readers[3])() = {read_table1, read_table2, read_table3};
+  if (readers[k - 1]() == TableRead::READ) {
     source.state = TableFileState::READ;
     return;
   }
@@ -240,9 +245,9 @@ void read_table_for_editor(int k, TableSource& source) {
   std::snprintf(source.note, sizeof source.note, "%s: %s", where.c_str(), shown.c_str());
 }
 
-int edit_locked(CommandOutput& output) {
-  const int configuration = read_configuration_for_command(output);
-  if (configuration != COMMAND_DONE) return configuration;
+CommandStatus edit_locked(CommandOutput& output) {
+  const CommandStatus configuration = read_configuration_for_command(output);
+  if (configuration != CommandStatus::DONE) return configuration;
   static TableEditorSetup setup;
   setup = TableEditorSetup{};
   setup.tables = &dive_tables;
@@ -252,33 +257,33 @@ int edit_locked(CommandOutput& output) {
 
   normal_video();
   clear_screen();
-  if (!command_terminal.open()) return COMMAND_NO_TERMINAL;
+  if (!command_terminal.open()) return CommandStatus::NO_TERMINAL;
   const TableEditorEnd end = run_table_editor(setup);
   command_terminal.close();
   if (!saved_message.empty()) output.out += "tavro tables: " + utf8_of_cp437(saved_message) + "\n";
   if (end == TableEditorEnd::INPUT_ENDED) {
     output.err += "tavro tables: the input ended; changes not saved were dropped\n";
-    return COMMAND_INPUT_ENDED;
+    return CommandStatus::INPUT_ENDED;
   }
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
 }  // namespace
 
 CommandTerminal command_terminal = {test_terminal_open, test_terminal_close};
 
-int init_logbook_here(const CommandLine& line, CommandOutput& output) {
+CommandStatus init_logbook_here(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  if (!take_lock(output)) return COMMAND_LOGBOOK_IN_USE;
-  const int status = init_locked(line, output);
+  if (!take_lock(output)) return CommandStatus::LOGBOOK_IN_USE;
+  const CommandStatus status = init_locked(line, output);
   unlock_logbook();
   return status;
 }
 
-int edit_tables(CommandOutput& output) {
+CommandStatus edit_tables(CommandOutput& output) {
   reset_for_command();
-  if (!take_lock(output)) return COMMAND_LOGBOOK_IN_USE;
-  const int status = edit_locked(output);
+  if (!take_lock(output)) return CommandStatus::LOGBOOK_IN_USE;
+  const CommandStatus status = edit_locked(output);
   unlock_logbook();
   return status;
 }

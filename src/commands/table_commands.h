@@ -21,7 +21,7 @@ extern CommandTerminal command_terminal;
 
 // Writes tavro.cfg naming the two divers and the table name, and the three
 // table files that do not exist yet, every entry 0.
-int init_logbook_here(const CommandLine& line, CommandOutput& output);
+CommandStatus init_logbook_here(const CommandLine& line, CommandOutput& output);
 
 // Runs the table editor in the terminal, with the logbook locked.
-int edit_tables(CommandOutput& output);
+CommandStatus edit_tables(CommandOutput& output);

@@ -28,7 +28,8 @@ namespace {
 bool read_tables_as_the_logbook(const std::string& table) {
   reset_for_command();
   std::snprintf(logbook.table_name, NAME_SIZE, "%s", table.c_str());
-  return read_table1() == TABLE_READ && read_table2() == TABLE_READ && read_table3() == TABLE_READ;
+  return read_table1() == TableRead::READ && read_table2() == TableRead::READ &&
+         read_table3() == TableRead::READ;
 }
 
 bool all_zero(const DiveTables& t) {
@@ -42,28 +43,28 @@ CommandRun run_tables(const std::vector<int>& keys, bool record_screens = false)
   record_screens_at_key_reads(record_screens);
   for (int k : keys) script_key(k);
   CommandOutput output;
-  const int status = run_command({"tables"}, output);
+  const int status = exit_status_of(run_command({"tables"}, output));
   return CommandRun{status, output.out, output.err};
 }
 
 TEST(Init, WritesTheConfigurationAndEmptyTables) {
   TempDir dir;
   const CommandRun r = run({"init", "Ann", "Bob"});
-  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
   EXPECT_EQ(read_file("tavro.cfg"), "TABLE: tables\nDIVER: Ann\nDIVER: Bob\n");
   ASSERT_TRUE(read_tables_as_the_logbook("tables"));
   EXPECT_TRUE(all_zero(dive_tables)) << "init wrote a value of its own";
   EXPECT_NE(r.out.find("tavro tables"), std::string::npos);
   EXPECT_NE(r.out.find("tavro check"), std::string::npos);
   // The logbook reads the configuration it wrote.
-  EXPECT_EQ(run({"check"}).status, COMMAND_FOUND_FAULTS);
+  EXPECT_EQ(run({"check"}).status, exit_status_of(CommandStatus::FOUND_FAULTS));
 }
 
 TEST(Init, NamesAsTheLogbookReadsThemAndTablesThatExistAreKept) {
   TempDir dir;
   write_file("own1.tab", "kept");
   const CommandRun r = run({"init", "J\xC3\xB6rg", "Eva", "--table", "own"});
-  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
   EXPECT_EQ(read_file("tavro.cfg"), "TABLE: own\nDIVER: J\x94rg\nDIVER: Eva\n");
   EXPECT_EQ(read_file("own1.tab"), "kept");
   EXPECT_TRUE(file_exists("own2.tab") && file_exists("own3.tab"));
@@ -77,16 +78,24 @@ TEST(Init, RefusesAndWritesNothing) {
     int status;
   };
   const Case cases[] = {
-      {"one diver", {"init", "Ann"}, COMMAND_USAGE_ERROR},
-      {"three divers", {"init", "Ann", "Bob", "Cy"}, COMMAND_USAGE_ERROR},
-      {"a slash", {"init", "a/b", "Bob"}, COMMAND_USAGE_ERROR},
-      {"a blank", {"init", "Ann Lee", "Bob"}, COMMAND_USAGE_ERROR},
-      {"the same name twice", {"init", "Ann", "Ann"}, COMMAND_USAGE_ERROR},
-      {"40 characters", {"init", std::string(40, 'a'), "Bob"}, COMMAND_USAGE_ERROR},
-      {"no code page 437", {"init", "\xE5\x90\x8D", "Bob"}, COMMAND_USAGE_ERROR},
-      {"no UTF-8", {"init", "\xFF", "Bob"}, COMMAND_USAGE_ERROR},
-      {"an empty table name", {"init", "Ann", "Bob", "--table="}, COMMAND_USAGE_ERROR},
-      {"a table name with a blank", {"init", "Ann", "Bob", "--table", "a b"}, COMMAND_USAGE_ERROR},
+      {"one diver", {"init", "Ann"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"three divers", {"init", "Ann", "Bob", "Cy"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"a slash", {"init", "a/b", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"a blank", {"init", "Ann Lee", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"the same name twice", {"init", "Ann", "Ann"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"40 characters",
+       {"init", std::string(40, 'a'), "Bob"},
+       exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"no code page 437",
+       {"init", "\xE5\x90\x8D", "Bob"},
+       exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"no UTF-8", {"init", "\xFF", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"an empty table name",
+       {"init", "Ann", "Bob", "--table="},
+       exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"a table name with a blank",
+       {"init", "Ann", "Bob", "--table", "a b"},
+       exit_status_of(CommandStatus::USAGE_ERROR)},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -99,7 +108,7 @@ TEST(Init, RefusesAndWritesNothing) {
   TempDir dir;
   write_file("tavro.cfg", "mine");
   const CommandRun r = run({"init", "Ann", "Bob"});
-  EXPECT_EQ(r.status, COMMAND_FILE_EXISTS);
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::FILE_EXISTS));
   EXPECT_EQ(directory_names(), std::vector<std::string>{"tavro.cfg"});
   EXPECT_EQ(read_file("tavro.cfg"), "mine");
 }
@@ -119,7 +128,7 @@ TEST(Init, AFileThatCannotBeMadeLeavesNothingBehind) {
   };
   const CommandRun r = run({"init", "Ann", "Bob"});
   file_system_calls = POSIX_FILE_SYSTEM_CALLS;
-  EXPECT_EQ(r.status, COMMAND_FILE_EXISTS) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::FILE_EXISTS)) << r.err;
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
   EXPECT_GT(opens, 0);
   EXPECT_TRUE(directory_names().empty());
@@ -148,7 +157,7 @@ TEST(Tables, MissingFilesOpenEmptyAndASaveWritesThemForTheReaders) {
   }
   for (int k : {KC_F2, static_cast<int>('y'), KC_ESC}) keys.push_back(k);
   const CommandRun r = run_tables(keys);
-  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
   EXPECT_NE(r.out.find("Saved mine1.tab, mine2.tab, mine3.tab."), std::string::npos) << r.out;
   ASSERT_TRUE(read_tables_as_the_logbook("mine"));
   for (int i = 0; i < DEPTH_COLUMNS; ++i) EXPECT_EQ(dive_tables.table1_depths[i], 10 + 3 * i);
@@ -157,7 +166,7 @@ TEST(Tables, MissingFilesOpenEmptyAndASaveWritesThemForTheReaders) {
   // The check of the files finds what the editor showed: the other columns
   // are empty, so nothing there; Table 2 still all 0.
   const CommandRun check = run({"check"});
-  EXPECT_EQ(check.status, COMMAND_FOUND_FAULTS);
+  EXPECT_EQ(check.status, exit_status_of(CommandStatus::FOUND_FAULTS));
   EXPECT_EQ(check.out.find("mine1.tab"), std::string::npos) << check.out;
   EXPECT_NE(check.out.find("mine2.tab:3: starting group B"), std::string::npos);
 }
@@ -172,7 +181,7 @@ TEST(Tables, AnUnreadableFileOpensWithWhereItStoppedAndStaysUnlessSaved) {
   const int line = 5;  // the depths, A, B, C, then d
   const CommandRun r = run_tables({'7', KC_ENTER, KC_ESC, 'y'}, true);
   record_screens_at_key_reads(false);
-  EXPECT_EQ(r.status, COMMAND_DONE) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
   ASSERT_FALSE(screens_at_key_reads().empty());
   const std::string first = screens_at_key_reads()[0];
   EXPECT_NE(first.find("t1.tab:" + std::to_string(line) +
@@ -190,7 +199,7 @@ TEST(Tables, AHangUpWithUnsavedChangesWritesNothing) {
   write_fixture_tables("t");
   const auto before = directory_contents();
   const CommandRun r = run_tables({'7', KC_ENTER, KC_TAB, '8'});
-  EXPECT_EQ(r.status, COMMAND_INPUT_ENDED);
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::INPUT_ENDED));
   EXPECT_EQ(directory_contents(), before);
 }
 
@@ -202,7 +211,7 @@ TEST(Tables, ALogbookInUseIsNotOpened) {
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   const CommandRun r = run_tables({'7', KC_ENTER, KC_F2, 'y'});
   close(fd);
-  EXPECT_EQ(r.status, COMMAND_LOGBOOK_IN_USE);
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::LOGBOOK_IN_USE));
   EXPECT_EQ(keys_read(), 0);
   EXPECT_FALSE(r.err.empty());
 }

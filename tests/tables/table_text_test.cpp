@@ -31,9 +31,9 @@ DiveTables written_and_read(const DiveTables& tables) {
   }
   reset_program_state();
   std::strcpy(logbook.table_name, "w");
-  EXPECT_EQ(read_table1(), TABLE_READ);
-  EXPECT_EQ(read_table2(), TABLE_READ);
-  EXPECT_EQ(read_table3(), TABLE_READ);
+  EXPECT_EQ(read_table1(), TableRead::READ);
+  EXPECT_EQ(read_table2(), TableRead::READ);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   return dive_tables;
 }
 
