@@ -534,6 +534,53 @@ int main(int argc, char** argv) {
       fs::remove_all(dir);
     }
   }
+  // The table editor on the sample's tables: single keys, then a column of
+  // Table 1 typed in one write.
+  std::vector<Figure> editor_figures;
+  std::vector<BurstFigure> editor_bursts;
+  {
+    fs::path dir;
+    Run r;
+    if (copy_sample(sample, dir) && start(r, binary, dir, term, nullptr, "tables")) {
+      bool shown = false;
+      for (double give_up = now_ms() + 10000; now_ms() < give_up && !r.ended && !shown;) {
+        drain(r, 200, 100);
+        shown = r.terminal.row_text(0).find("Table 1") != std::string::npos;
+      }
+      drain(r, 0, 300);
+      auto step = [&](const std::string& what, const std::string& keys) {
+        const Screen before = r.terminal.screen();
+        r.captured.clear();
+        send(r, keys);
+        const long bytes = drain(r, 3000, 250);
+        if (what.empty()) return;
+        editor_figures.push_back({what, bytes, changed_cells(before, r.terminal.screen())});
+        if (show_screens) print_screen(r.terminal, what.c_str());
+        if (show_bytes) print_bytes(r.captured, what.c_str());
+      };
+      if (shown) {
+        step("a digit typed into a cell", "7");
+        step("Enter: the value taken, one cell down", "\r");
+        step("cursor step between two cells", right);
+        step("full redraw: Tab, the next table", "\t");
+        step("", "\t");
+        step("", "\t");
+        const Screen before = r.terminal.screen();
+        r.captured.clear();
+        std::string column;
+        for (int g = 0; g < 20; ++g) column += std::to_string(100 + g) + "\r";
+        send(r, column);
+        const long bytes = drain(r, 5000, 400);
+        editor_bursts.push_back({"20 values and Enter keys in one write", bytes,
+                                 change_between(before, r.terminal.screen()), 0});
+        if (show_screens) print_screen(r.terminal, "a column typed");
+      }
+      rusage u{};
+      quit(r, u);  // Esc, then y: leave without saving
+    }
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
   double peak_kib = static_cast<double>(usage.ru_maxrss);
   const double run_cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
                          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
@@ -595,6 +642,32 @@ int main(int argc, char** argv) {
   if (bursts.size() != 4) {
     all_met = false;
     std::printf("the bursts could not all be measured\n");
+  }
+  std::printf("\nThe table editor (tavro tables) on the sample's tables\n\n");
+  for (const Figure& f : editor_figures) {
+    std::string target;
+    if (f.what.rfind("full redraw", 0) == 0) {
+      const bool met = f.bytes <= 6 * 1024;
+      all_met = all_met && met;
+      target = std::string("6144") + (met ? "  met" : "  MISSED");
+    } else {
+      const long limit = 4L * f.cells + 40;
+      const bool met = f.bytes <= limit;
+      all_met = all_met && met;
+      target = "4 x cells + 40 = " + std::to_string(limit) + (met ? "  met" : "  MISSED");
+    }
+    std::printf("%-40s %7ld %8d   %s\n", f.what.c_str(), f.bytes, f.cells, target.c_str());
+  }
+  for (const BurstFigure& b : editor_bursts) {
+    const long limit = 2L * b.change.bound();
+    const bool met = b.bytes <= limit;
+    all_met = all_met && met;
+    std::printf("%-40s %7ld %8d %6d   2 x bound = %ld  %s\n", b.what.c_str(), b.bytes,
+                b.change.cells, b.change.bound(), limit, met ? "met" : "MISSED");
+  }
+  if (editor_figures.size() != 4 || editor_bursts.size() != 1) {
+    all_met = false;
+    std::printf("the table editor could not be measured\n");
   }
   std::printf(
       "\nA key held over a slow link (2 KB/s): Left 30 times a second for 2.7 s, then Right\n"

@@ -745,7 +745,7 @@ inline void stop(Run& run) {
 // could not be started. prepare, if given, runs in the child just before the
 // program starts (to set up signals or the terminal as a parent might).
 inline bool start(Run& run, const fs::path& binary, const fs::path& dir, const std::string& term,
-                  void (*prepare)() = nullptr) {
+                  void (*prepare)() = nullptr, const char* command = nullptr) {
   winsize size{};
   size.ws_row = ROWS;
   size.ws_col = COLUMNS;
@@ -761,7 +761,7 @@ inline bool start(Run& run, const fs::path& binary, const fs::path& dir, const s
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("TMUX");
     if (prepare != nullptr) prepare();
-    execl(binary.c_str(), "tavro", static_cast<char*>(nullptr));
+    execl(binary.c_str(), "tavro", command, static_cast<char*>(nullptr));
     _exit(127);
   }
   return true;
