@@ -606,10 +606,12 @@ TableEditorEnd run_table_editor(TableEditorSetup& setup) {
         if (editor.typing && editor.entry_length > 0) --editor.entry_length;
         break;
       case KC_DEL:
-        if (!type_key('0')) {
-          warning_tone();
-        } else {
+        // An empty entry: taken, it is 0.
+        if (cell_is_read(editor.table, c.row, c.column)) {
+          editor.typing = true;
           editor.entry_length = 0;
+        } else {
+          warning_tone();
         }
         break;
       case KC_ESC:

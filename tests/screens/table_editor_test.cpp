@@ -184,7 +184,8 @@ TEST_F(TableEditorTest, Table2TakesHoursAndMinutesEitherWay) {
       {"a cursor key takes it too", {'2', ':', '0', '5', KC_UP}, 205},
       {"Esc cancels", {'7', '7', KC_ESC}, 100},
       {"Backspace edits", {'4', '5', KC_BACKSPACE, ':', '1', '0', KC_ENTER}, 410},
-      {"Del clears what is typed", {'4', '5', KC_DEL, KC_ENTER}, 0},
+      {"Del clears what is typed", {'4', '5', '6', '7', KC_DEL, '3', KC_ENTER}, 3},
+      {"Del alone is 0", {KC_DEL, KC_ENTER}, 0},
       {"minutes take two digits at most", {'1', ':', '2', '3', '4', KC_ENTER}, 123},
   };
   for (const EntryCase& c : cases) {
