@@ -176,6 +176,58 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
       {"Table 3 ends early", [](Tables& t) { t.t3.pop_back(); },
        "t3.tab:12: the file ends in depth row 12, after 0 of its 27 numbers; the missing ones "
        "read as 0"},
+      // Negative times, reported as themselves and left out of the order
+      // around them.
+      {"Table 1 negative time", [](Tables& t) { t1_time(t, 'A', 0) = std::string("-5"); },
+       "t1.tab:2: at 10 m, group A allows -5 min, a negative time"},
+      {"Table 3 negative time", [](Tables& t) { t3_time(t, 0, 'A') = std::string("-3"); },
+       "t3.tab:2: at 10 m, group A gives -3 min, a negative time"},
+      // Faults of structure in the tables with letters: at their own line,
+      // not as the letter check that they upset.
+      {"Table 1 word for a number", [](Tables& t) { t1_time(t, 'D', 5) = std::string("eleven"); },
+       "t1.tab:5: 'eleven' is not a number"},
+      {"Table 1 row with a number too many", [](Tables& t) { t.t1[2].push_back("99"); },
+       "t1.tab:3: row B has 13 times, 12 expected"},
+      {"Table 1 depth row with a number too many", [](Tables& t) { t.t1[0].push_back("45"); },
+       "t1.tab:1: the depth row has 13 depths, 12 expected"},
+      {"Table 1 last row with numbers too many",
+       [](Tables& t) {
+         t.t1[26].push_back("999");
+         t.t1.push_back({"5"});
+       },
+       "t1.tab:27: row Z has 14 times, 12 expected"},
+      {"Table 1 ends after a row", [](Tables& t) { t.t1.resize(14); },
+       "t1.tab:14: the file ends before row N"},
+      {"Table 2 word for a number", [](Tables& t) { t2_interval(t, 'C', 'Z') = std::string("ab"); },
+       "t2.tab:4: 'ab' is not a number"},
+      {"Table 2 row with a number too many", [](Tables& t) { t.t2[5].push_back("9999"); },
+       "t2.tab:6: row E has 27 intervals, 26 expected"},
+      {"Table 2 ends after a row", [](Tables& t) { t.t2.resize(10); },
+       "t2.tab:10: the file ends before row J"},
+      {"Table 2 ends in the first line",
+       [](Tables& t) {
+         t.t2 = {{"Z", "Y", "X"}};
+       },
+       "t2.tab:1: the file ends before the first line is complete, after 3 of its 26 letters"},
+      // Table 3 has no letters between its rows: a row one to a line that is
+      // short or long is found by its line, and nothing after it is judged.
+      {"Table 3 row one number short", [](Tables& t) { t.t3[3].pop_back(); },
+       "t3.tab:4: depth row 3 has 26 numbers, 27 expected"},
+      {"Table 3 row one number long", [](Tables& t) { t.t3[3].push_back("1"); },
+       "t3.tab:4: depth row 3 has 28 numbers, 27 expected"},
+      {"Table 3 two rows at fault",
+       [](Tables& t) {
+         t.t3[3].pop_back();
+         t.t3[8].push_back("7");
+       },
+       "t3.tab:4: depth row 3 has 26 numbers, 27 expected\n"
+       "t3.tab:9: depth row 8 has 28 numbers, 27 expected"},
+      {"Table 3 numbers after the last row, rows not one to a line",
+       [](Tables& t) {
+         t.t3[1].insert(t.t3[1].begin() + 10, std::string("\n"));
+         t.t3.push_back({"8"});
+       },
+       "t3.tab:15: 1 number after the last depth row: a row has too many"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -215,8 +267,8 @@ TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
   } cases[] = {
       {"Table 1 row letter", [](Tables& t) { t.t1[3][0] = std::string("c"); }, 7,
        "t1.tab:4: ERROR! Expected pressure group 'C' but found 'c' in first column\n"},
-      {"Table 1 row with a 13th number", [](Tables& t) { t.t1[2].push_back("99"); }, 7,
-       "t1.tab:3: ERROR! Expected pressure group 'C' but found '9' in first column\n"},
+      {"Table 1 row letter missing", [](Tables& t) { t.t1[3].erase(t.t1[3].begin()); }, 7,
+       "t1.tab:4: ERROR! Expected pressure group 'C' but found '7' in first column\n"},
       {"Table 2 head", [](Tables& t) { std::reverse(t.t2[0].begin(), t.t2[0].end()); }, 8,
        "t2.tab:1: ERROR! Expected pressure group 'Z' but found 'A' in first line\n"},
       {"Table 3 head", [](Tables& t) { t.t3[0][4] = std::string("Q"); }, 9,
