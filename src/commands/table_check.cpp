@@ -547,6 +547,91 @@ void check_across(Reports& reports, const TablePositions& p3, const std::string&
   }
 }
 
+// ---- tavro.cfg -----------------------------------------------------------------------
+
+// Whether the text holds bytes beyond ASCII that together are valid UTF-8
+// (no overlong forms, no surrogates, nothing beyond U+10FFFF).
+bool is_utf8_beyond_ascii(const std::string& text) {
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond_ascii = true;
+    int length = 0;
+    unsigned long code = 0;
+    unsigned long least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, code = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, code = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, code = c & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(length) > text.size()) return false;
+    for (int k = 1; k < length; ++k) {
+      const unsigned char follow =
+          static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((follow & 0xC0) != 0x80) return false;
+      code = (code << 6) | (follow & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return beyond_ascii;
+}
+
+// tavro.cfg is read as code page 437, as every file of the logbook. A name
+// whose bytes are UTF-8 beyond ASCII was most likely typed in a UTF-8 editor
+// and shows as other letters: each such name is a finding at its line,
+// saying how the logbook reads it and which files it names. Called once the
+// file has been read, so its six words are in place.
+std::vector<std::string> configuration_findings() {
+  std::ifstream in(CONFIGURATION_FILE_NAME, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct Word {
+    std::string text;
+    int line;
+  };
+  std::vector<Word> words;
+  int line = 1;
+  for (std::size_t i = 0; i < text.size() && words.size() < 6;) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (is_scan_space(c)) {
+      if (c == '\n') ++line;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !is_scan_space(static_cast<unsigned char>(text[end]))) ++end;
+    words.push_back(Word{text.substr(i, end - i), line});
+    i = end;
+  }
+  std::vector<std::string> findings;
+  for (std::size_t w = 1; w < words.size(); w += 2) {
+    const std::string& name = words[w].text;
+    if (!is_utf8_beyond_ascii(name)) continue;
+    const bool table = w == 1;
+    std::string files;
+    if (table) {
+      files =
+          "its table files are '" + name + "1.tab', '" + name + "2.tab' and '" + name + "3.tab'";
+    } else {
+      files = "its data file is '" + name + ".dat'";
+    }
+    findings.push_back(std::string(CONFIGURATION_FILE_NAME) + ":" + std::to_string(words[w].line) +
+                       ": " + (table ? "table" : "diver") + " name '" + name +
+                       "' is UTF-8, but tavro.cfg is read as code page 437: the logbook reads "
+                       "the name as '" +
+                       utf8_of_cp437(name) + "'; " + files);
+  }
+  return findings;
+}
+
 // ---- Reading the files ---------------------------------------------------------------
 
 std::string table_file_name(int digit) {
@@ -572,6 +657,8 @@ CommandStatus check_table_set(CommandOutput& output) {
   reset_for_command();
   const CommandStatus configuration = read_configuration_for_command(output);
   if (configuration != CommandStatus::DONE) return configuration;
+  const std::vector<std::string> names = configuration_findings();
+  for (const std::string& finding : names) output.out += finding + "\n";
 
   std::string files[3];
   TablePositions positions[3];
@@ -626,5 +713,5 @@ CommandStatus check_table_set(CommandOutput& output) {
   for (const Report& r : found)
     output.out +=
         utf8_of_cp437(files[r.table]) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
-  return found.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
+  return found.empty() && names.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
 }

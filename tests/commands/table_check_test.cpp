@@ -283,6 +283,42 @@ TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
   }
 }
 
+// tavro.cfg is read as code page 437. A name whose bytes are UTF-8 beyond
+// ASCII shows as other letters; each is a finding at its line. A name in
+// code page 437 or bytes that are no UTF-8 are left alone.
+TEST(Check, NamesWrittenInUtf8AreFindings) {
+  const struct {
+    const char* config;
+    const char* table;
+    const char* report;
+  } cases[] = {
+      {"TABLE: t\nDIVER: Ann\nDIVER: J\xC3\xB6rg\n", "t",
+       "tavro.cfg:3: diver name 'Jörg' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "logbook reads the name as 'J├╢rg'; its data file is 'Jörg.dat'\n"},
+      {"TABLE: T\xC3\xA4\nDIVER: Ann DIVER: Bob\n", "T\xC3\xA4",
+       "tavro.cfg:1: table name 'Tä' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "logbook reads the name as 'T├ñ'; its table files are 'Tä1.tab', 'Tä2.tab' and "
+       "'Tä3.tab'\n"},
+      {"TABLE: t DIVER: K\x94nig\n\n DIVER: \xE2\x82\xAC\n", "t",
+       "tavro.cfg:3: diver name '€' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "logbook reads the name as 'Γé¼'; its data file is '€.dat'\n"},
+      {"TABLE: t DIVER: K\x94nig DIVER: \xC3(\n", "t", ""},
+      {"TABLE: t DIVER: \xC0\xAF DIVER: \xED\xA0\x80\n", "t", ""},  // overlong, surrogate
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Tables tables = consistent_tables();
+    write_file("tavro.cfg", c.config);
+    write_file(std::string(c.table) + "1.tab", text_of(tables.t1));
+    write_file(std::string(c.table) + "2.tab", text_of(tables.t2));
+    write_file(std::string(c.table) + "3.tab", text_of(tables.t3));
+    const CommandRun r = run({"check"});
+    EXPECT_EQ(r.out, c.report) << c.config;
+    EXPECT_EQ(r.status, *c.report == '\0' ? 0 : 1) << c.config;
+    EXPECT_EQ(r.err, "") << c.config;
+  }
+}
+
 TEST(Check, MissingFiles) {
   TempDir dir;
   CommandRun r = run({"check"});
