@@ -60,6 +60,12 @@ void check_table1(Collector& out, const DiveTables& t) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
       const int time = t.table1_times[g][i];
       if (time == 0) continue;
+      // A negative time is a fault of its own; the order around it is judged
+      // without it.
+      if (time < 0) {
+        out.add(1, g, i, TableRule::TIME_NEGATIVE, time).depth = t.table1_depths[i];
+        continue;
+      }
       highest_non_zero = g;
       // An equal time is a fault too: the higher group could never be reached.
       if (previous_group >= 0 && time <= previous) {
@@ -83,7 +89,7 @@ void check_table1(Collector& out, const DiveTables& t) {
     int previous_column = -1;
     for (int i = 0; i < DEPTH_COLUMNS; ++i) {
       const int time = t.table1_times[g][i];
-      if (time == 0) continue;
+      if (time <= 0) continue;
       if (previous_column >= 0 && time > previous) {
         TableFinding& f = out.add(1, g, i, TableRule::TIME_MORE_THAN_SHALLOWER, time);
         f.other = static_cast<int16_t>(previous);
@@ -130,6 +136,10 @@ void check_table3(Collector& out, const DiveTables& t) {
     for (int c = GROUP_COUNT - 1; c >= 0; --c) {
       const int time = t.table3_times[r][c];
       if (time == 0) continue;
+      if (time < 0) {
+        out.add(3, r, c, TableRule::TIME_NEGATIVE, time).depth = t.table3_depths[r];
+        continue;
+      }
       if (previous_column >= 0 && time < previous) {
         TableFinding& f = out.add(3, r, c, TableRule::TIME_LESS_THAN_BELOW, time);
         f.other = static_cast<int16_t>(previous);
@@ -145,7 +155,7 @@ void check_table3(Collector& out, const DiveTables& t) {
     int previous_row = -1;
     for (int r = 0; r < DEPTH_COLUMNS; ++r) {
       const int time = t.table3_times[r][c];
-      if (time == 0) continue;
+      if (time <= 0) continue;
       if (previous_row >= 0 && time > previous) {
         TableFinding& f = out.add(3, r, c, TableRule::TIME_MORE_THAN_SHALLOWER, time);
         f.other = static_cast<int16_t>(previous);
@@ -167,7 +177,7 @@ void check_across(Collector& out, const DiveTables& t) {
         const int c = GROUP_COUNT - 1 - g;
         const int rnt = t.table3_times[r][c];
         const int longest = t.table1_times[g][i];
-        if (rnt != 0 && longest != 0 && rnt > longest) {
+        if (rnt > 0 && longest > 0 && rnt > longest) {
           TableFinding& f = out.add(3, r, c, TableRule::RESIDUAL_MORE_THAN_TABLE1, rnt);
           f.other = static_cast<int16_t>(longest);
           f.other_index = static_cast<int8_t>(i);
@@ -249,6 +259,10 @@ int finding_text(const TableFinding& f, const char* table1_file, char* text, int
                         "at %d m, group %c has no time (0) below the times of higher groups: a "
                         "hole in the column",
                         f.depth, group);
+      break;
+    case TableRule::TIME_NEGATIVE:
+      n = std::snprintf(text, size, "at %d m, group %c %s %d min, a negative time", f.depth, group,
+                        table == 1 ? "allows" : "gives", f.value);
       break;
     case TableRule::TIME_MORE_THAN_SHALLOWER:
       n = std::snprintf(

@@ -14,6 +14,7 @@ enum class TableRule : uint8_t {
   TIME_LESS_THAN_BELOW,       // Table 1 or 3: a time below that of the group under it
   TIME_SAME_AS_BELOW,         // Table 1: a time that a lower group already has
   TIME_HOLE,                  // Table 1: a 0 under the times of higher groups
+  TIME_NEGATIVE,              // Table 1 or 3: a time below 0
   TIME_MORE_THAN_SHALLOWER,   // Table 1 or 3: a time above that of a shallower depth
   INTERVAL_NOT_H_MM,          // Table 2: no hours * 100 + minutes 0-59
   INTERVAL_NOT_LONGER,        // Table 2: not longer than the group before in its row
