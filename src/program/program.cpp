@@ -16,8 +16,12 @@
 
 namespace {
 
+// How long start-up's account stays on the screen before the logbook
+// screen replaces it.
+constexpr int START_UP_PAUSE_MS = 1000;
+
 int side_panel_row() {
-  return card_row_of(logbook.current_diver) + 1;
+  return side_panel_row_of(card_row_of(logbook.current_diver));
 }
 
 // The loaders of start-up after the configuration, each true when it read
@@ -66,7 +70,7 @@ int start_up() {
     if (!step.load()) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
     print_plain("ok.\n");
   }
-  pause_ms(1000);
+  pause_ms(START_UP_PAUSE_MS);
   return 0;
 }
 
