@@ -32,10 +32,11 @@ set(TAVRO_terminal_FOLDER src/terminal)
 set(TAVRO_terminal_USES console)
 
 # The commands take the readers' messages through a report sink of their
-# own; of the console they use only code page 437, to write the texts of the
-# logbook as UTF-8.
+# own; of the console they use code page 437, to write the texts of the
+# logbook as UTF-8, and, in tavro tables alone, the console the table editor
+# draws on (holding termination signals while a table file is replaced).
+# They use screens for the table editor's screen (tavro tables).
 set(TAVRO_commands_FOLDER src/commands)
-# The commands use screens for the table editor's screen (tavro tables).
 set(TAVRO_commands_USES core console files tables screens)
 
 # The executable's own file, main.cpp, sits above all of them.
