@@ -247,7 +247,11 @@ void read_table_for_editor(int k, TableSource& source) {
 
 CommandStatus edit_locked(CommandOutput& output) {
   const CommandStatus configuration = read_configuration_for_command(output);
-  if (configuration != CommandStatus::DONE) return configuration;
+  if (configuration != CommandStatus::DONE) {
+    if (!exists(CONFIGURATION_FILE_NAME))
+      output.err += "tavro: to begin a logbook here: tavro init DIVER1 DIVER2\n";
+    return configuration;
+  }
   static TableEditorSetup setup;
   setup = TableEditorSetup{};
   setup.tables = &dive_tables;

@@ -203,6 +203,15 @@ TEST(Tables, AHangUpWithUnsavedChangesWritesNothing) {
   EXPECT_EQ(directory_contents(), before);
 }
 
+TEST(Tables, NoLogbookHereSaysHowToBeginOne) {
+  TempDir dir;
+  const CommandRun r = run_tables({KC_ESC});
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::CONFIGURATION_NOT_READ));
+  EXPECT_NE(r.err.find("tavro init DIVER1 DIVER2"), std::string::npos) << r.err;
+  EXPECT_EQ(keys_read(), 0);
+  EXPECT_TRUE(directory_names().empty());
+}
+
 TEST(Tables, ALogbookInUseIsNotOpened) {
   TempDir dir;
   write_fixture_config("t");
