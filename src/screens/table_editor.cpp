@@ -336,15 +336,32 @@ void draw_status(int table) {
   normal_video();
   print_at(1, TABLE_MEANING_ROW, text, SCREEN_COLUMNS);
 
+  // The cell's findings on the two rows below: one alone runs on into the
+  // second row where it is long; of several, the first two, each cut to a row.
   const int mark = editor.marks[table][c.row][c.column];
-  if (mark != 0) {
-    finding_text(editor.findings.found[mark - 1], editor.setup->sources[0].file_name, text,
+  int of_cell[2] = {-1, -1};
+  int count = 0;
+  for (int i = mark - 1; mark != 0 && i < editor.findings.count; ++i) {
+    const TableCell& cell = editor.findings.found[i].cell;
+    int r = 0;
+    int k = 0;
+    grid_cell_of(cell, r, k);
+    if (cell.table != table + 1 || r != c.row || k != c.column) continue;
+    if (count < 2) of_cell[count] = i;
+    ++count;
+  }
+  set_finding_colours();
+  for (int n = 0; n < 2 && of_cell[n] >= 0; ++n) {
+    finding_text(editor.findings.found[of_cell[n]], editor.setup->sources[0].file_name, text,
                  sizeof text);
-    set_finding_colours();
-    const int length = static_cast<int>(std::strlen(text));
-    print_at(1, TABLE_FINDING_ROW, text, SCREEN_COLUMNS);
-    if (length > SCREEN_COLUMNS)
+    const bool long_text = static_cast<int>(std::strlen(text)) > SCREEN_COLUMNS;
+    if (long_text && count == 1) {
+      print_at(1, TABLE_FINDING_ROW, text, SCREEN_COLUMNS);
       print_at(1, TABLE_FINDING_ROW + 1, text + SCREEN_COLUMNS, SCREEN_COLUMNS);
+    } else {
+      if (long_text) std::memcpy(text + SCREEN_COLUMNS - 4, " ...", 5);
+      print_at(1, TABLE_FINDING_ROW + n, text, SCREEN_COLUMNS);
+    }
   }
 
   set_head_colours();

@@ -141,6 +141,17 @@ TEST_F(TableEditorTest, FindingsAreMarkedCountedAndReachedByAKey) {
   EXPECT_EQ(screen_row(TABLE_FINDING_ROW),
             "at 14 m, group D allows 5 min, less than the 30 min of group C below it");
   EXPECT_EQ(attr_at(1, TABLE_FINDING_ROW), TABLE_FINDING_ATTRIBUTE);
+  EXPECT_EQ(screen_row(TABLE_FINDING_ROW + 1), "") << "a finding of another cell shown";
+}
+
+TEST_F(TableEditorTest, ACellWithTwoFindingsShowsBoth) {
+  // B to A in 0:99: no h:mm, not longer than B's own 1:00, shorter than A's.
+  dive_tables.table2_intervals[1][25] = 99;
+  edit({KC_TAB, KC_DOWN});
+  EXPECT_EQ(screen_row(TABLE_FINDING_ROW),
+            "starting group B, group A: 99 is no interval h:mm (hours * 100 + minutes 0-59)");
+  EXPECT_EQ(screen_row(TABLE_FINDING_ROW + 1),
+            "starting group B: the interval for group A, 0:99, is not longer than the 1:0 ...");
 }
 
 TEST_F(TableEditorTest, MarkedCellsOfTable3) {
