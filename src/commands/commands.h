@@ -2,6 +2,8 @@
 //
 //   tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]
 //   tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]
+//   tavro init DIVER1 DIVER2 [--table NAME]
+//   tavro tables
 //   tavro check
 //   tavro stats [--date-order dmy|mdy|ymd]
 //   tavro --help | -h
@@ -10,8 +12,10 @@
 // They read the files of the current directory through the program's own
 // readers and write no data file; their output goes to standard output (or,
 // with -o, replaces FILE whole, as a save replaces a data file), their
-// messages to standard error. They never ask a question, never wait for a key
-// and never take the terminal over. The exit statuses are in reading.h.
+// messages to standard error. Except tavro tables, the table editor (see
+// table_commands.h), they never ask a question, never wait for a key and
+// never take the terminal over; tavro init writes new files only. The exit
+// statuses are in reading.h.
 #pragma once
 
 #include <string>
