@@ -229,13 +229,18 @@ void read_table_for_editor(int k, TableSource& source) {
   }
   clear_reader_messages();
   TableRead (*const readers[3])() = {read_table1, read_table2, read_table3};
-  if (readers[k - 1]() == TableRead::READ) {
+  const TableRead result = readers[k - 1]();
+  if (result == TableRead::READ) {
     source.state = TableFileState::READ;
     return;
   }
   source.state = TableFileState::UNREADABLE;
   std::string where = name;
-  const int line = table_reader_stop_line(name, k);
+  // Where the reader stopped, in a file it could open (a pipe or a device it
+  // refuses is not read here either).
+  const bool opened =
+      result != TableRead::TABLE1_NOT_OPENED && result != TableRead::TABLE2_OR_3_NOT_OPENED;
+  const int line = opened ? table_reader_stop_line(name, k) : 0;
   if (line != 0) where += ":" + std::to_string(line);
   std::string message;
   for (const std::string& m : reader_messages()) message += (message.empty() ? "" : " ") + m;

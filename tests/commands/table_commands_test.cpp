@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -191,6 +192,20 @@ TEST(Tables, AnUnreadableFileOpensWithWhereItStoppedAndStaysUnlessSaved) {
   // What was read before the fault is there to edit.
   EXPECT_NE(first.find(" C     36"), std::string::npos) << first;
   EXPECT_EQ(read_file("t1.tab"), t1) << "left without saving, yet written";
+}
+
+TEST(Tables, ATableThatIsNoRegularFileOpensAsOneThatCannotBeRead) {
+  TempDir dir;
+  write_fixture_config("t");
+  write_fixture_tables("t");
+  std::filesystem::remove("t2.tab");
+  ASSERT_EQ(mkfifo("t2.tab", 0600), 0);  // no writer: a read would wait for ever
+  const CommandRun r = run_tables({KC_TAB, KC_ESC}, true);
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
+  ASSERT_GE(screens_at_key_reads().size(), 2u);
+  EXPECT_NE(screens_at_key_reads()[1].find("t2.tab: ERROR: Could not open file 't2.tab'"),
+            std::string::npos)
+      << screens_at_key_reads()[1];
 }
 
 TEST(Tables, AHangUpWithUnsavedChangesWritesNothing) {
