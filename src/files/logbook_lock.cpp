@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 
 namespace {
 
@@ -55,9 +55,10 @@ LogbookLock lock_logbook() {
   close(fd);
   if (!in_use) return LogbookLock::LOCKED;
   if (holder > 0) {
-    print_plain("\nERROR: This logbook is in use by another TAVRO (process %ld)!\n", holder);
+    report_line(ReportKind::MESSAGE,
+                "ERROR: This logbook is in use by another TAVRO (process %ld)!", holder);
   } else {
-    print_plain("\nERROR: This logbook is in use by another TAVRO!\n");
+    report_line(ReportKind::MESSAGE, "ERROR: This logbook is in use by another TAVRO!");
   }
   return LogbookLock::IN_USE;
 }

@@ -20,7 +20,7 @@ enum class LogbookLock {
 
 // Takes the lock for this process. Where the directory cannot be opened or
 // locked at all (a file system without locks), the program goes on without
-// one. LogbookLock::IN_USE after printing a message that names the holder.
+// one. IN_USE after a message that names the holder.
 LogbookLock lock_logbook();
 
 // Releases the lock (the end of a run); the system does it too at the exit.
