@@ -256,8 +256,10 @@ TEST(Check, ReportsComeInFileOrder) {
   EXPECT_EQ(lines[3].substr(0, 10), "t3.tab:13:");
 }
 
-// A table that the reader refuses ends the check with the reader's message,
-// at the line where it stopped, and the program's status for that table.
+// A letter out of place that no fault of structure explains (a wrong letter,
+// a row without its letter) ends the check as it ends the program's start:
+// the reader's message, at the line where it stopped, and the program's
+// status for that table.
 TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
   const struct {
     const char* kind;
