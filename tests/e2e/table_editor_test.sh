@@ -2,6 +2,7 @@
 # A new logbook without a text editor: tavro init in an empty directory, the
 # table editor in the terminal (the depths of Table 1 and its first column
 # typed whole, saved after the question), the files read back by tavro check;
+# a terminal too small for it and back;
 # the editor and the logbook never run on one logbook at once; a hang-up with
 # changes not saved writes nothing.
 source "$(dirname "$0")/lib.sh"
@@ -12,6 +13,16 @@ e2e_setup "$1"
 e2e_start_command "$E2E_TAVRO" tables
 e2e_wait_text "Table 1: bottom times" || e2e_fail "the editor did not appear"
 e2e_has_text "tables1.tab" || e2e_fail "no file name in the title"
+
+# Too small a terminal: the request to enlarge it, and the editor back as it
+# was once it is large enough.
+area() { e2e_screen | head -n 25 | cut -c1-80 | sed 's/ *$//'; }
+before=$(area)
+e2e_tmux resize-window -t "$E2E_TARGET" -x 70 -y 20
+e2e_wait_text "please enlarge it" || e2e_fail "no request to enlarge a 70x20 terminal"
+e2e_tmux resize-window -t "$E2E_TARGET" -x 80 -y 25
+e2e_wait_gone "please enlarge it" || e2e_fail "the request stayed after enlarging"
+e2e_poll 3 test "$(area)" = "$before" || e2e_fail "the editor at 80x25 again differs from before"
 
 # The depths across: Up to the head row, each depth and a cursor key.
 e2e_keys Up
