@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
@@ -132,14 +133,23 @@ int run_command(const std::vector<std::string>& arguments, CommandOutput& output
 }
 
 int run_command_line(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  CommandOutput output;
-  int status = run_command(arguments, output);
-  if (!write_all(stdout, output.out)) {
-    output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
-    status = COMMAND_OUTPUT_NOT_WRITTEN;
+  // The streams here never throw; what is left (memory running out) ends
+  // the command with a message, never with an uncaught exception.
+  try {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    CommandOutput output;
+    int status = run_command(arguments, output);
+    if (!write_all(stdout, output.out)) {
+      output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
+      status = COMMAND_OUTPUT_NOT_WRITTEN;
+    }
+    write_all(stderr, output.err);
+    return status;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "tavro: the command failed: %s\n", failure.what());
+  } catch (...) {
+    std::fprintf(stderr, "tavro: the command failed\n");
   }
-  write_all(stderr, output.err);
-  return status;
+  return COMMAND_INTERNAL_ERROR;
 }

@@ -21,6 +21,7 @@ constexpr int COMMAND_TABLE1_NOT_READ = 7;
 constexpr int COMMAND_TABLE2_NOT_READ = 8;
 constexpr int COMMAND_TABLE3_NOT_READ = 9;
 constexpr int COMMAND_USAGE_ERROR = 64;
+constexpr int COMMAND_INTERNAL_ERROR = 70;  // a failure of the command itself
 constexpr int COMMAND_OUTPUT_NOT_WRITTEN = 74;
 
 // What a command gives back: its output and its messages (UTF-8 lines).

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,14 +32,20 @@ struct TablePositions {
 // noting the line where each item begins.
 class Tracer {
  public:
-  explicit Tracer(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+  // Opened as the reader opens it: a regular file only, so that a
+  // directory, a pipe or a device is a file that cannot be opened.
+  explicit Tracer(const std::string& name) : file_(open_text_file(name.c_str())) {
     line_starts_.push_back(0);
-    for (std::size_t i = 0; i < content.size(); ++i)
-      if (content[i] == '\n') line_starts_.push_back(static_cast<long>(i) + 1);
-    file_ = std::fopen(name.c_str(), "r");
+    if (file_ == nullptr) return;
+    char buffer[4096];
+    long at = 0;
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (buffer[i] == '\n') line_starts_.push_back(at + static_cast<long>(i) + 1);
+      at += static_cast<long>(n);
+    }
+    std::rewind(file_);
   }
   ~Tracer() {
     if (file_ != nullptr) std::fclose(file_);

@@ -186,6 +186,36 @@ TEST_F(DataFileTest, NumbersNeedOnlyComeInTheirOrder) {
   expect_same_dive(logbook.divers[0].dives[0], d);
 }
 
+// No save writes a number beyond 16 bits: one in the file is damage, in
+// whichever field it stands, and the log as read stays (the number clamped).
+TEST_F(DataFileTest, ANumberBeyondSixteenBitsIsADamagedFile) {
+  const DiveRecord d = complete_dive(3);
+  const std::string block = block_text(d);
+  const struct {
+    const char* number;
+    int16_t read_as;
+  } numbers[] = {
+      {"32768", 32767}, {"65536", 32767}, {"-32769", -32768}, {"99999999999999999999", 32767}};
+  for (const auto& n : numbers) {
+    // tank_volume; surface_interval, the first number of a dive
+    for (const char* field : {"12 200", "133 15"}) {
+      SCOPED_TRACE(std::string(n.number) + " in front of " + field);
+      SetUp();
+      std::string text = block;
+      const size_t at = text.find(field);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::string(field).find(' '), n.number);
+      write_files("Ann 1\n" + text + ".\n");
+      script_keys({'x'});
+      ASSERT_EQ(read_dive_data_files(), DATA_READ);
+      EXPECT_TRUE(printed_line(CORRUPT_ANN));
+      EXPECT_EQ(keys_read(), 1);
+      const DiveRecord& read = logbook.divers[0].dives[0];
+      EXPECT_EQ(field[1] == '2' ? read.tank_volume : read.surface_interval, n.read_as);
+    }
+  }
+}
+
 TEST_F(DataFileTest, MoreBlocksThanTheHeaderSaysLeavesTheRestUnread) {
   write_files(file_text("Ann", {complete_dive(0), complete_dive(1)}).replace(4, 1, "1"));
   script_keys({'x', 'z'});
