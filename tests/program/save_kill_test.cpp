@@ -107,8 +107,8 @@ class SaveKillTest : public ::testing::Test {
 
   struct Counts {
     int runs = 0, killed = 0;
-    int files_old = 0, files_new = 0, files_short = 0;
-    int ann_new_bob_old = 0;      // killed between the two files
+    int files_old = 0, files_new = 0, files_torn = 0;  // torn: killed mid-write
+    int ann_new_bob_old = 0;                           // killed between the two files
     int runs_with_temporary = 0;  // runs that left a temporary file of their own
     int stale_removed = 0;        // temporary files of earlier runs removed by a run
   };
@@ -141,13 +141,12 @@ class SaveKillTest : public ::testing::Test {
           ++counts.files_new;
         } else if (now == old_[d]) {
           ++counts.files_old;
-        } else if (in_place && now.size() < new_[d].size() &&
-                   now == new_[d].substr(0, now.size())) {
-          ++counts.files_short;
+        } else if (in_place && result.killed && new_written_over_old(now, old_[d], new_[d])) {
+          ++counts.files_torn;
         } else {
           ADD_FAILURE() << "diver " << d << ": neither the old log nor the new one"
-                        << (in_place ? " nor a beginning of the new one" : "") << " (" << now.size()
-                        << " bytes)";
+                        << (in_place ? " nor a beginning of the new one over the old" : "") << " ("
+                        << now.size() << " bytes)";
         }
       }
       EXPECT_FALSE(!is_new[0] && is_new[1]) << "Bob's file is saved after Ann's";
@@ -164,11 +163,12 @@ class SaveKillTest : public ::testing::Test {
     }
     std::printf(
         "%s: %d runs, %d killed during the save (typical save %ld us); files afterwards: %d "
-        "old, %d new, %d short; %d runs with Ann's new log and Bob's old one; %d runs left "
+        "old, %d new, %d part new over old; %d runs with Ann's new log and Bob's old one; %d runs "
+        "left "
         "a temporary file, %d left by earlier runs were removed\n",
         in_place ? "rewritten in place" : "replaced through temporary files", counts.runs,
         counts.killed, static_cast<long>(typical.count()), counts.files_old, counts.files_new,
-        counts.files_short, counts.ann_new_bob_old, counts.runs_with_temporary,
+        counts.files_torn, counts.ann_new_bob_old, counts.runs_with_temporary,
         counts.stale_removed);
     return counts;
   }
