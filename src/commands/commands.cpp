@@ -135,6 +135,7 @@ int run_command(const std::vector<std::string>& arguments, CommandOutput& output
 int run_command_line(int argc, char** argv) {
   // The streams here never throw; what is left (memory running out) ends
   // the command with a message, never with an uncaught exception.
+  ignore_file_size_signal();
   try {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

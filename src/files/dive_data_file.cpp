@@ -53,8 +53,7 @@ struct NotOpened {
 
 // Opens a data file for reading: only a regular file counts, so that a
 // directory, a pipe or a device never stands in for a log.
-std::FILE* open_for_reading(const char* name, NotOpened& why) {
-  why = NotOpened{false, ""};
+int open_descriptor(const char* name, NotOpened& why, struct stat& status) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -65,18 +64,42 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
       why.missing = error == ENOENT;
       why.reason = std::strerror(error);
     }
-    return nullptr;
+    return -1;
   }
-  struct stat status;
   if (fstat(fd, &status) != 0) {
     why.reason = std::strerror(errno);
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   if (!S_ISREG(status.st_mode)) {
     why.reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
-    return nullptr;
+    return -1;
+  }
+  return fd;
+}
+
+// A save that replaced the file while this reader waited for its lock has
+// put a new file under the name; that one is read instead.
+constexpr int REPLACED_WHILE_WAITING_ATTEMPTS = 3;
+
+// Opens a data file and takes a shared lock on it, so that it is never read
+// in the middle of a save: a save holds an exclusive one while it writes.
+std::FILE* open_for_reading(const char* name, NotOpened& why) {
+  why = NotOpened{false, ""};
+  int fd = -1;
+  for (int attempt = 0; attempt < REPLACED_WHILE_WAITING_ATTEMPTS; ++attempt) {
+    struct stat status;
+    fd = open_descriptor(name, why, status);
+    if (fd < 0) return nullptr;
+    // Where no lock can be had (a file system without them, a holder that
+    // does not let go), the file is read as it stands.
+    if (!lock_open_file(fd, false) || attempt + 1 == REPLACED_WHILE_WAITING_ATTEMPTS) break;
+    struct stat now;
+    if (stat(name, &now) != 0 || (now.st_dev == status.st_dev && now.st_ino == status.st_ino))
+      break;
+    ::close(fd);
+    fd = -1;
   }
   std::FILE* file = fdopen(fd, "r");
   if (file == nullptr) {

@@ -5,6 +5,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
+#include "files/safe_file.h"
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
@@ -205,6 +206,7 @@ int run_program() {
   logbook = Logbook{};
   dive_tables = DiveTables{};
   normal_video();
+  ignore_file_size_signal();
   const int status = run_locked();
   unlock_logbook();
   return status;
