@@ -30,6 +30,7 @@ int start_up() {
   print_plain("║ Reading configuration file '%s'...\n"_cp, CONFIGURATION_FILE_NAME);
   if (read_configuration_file() != 0) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
   print_plain("%s", "║ Configuration file ok.\n"_cp);
+  if (lock_data_file_directories() != LOGBOOK_LOCKED) return EXIT_LOGBOOK_IN_USE;
 
   struct Step {
     const char* line;
