@@ -138,22 +138,22 @@ std::string utf8_of_cp437(const std::string& text) {
   return result;
 }
 
-int read_configuration_for_command(CommandOutput& output) {
+CommandStatus read_configuration_for_command(CommandOutput& output) {
   clear_reader_messages();
   add_own_file(CONFIGURATION_FILE_NAME);
-  if (read_configuration_file() == CONFIG_OK) {
+  if (read_configuration_file() == ConfigRead::OK) {
     const std::string table(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
     for (const char* digit : {"1", "2", "3"}) add_own_file(table + digit + ".tab");
     add_data_files();
-    return COMMAND_DONE;
+    return CommandStatus::DONE;
   }
   add_message_lines(output, std::string("tavro: ") + CONFIGURATION_FILE_NAME + ": ");
-  return COMMAND_CONFIGURATION_NOT_READ;
+  return CommandStatus::CONFIGURATION_NOT_READ;
 }
 
-int read_logbook_for_command(CommandOutput& output) {
-  const int configuration = read_configuration_for_command(output);
-  if (configuration != COMMAND_DONE) return configuration;
+CommandStatus read_logbook_for_command(CommandOutput& output) {
+  const CommandStatus configuration = read_configuration_for_command(output);
+  if (configuration != CommandStatus::DONE) return configuration;
 
   // The reader would ask whether to begin a new diver for a file it cannot
   // open; a command never asks, so it ends as for data that cannot be read.
@@ -169,20 +169,20 @@ int read_logbook_for_command(CommandOutput& output) {
                     (missing ? " (tavro without arguments begins a new log)\n"
                              : " (tavro without arguments refuses it too and ends with status 6, "
                                "changing nothing)\n");
-      return COMMAND_DIVE_DATA_NOT_READ;
+      return CommandStatus::DIVE_DATA_NOT_READ;
     }
   }
 
   clear_reader_messages();
-  const int result = read_dive_data_files();
+  const DataRead result = read_dive_data_files();
   add_data_files();  // under the names of the headers, which a save would write
-  if (result != DATA_READ) {
+  if (result != DataRead::READ) {
     const std::size_t before = output.err.size();
     add_message_lines(output, "tavro: ");
     if (output.err.size() == before) output.err += "tavro: the dive data could not be read\n";
-    return COMMAND_DIVE_DATA_NOT_READ;
+    return CommandStatus::DIVE_DATA_NOT_READ;
   }
   // Warnings about damaged files: the logs as read stay and the command goes on.
   add_message_lines(output, "tavro: ");
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }

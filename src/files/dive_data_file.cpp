@@ -30,15 +30,15 @@ int diver_total() {
 }
 
 // Y or N, in either case, pressed after the question appeared; other keys
-// are ignored. DATA_READ for Y, DATA_NEW_DIVER_DECLINED for N,
-// DATA_INPUT_ENDED when the input ends first.
-int ask_new_diver() {
+// are ignored. DataRead::READ for Y, DataRead::NEW_DIVER_DECLINED for N,
+// DataRead::INPUT_ENDED when the input ends first.
+DataRead ask_new_diver() {
   show_question();
   for (;;) {
     const int key = read_command_key();
-    if (console_input_ended()) return DATA_INPUT_ENDED;
-    if (key == 'Y' || key == 'y') return DATA_READ;
-    if (key == 'N' || key == 'n') return DATA_NEW_DIVER_DECLINED;
+    if (console_input_ended()) return DataRead::INPUT_ENDED;
+    if (key == 'Y' || key == 'y') return DataRead::READ;
+    if (key == 'N' || key == 'n') return DataRead::NEW_DIVER_DECLINED;
   }
 }
 
@@ -111,10 +111,10 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
 
 // A data file that is there but cannot be read is no new diver: a save would
 // replace the log that it holds with an empty one. Start-up ends instead.
-int refuse_unreadable(const char* name, const char* reason) {
+DataRead refuse_unreadable(const char* name, const char* reason) {
   print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
   print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
-  return DATA_NOT_READABLE;
+  return DataRead::NOT_READABLE;
 }
 
 // "%d" into a field. A number that does not fit the field's 16 bits was
@@ -193,7 +193,7 @@ void read_header(std::FILE* file, int diver, bool& damaged) {
   char name[NAME_SIZE] = "";
   const int length = scan_token(file, name, NAME_SIZE);
   if (length == 0) return;
-  if (check_name(name, length) == NAME_OK && !name_of_other_diver(diver, name)) {
+  if (check_name(name, length) == NameCheck::OK && !name_of_other_diver(diver, name)) {
     std::memcpy(log.diver_name, name, NAME_SIZE);
   } else {
     damaged = true;
@@ -201,21 +201,21 @@ void read_header(std::FILE* file, int diver, bool& damaged) {
   read_number_then_space(file, &log.dive_count, damaged);
 }
 
-// Reads an open data file into the diver's log. 0, or the result of an
+// Reads an open data file into the diver's log. READ, or the result of an
 // out-of-range count after its message.
-int read_log(std::FILE* file, int diver, bool& damaged) {
+DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   DiverLog& log = logbook.divers[diver];
   read_header(file, diver, damaged);
   if (log.dive_count < 0 || log.dive_count > DIVE_CAPACITY) {
     print_plain("ERROR: number of dives '%s' out of range (%d)!", log.diver_name, log.dive_count);
-    return DATA_COUNT_OUT_OF_RANGE;
+    return DataRead::COUNT_OUT_OF_RANGE;
   }
   for (int slot = 0; slot < log.dive_count; ++slot) read_dive(file, log.dives[slot], damaged);
   if (std::getc(file) != '.') damaged = true;
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int read_diver(int diver) {
+DataRead read_diver(int diver) {
   DiverLog& log = logbook.divers[diver];
   char name[DATA_FILE_NAME_SIZE];
   data_file_name(log.diver_name, name);
@@ -225,18 +225,18 @@ int read_diver(int diver) {
   if (file == nullptr) {
     print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
     print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
-    const int answer = ask_new_diver();
-    if (answer != DATA_READ) return answer;
+    const DataRead answer = ask_new_diver();
+    if (answer != DataRead::READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
   } else {
     bool damaged = false;
-    const int result = read_log(file, diver, damaged);
+    const DataRead result = read_log(file, diver, damaged);
     // A read that failed on the way (an I/O error) is no damage in the file:
     // what was not read would be lost at the next save.
     const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
-    if (result != DATA_READ) return result;
+    if (result != DataRead::READ) return result;
     if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
     if (damaged) {
       print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
@@ -244,7 +244,7 @@ int read_diver(int diver) {
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
-  return DATA_READ;
+  return DataRead::READ;
 }
 
 // ---- Writing -----------------------------------------------------------------
@@ -335,8 +335,8 @@ void write_log(Content& content, const DiverLog& log) {
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-int save_file(const char* name, const Content& content) {
-  if (content.overflowed) return FILE_WRITE_FAILED;
+FileReplace save_file(const char* name, const Content& content) {
+  if (content.overflowed) return FileReplace::WRITE_FAILED;
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -346,17 +346,17 @@ void data_file_name(const char* diver_name, char* name) {
   std::snprintf(name, DATA_FILE_NAME_SIZE, "%.*s.dat", NAME_SIZE - 1, diver_name);
 }
 
-int read_dive_data_files() {
+DataRead read_dive_data_files() {
   for (int diver = 0; diver < diver_total(); ++diver) {
-    const int result = read_diver(diver);
-    if (result != DATA_READ) return result;
+    const DataRead result = read_diver(diver);
+    if (result != DataRead::READ) return result;
   }
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int write_dive_data_files() {
+DataWrite write_dive_data_files() {
   static Content content;
-  int result = DATA_WRITTEN;
+  DataWrite result = DataWrite::WRITTEN;
   for (int diver = 0; diver < diver_total(); ++diver) {
     const DiverLog& log = logbook.divers[diver];
     char name[DATA_FILE_NAME_SIZE];
@@ -364,18 +364,18 @@ int write_dive_data_files() {
     write_log(content, log);
     // A termination signal waits until the file is replaced or left as it was.
     hold_termination();
-    const int saved = save_file(name, content);
+    const FileReplace saved = save_file(name, content);
     release_termination();
     switch (saved) {
-      case FILE_REPLACED:
+      case FileReplace::REPLACED:
         break;
-      case FILE_NOT_REPLACED:  // nothing changed: this file and the later ones stay
+      case FileReplace::NOT_REPLACED:  // nothing changed: this file and the later ones stay
         print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
-        return DATA_FILE_NOT_REPLACED;
+        return DataWrite::FILE_NOT_REPLACED;
       default:  // the old file is untouched, or the new one may be short or not last
         print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
         read_answer_key();
-        result = DATA_WRITE_FAILED;
+        result = DataWrite::WRITE_FAILED;
     }
   }
   return result;

@@ -12,28 +12,32 @@ constexpr int DATA_FILE_NAME_SIZE = NAME_SIZE + 4;
 void data_file_name(const char* diver_name, char* name);
 
 // Results of read_dive_data_files.
-constexpr int DATA_READ = 0;  // also after a warning about a damaged file
-constexpr int DATA_NEW_DIVER_DECLINED = 1;
-// A file is there but cannot be read (rights, a read error, not a regular
-// file): it is no new diver, and nothing is changed.
-constexpr int DATA_NOT_READABLE = 2;
-// The input ended at the question whether to begin a new diver.
-constexpr int DATA_INPUT_ENDED = 3;
-constexpr int DATA_COUNT_OUT_OF_RANGE = 5;
+enum class DataRead {
+  READ = 0,  // also after a warning about a damaged file
+  NEW_DIVER_DECLINED = 1,
+  // A file is there but cannot be read (rights, a read error, not a regular
+  // file): it is no new diver, and nothing is changed.
+  NOT_READABLE = 2,
+  // The input ended at the question whether to begin a new diver.
+  INPUT_ENDED = 3,
+  COUNT_OUT_OF_RANGE = 5,
+};
 
 // Reads every diver's log (offering to begin a new log where there is no
-// file at all). 0 on success, else non-zero after its own messages.
-int read_dive_data_files();
+// file at all). READ, or the failure after its own messages.
+DataRead read_dive_data_files();
 
 // Results of write_dive_data_files.
-constexpr int DATA_WRITTEN = 0;
-constexpr int DATA_FILE_NOT_REPLACED = 1;  // a file could not be created or replaced
-constexpr int DATA_WRITE_FAILED = 2;       // a write or sync failed for some diver
+enum class DataWrite {
+  WRITTEN = 0,
+  FILE_NOT_REPLACED = 1,  // a file could not be created or replaced
+  WRITE_FAILED = 2,       // a write or sync failed for some diver
+};
 
 // Writes every diver's log back, each file replaced with replace_file
-// (files/safe_file.h). 0 when every file was written, else non-zero after its
-// own messages.
-int write_dive_data_files();
+// (files/safe_file.h). WRITTEN when every file was written, else the failure
+// after its own messages.
+DataWrite write_dive_data_files();
 
 // Reads one text line of the form ":text" into field, which holds limit
 // characters and a terminator.

@@ -109,7 +109,7 @@ long logbook_lock_holder(int fd) {
   return holder;
 }
 
-int lock_logbook() {
+LogbookLock lock_logbook() {
   unlock_logbook();
   long holder = 0;
   const Taken directory = take_lock(".", true, holder);
@@ -123,14 +123,14 @@ int lock_logbook() {
     } else {
       print_plain("\nERROR: This logbook is in use by another TAVRO!\n");
     }
-    return LOGBOOK_IN_USE;
+    return LogbookLock::IN_USE;
   }
   if (directory == Taken::NOT_POSSIBLE && configuration == Taken::NOT_POSSIBLE)
     warn_not_locked("this logbook");
-  return LOGBOOK_LOCKED;
+  return LogbookLock::LOCKED;
 }
 
-int lock_data_file_directories() {
+LogbookLock lock_data_file_directories() {
   for (int diver = 0; diver < limit_int(logbook.diver_count, 0, DIVER_CAPACITY); ++diver) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, name);
@@ -149,7 +149,7 @@ int lock_data_file_directories() {
         } else {
           print_plain("\nERROR: The data file '%s' is in use by another TAVRO!\n", name);
         }
-        return LOGBOOK_IN_USE;
+        return LogbookLock::IN_USE;
       case Taken::NOT_POSSIBLE: {
         // Where the directory is the logbook's own, its lock is already had
         // through tavro.cfg.
@@ -163,7 +163,7 @@ int lock_data_file_directories() {
       }
     }
   }
-  return LOGBOOK_LOCKED;
+  return LogbookLock::LOCKED;
 }
 
 void unlock_logbook() {

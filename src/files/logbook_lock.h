@@ -19,19 +19,20 @@
 #pragma once
 
 // Results of lock_logbook and lock_data_file_directories.
-constexpr int LOGBOOK_LOCKED = 0;
-// Another process holds a lock.
-constexpr int LOGBOOK_IN_USE = 1;
+enum class LogbookLock {
+  LOCKED = 0,
+  IN_USE = 1,  // another process holds a lock
+};
 
-// Takes the logbook's lock for this process. LOGBOOK_IN_USE after printing a
+// Takes the logbook's lock for this process. LogbookLock::IN_USE after printing a
 // message that names the holder.
-int lock_logbook();
+LogbookLock lock_logbook();
 
 // Takes the locks on the directories where the divers' data files (under the
 // configured names) lie, links followed, beside the logbook's own. A data
 // file that is not there yet lies in the logbook's directory.
-// LOGBOOK_IN_USE after printing a message that names the file and the holder.
-int lock_data_file_directories();
+// LogbookLock::IN_USE after printing a message that names the file and the holder.
+LogbookLock lock_data_file_directories();
 
 // Releases every lock (the end of a run); the system does it too at the exit.
 void unlock_logbook();

@@ -381,24 +381,25 @@ bool reserve_room(Target& target, const char* bytes, size_t count) {
 // start, and only at the end the file cut to the new length. Until the room
 // is made nothing is changed; a full disk or a file-size limit is met then,
 // so the file is never left short by them.
-int rewrite_in_place(Target& target, const char* bytes, size_t count) {
-  if (!reserve_room(target, bytes, count)) return FILE_WRITE_FAILED;
-  if (!write_all_at(target.fd, bytes, count, 0)) return FILE_REWRITE_FAILED;
+FileReplace rewrite_in_place(Target& target, const char* bytes, size_t count) {
+  if (!reserve_room(target, bytes, count)) return FileReplace::WRITE_FAILED;
+  if (!write_all_at(target.fd, bytes, count, 0)) return FileReplace::REWRITE_FAILED;
   if (static_cast<off_t>(count) < target.status.st_size &&
       file_system_calls.ftruncate(target.fd, static_cast<off_t>(count)) != 0)
-    return FILE_REWRITE_FAILED;
+    return FileReplace::REWRITE_FAILED;
   const int fd = target.fd;
   target.fd = -1;
   if (file_system_calls.fsync(fd) != 0) {
     close_quietly(fd);
-    return FILE_NOT_DURABLE;
+    return FileReplace::NOT_DURABLE;
   }
   // A failed close can report a write error that showed only then.
-  return file_system_calls.close(fd) == 0 ? FILE_REPLACED : FILE_REWRITE_FAILED;
+  return file_system_calls.close(fd) == 0 ? FileReplace::REPLACED : FileReplace::REWRITE_FAILED;
 }
 
 // The new content into the temporary file, then renamed over the target.
-int write_and_rename(const Target& target, Temporary& temporary, const char* bytes, size_t count) {
+FileReplace write_and_rename(const Target& target, Temporary& temporary, const char* bytes,
+                             size_t count) {
   bool written =
       write_all(temporary.fd, bytes, count) && file_system_calls.fsync(temporary.fd) == 0;
   const int fd = temporary.fd;
@@ -412,20 +413,20 @@ int write_and_rename(const Target& target, Temporary& temporary, const char* byt
   }
   if (!written) {
     discard_temporary(temporary);
-    return FILE_WRITE_FAILED;
+    return FileReplace::WRITE_FAILED;
   }
   if (file_system_calls.rename(temporary.path, target.path) != 0) {
     discard_temporary(temporary);
-    return FILE_NOT_REPLACED;
+    return FileReplace::NOT_REPLACED;
   }
   // The new file is whole and synced under its name. A directory that
   // cannot be synced (or opened to be: one that may be entered but not
   // read) leaves only the rename's durability to the system.
   sync_directory(target.path);
-  return FILE_REPLACED;
+  return FileReplace::REPLACED;
 }
 
-int replace_through_temporary(Target& target, const char* bytes, size_t count) {
+FileReplace replace_through_temporary(Target& target, const char* bytes, size_t count) {
   Temporary temporary;
   temporary.fd = -1;
   if (!create_temporary(target.path, temporary)) {
@@ -433,7 +434,7 @@ int replace_through_temporary(Target& target, const char* bytes, size_t count) {
     // written.
     if (target.fd >= 0 && (errno == EACCES || errno == EPERM))
       return rewrite_in_place(target, bytes, count);
-    return FILE_NOT_REPLACED;
+    return FileReplace::NOT_REPLACED;
   }
   if (target.fd >= 0) {
     switch (carry_over(target, temporary.fd)) {
@@ -444,7 +445,7 @@ int replace_through_temporary(Target& target, const char* bytes, size_t count) {
         return rewrite_in_place(target, bytes, count);
       case Carried::FAILED:
         discard_temporary(temporary);
-        return FILE_NOT_REPLACED;
+        return FileReplace::NOT_REPLACED;
     }
   }
   return write_and_rename(target, temporary, bytes, count);
@@ -477,18 +478,18 @@ bool lock_open_file(int fd, bool exclusive) {
   return false;
 }
 
-int replace_file(const char* path, const char* bytes, size_t count) {
+FileReplace replace_file(const char* path, const char* bytes, size_t count) {
   Target target;
-  if (!find_target(path, target)) return FILE_NOT_REPLACED;
+  if (!find_target(path, target)) return FileReplace::NOT_REPLACED;
   // Readers wait while the file is written: they read the old content or
   // the new one, never a file in the middle of its save. A reader that
   // holds its lock for longer than the wait is not waited for.
   if (target.fd >= 0) lock_open_file(target.fd, true);
   remove_stale_temporaries(target.path);
   // Other names of the file would keep the old content after a rename.
-  const int result = target.fd >= 0 && target.status.st_nlink > 1
-                         ? rewrite_in_place(target, bytes, count)
-                         : replace_through_temporary(target, bytes, count);
+  const FileReplace result = target.fd >= 0 && target.status.st_nlink > 1
+                                 ? rewrite_in_place(target, bytes, count)
+                                 : replace_through_temporary(target, bytes, count);
   close_target(target);
   return result;
 }
