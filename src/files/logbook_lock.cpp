@@ -66,9 +66,7 @@ Taken take_lock(const char* path, bool directory, long& holder) {
 }
 
 void warn_not_locked(const char* what) {
-  print_plain(
-      "\nWARNING: Could not lock %s; another TAVRO on it would not be stopped (press any key).\n",
-      what);
+  print_plain("\nWARNING: Could not lock %s (press any key).\n", what);
   read_answer_key();
 }
 
