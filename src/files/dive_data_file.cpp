@@ -8,7 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
 #include "files/safe_file.h"
@@ -29,17 +29,19 @@ int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
-// Y or N, in either case, pressed after the question appeared; other keys
-// are ignored. DataRead::READ for Y, DataRead::NEW_DIVER_DECLINED for N,
-// DataRead::INPUT_ENDED when the input ends first.
-DataRead ask_new_diver() {
-  show_question();
-  for (;;) {
-    const int key = read_command_key();
-    if (console_input_ended()) return DataRead::INPUT_ENDED;
-    if (key == 'Y' || key == 'y') return DataRead::READ;
-    if (key == 'N' || key == 'n') return DataRead::NEW_DIVER_DECLINED;
+// Whether to begin a new log for a diver without a data file: READ for yes,
+// NEW_DIVER_DECLINED for no, INPUT_ENDED when no answer came.
+DataRead ask_new_diver(const char* file_name, const char* diver_name) {
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", file_name);
+  switch (report_question("Create new diver '%s'? (Y/N)", diver_name)) {
+    case Answer::YES:
+      return DataRead::READ;
+    case Answer::NO:
+      return DataRead::NEW_DIVER_DECLINED;
+    case Answer::INPUT_ENDED:
+      break;
   }
+  return DataRead::INPUT_ENDED;
 }
 
 // ---- Reading -----------------------------------------------------------------
@@ -112,8 +114,8 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
 // A data file that is there but cannot be read is no new diver: a save would
 // replace the log that it holds with an empty one. Start-up ends instead.
 DataRead refuse_unreadable(const char* name, const char* reason) {
-  print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-  print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", name);
+  report_line(ReportKind::NOTICE_GOES_ON, "Cannot be read (%s); nothing was changed.", reason);
   return DataRead::NOT_READABLE;
 }
 
@@ -207,7 +209,8 @@ DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   DiverLog& log = logbook.divers[diver];
   read_header(file, diver, damaged);
   if (log.dive_count < 0 || log.dive_count > DIVE_CAPACITY) {
-    print_plain("ERROR: number of dives '%s' out of range (%d)!", log.diver_name, log.dive_count);
+    report_line(ReportKind::MESSAGE_IN_LINE, "ERROR: number of dives '%s' out of range (%d)!",
+                log.diver_name, log.dive_count);
     return DataRead::COUNT_OUT_OF_RANGE;
   }
   for (int slot = 0; slot < log.dive_count; ++slot) read_dive(file, log.dives[slot], damaged);
@@ -223,9 +226,7 @@ DataRead read_diver(int diver) {
   std::FILE* file = open_for_reading(name, why);
   if (file == nullptr && !why.missing) return refuse_unreadable(name, why.reason);
   if (file == nullptr) {
-    print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-    print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
-    const DataRead answer = ask_new_diver();
+    const DataRead answer = ask_new_diver(name, log.diver_name);
     if (answer != DataRead::READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
@@ -239,8 +240,7 @@ DataRead read_diver(int diver) {
     if (result != DataRead::READ) return result;
     if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
     if (damaged) {
-      print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
-      read_answer_key();
+      report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", name);
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
@@ -336,7 +336,10 @@ void write_log(Content& content, const DiverLog& log) {
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
 FileReplace save_file(const char* name, const Content& content) {
-  if (content.overflowed) return FileReplace::WRITE_FAILED;
+  if (content.overflowed) {
+    errno = EFBIG;
+    return FileReplace::WRITE_FAILED;
+  }
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -354,29 +357,59 @@ DataRead read_dive_data_files() {
   return DataRead::READ;
 }
 
-DataWrite write_dive_data_files() {
+int saved_diver_count() {
+  return diver_total();
+}
+
+DataFileWrite write_dive_data_file(int diver) {
   static Content content;
+  DataFileWrite written{DataWrite::WRITTEN, 0, ""};
+  if (diver < 0 || diver >= diver_total()) return written;
+  const DiverLog& log = logbook.divers[diver];
+  data_file_name(log.diver_name, written.name);
+  write_log(content, log);
+  errno = 0;
+  switch (save_file(written.name, content)) {
+    case FileReplace::REPLACED:
+      return written;
+    case FileReplace::NOT_REPLACED:  // nothing changed
+      written.result = DataWrite::FILE_NOT_REPLACED;
+      break;
+    case FileReplace::WRITE_FAILED:    // the old file is untouched
+    case FileReplace::REWRITE_FAILED:  // the file may be short
+    case FileReplace::NOT_DURABLE:     // the new file may not last
+      written.result = DataWrite::WRITE_FAILED;
+      break;
+  }
+  written.error = errno != 0 ? errno : EIO;
+  return written;
+}
+
+void report_data_file_write(const DataFileWrite& written) {
+  switch (written.result) {
+    case DataWrite::WRITTEN:
+      return;
+    case DataWrite::FILE_NOT_REPLACED:
+      report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for writing!",
+                  written.name);
+      return;
+    case DataWrite::WRITE_FAILED:
+      report_warning("WARNING: Problems when writing to file '%s' (press any key).", written.name);
+      return;
+  }
+}
+
+bool save_goes_on(DataWrite result) {
+  return result != DataWrite::FILE_NOT_REPLACED;
+}
+
+DataWrite write_dive_data_files() {
   DataWrite result = DataWrite::WRITTEN;
-  for (int diver = 0; diver < diver_total(); ++diver) {
-    const DiverLog& log = logbook.divers[diver];
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(log.diver_name, name);
-    write_log(content, log);
-    // A termination signal waits until the file is replaced or left as it was.
-    hold_termination();
-    const FileReplace saved = save_file(name, content);
-    release_termination();
-    switch (saved) {
-      case FileReplace::REPLACED:
-        break;
-      case FileReplace::NOT_REPLACED:  // nothing changed: this file and the later ones stay
-        print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
-        return DataWrite::FILE_NOT_REPLACED;
-      default:  // the old file is untouched, or the new one may be short or not last
-        print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
-        read_answer_key();
-        result = DataWrite::WRITE_FAILED;
-    }
+  for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    const DataFileWrite written = write_dive_data_file(diver);
+    report_data_file_write(written);
+    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (!save_goes_on(written.result)) break;
   }
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/logbook.h"
+#include "core/report_sink.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
@@ -9,6 +10,7 @@
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
+#include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 
 namespace {
@@ -155,6 +157,22 @@ bool handle_key(int& key) {
   }
 }
 
+// The save: every diver's log written back, each file replaced while
+// termination signals are held off, so that a termination during the save
+// ends the program only once the file is replaced or left as it was.
+DataWrite save_logbook() {
+  DataWrite result = DataWrite::WRITTEN;
+  for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    hold_termination();
+    const DataFileWrite written = write_dive_data_file(diver);
+    release_termination();
+    report_data_file_write(written);
+    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (!save_goes_on(written.result)) break;
+  }
+  return result;
+}
+
 // The main key loop. Returns the key that ended it: 'Q' (save) or Esc (do
 // not save); Esc too when the input has ended.
 int main_loop() {
@@ -201,7 +219,7 @@ int run_locked() {
   clear_screen();
   if (key == 'Q') {
     print_plain("\n\n\n\n\n\n\nSaving dive data... ");
-    if (write_dive_data_files() != DataWrite::WRITTEN) {
+    if (save_logbook() != DataWrite::WRITTEN) {
       print_plain("ERROR! Dive-data could not saved!\n");
       return EXIT_CONFIGURATION_OR_SAVE_FAILED;
     }
@@ -221,6 +239,7 @@ int run_program() {
   // program again in the same one.
   logbook = Logbook{};
   dive_tables = DiveTables{};
+  report_sink = SCREEN_REPORTS;
   normal_video();
   ignore_file_size_signal();
   const int status = run_locked();
