@@ -21,6 +21,7 @@ enum class CommandStatus {
   TABLE2_NOT_READ = 8,
   TABLE3_NOT_READ = 9,
   USAGE_ERROR = 64,
+  INTERNAL_ERROR = 70,  // a failure of the command itself
   OUTPUT_NOT_WRITTEN = 74,
   // tavro init and tavro tables.
   INPUT_ENDED = 1,     // tables: the terminal hung up; nothing more was saved

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,13 +51,17 @@ bool is_number_start(int c) {
 // noting the line where each item begins.
 class Tracer {
  public:
-  explicit Tracer(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    content_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Opened as the reader opens it: a regular file only, so that a
+  // directory, a pipe or a device is a file that cannot be opened.
+  explicit Tracer(const std::string& name) : file_(open_text_file(name.c_str())) {
     line_starts_.push_back(0);
+    if (file_ == nullptr) return;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) content_.append(buffer, n);
     for (std::size_t i = 0; i < content_.size(); ++i)
       if (content_[i] == '\n') line_starts_.push_back(static_cast<long>(i) + 1);
-    file_ = std::fopen(name.c_str(), "r");
+    std::rewind(file_);
   }
   ~Tracer() {
     if (file_ != nullptr) std::fclose(file_);
@@ -404,8 +406,13 @@ bool is_utf8_beyond_ascii(const std::string& text) {
 // saying how the logbook reads it and which files it names. Called once the
 // file has been read, so its six words are in place.
 std::vector<std::string> configuration_findings() {
-  std::ifstream in(CONFIGURATION_FILE_NAME, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (std::FILE* file = open_text_file(CONFIGURATION_FILE_NAME)) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
   struct Word {
     std::string text;
     int line;

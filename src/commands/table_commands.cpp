@@ -99,11 +99,12 @@ CommandStatus write_new_file(const std::string& name, const std::string& text,
 }
 
 // The lock, or the holder's message and the status.
+// A warning that no lock could be had is passed on, and the command goes on.
 bool take_lock(CommandOutput& output) {
   clear_reader_messages();
-  if (lock_logbook() == LogbookLock::LOCKED) return true;
+  const bool locked = lock_logbook() == LogbookLock::LOCKED;
   for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
-  return false;
+  return locked;
 }
 
 CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
