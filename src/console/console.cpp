@@ -69,9 +69,10 @@ void put_formatted(bool keep_attributes, const char* format, va_list args) {
 }
 
 // Before a wait: what was drawn goes to the screen, unless keys have already
-// come in; then the model follows them and is shown once they are handled.
+// come in (the backend knows); then the model follows them and is shown once
+// they are handled.
 void show_before_wait() {
-  if (!backend_key_waiting()) backend_present(model, Showing::BEFORE_WAIT);
+  backend_present(model, Showing::BEFORE_WAIT);
 }
 
 int clamp(int v, int lo, int hi) {

@@ -14,9 +14,11 @@ constexpr int BACKEND_INPUT_ENDED = -1;
 
 // Why the model is to be shown.
 enum class Showing {
-  // Before a wait for a key or a pause. The terminal may put it off while it
-  // has not yet shown what it was sent before; it is then shown before the
-  // backend waits.
+  // Before a wait for a key or a pause. Not shown while keys have come in
+  // that are not handed out yet (the model follows them: a burst of keys is
+  // shown once, after its last key). The terminal may also put it off while
+  // it has not yet shown what it was sent before; it is then shown before
+  // the backend waits.
   BEFORE_WAIT,
   // A question or a wait for any key, which must be seen before it takes its
   // answer: shown at once.

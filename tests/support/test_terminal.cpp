@@ -129,6 +129,9 @@ int terminations_at_once() {
 }
 
 void backend_present(const ScreenModel&, Showing why) {
+  // As the terminal does: while keys wait, the screen is not shown before a
+  // wait; it follows the keys.
+  if (why == Showing::BEFORE_WAIT && backend_key_waiting()) return;
   ++present_count;
   if (why == Showing::PRINTED) {
     if (recording_printed) printed.push_back(screen_dump());
