@@ -176,9 +176,6 @@ int read_command_key() {
 
 void show_question() {
   screen_model();
-  // Dropped first, then shown: a key pressed once the question is up is
-  // never taken for one typed before.
-  backend_drop_waiting_keys();
   pending_scan_code = -1;
   backend_present(model, Showing::QUESTION);
 }

@@ -109,9 +109,10 @@ void pause_ms(int ms);
 
 // ---- Beyond the DOS operations -----------------------------------------------
 
-// A question or a wait for any key has been drawn: shows it at once and drops
-// the keys typed before it appeared (and the second half of an extended key
-// not yet read), so that only a key pressed after it answers it.
+// A question or a wait for any key has been drawn: shows it at once, even in
+// the middle of a burst of keys. The next key answers it, one typed ahead
+// included; the second half of an extended key read before it is dropped
+// (it belongs to a key already taken).
 void show_question();
 // A wait for any key or for an answer: show_question, then one whole key (an
 // extended key with both its codes), which does nothing else.

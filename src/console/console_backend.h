@@ -21,7 +21,8 @@ enum class Showing {
   // the backend waits.
   BEFORE_WAIT,
   // A question or a wait for any key, which must be seen before it takes its
-  // answer: shown at once.
+  // answer: shown at once, keys waiting or not; a tone that comes while it
+  // waits for its key rings at once too.
   QUESTION,
   // Printed lines while the program loads or saves, shown as they are
   // printed. A termination signal that came meanwhile ends the program here,
@@ -37,9 +38,6 @@ int backend_next_key();
 // Whether a key has already come in that backend_next_key would hand out at
 // once (a look without waiting).
 bool backend_key_waiting();
-// Drops the keys that have come in and not been handed out, and the one
-// still on its way (typed ahead of what is now shown).
-void backend_drop_waiting_keys();
 // hz > 0 starts a tone, 0 stops it.
 void backend_tone(int hz);
 // Waits ms milliseconds.

@@ -29,7 +29,7 @@ int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
-// Y or N, in either case, pressed after the question appeared; other keys
+// Y or N, in either case, one typed ahead too; other keys
 // are ignored. DATA_READ for Y, DATA_NEW_DIVER_DECLINED for N,
 // DATA_INPUT_ENDED when the input ends first.
 int ask_new_diver() {

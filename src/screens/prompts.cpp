@@ -26,8 +26,8 @@ int ask_yes_no(const char* prompt) {
   set_highlight();
   move_cursor(14, 10);
   print_coloured(" %s (Y/N) ", prompt);
-  // Only a key pressed once the question is up answers it; keys that were
-  // waiting (a paste, an Alt chord's tail) are dropped.
+  // The question is on the screen before its tone, and the tone before the
+  // key that answers it (one typed ahead too).
   show_question();
   tone_on(880);
   pause_ms(100);

@@ -786,13 +786,6 @@ bool backend_key_waiting() {
   return input.count > 0;
 }
 
-void backend_drop_waiting_keys() {
-  if (!session.open) return;
-  read_input();
-  drop_queued_keys();
-  key_decoder_forget_current(input.decoder);
-}
-
 void backend_tone(int hz) {
   if (!session.open) return;
   if (hz <= 0) {

@@ -27,13 +27,12 @@ enum State {
 void back_to_ground(KeyDecoder& d) {
   d.state = GROUND;
   d.alt = false;
-  d.forget = false;
 }
 
 // A complete sequence or character: its key, unless it was part of an Alt
-// chord or typed ahead of a question.
+// chord.
 int deliver(KeyDecoder& d, int key) {
-  const bool dropped = d.alt || d.forget;
+  const bool dropped = d.alt;
   back_to_ground(d);
   return dropped ? TERMINAL_NO_KEY : key;
 }
@@ -42,7 +41,7 @@ int deliver(KeyDecoder& d, int key) {
 // counts. After an ESC it was written just after a lone Esc was typed.
 int deliver_status_reply(KeyDecoder& d) {
   ++d.status_replies;
-  const bool esc_before = d.alt && !d.forget;
+  const bool esc_before = d.alt;
   back_to_ground(d);
   return esc_before ? KC_ESC : TERMINAL_NO_KEY;
 }
@@ -439,10 +438,6 @@ int key_decoder_timeout(KeyDecoder& d) {
   if (d.state == ESCAPE && !d.alt) return deliver(d, KC_ESC);
   back_to_ground(d);
   return TERMINAL_NO_KEY;
-}
-
-void key_decoder_forget_current(KeyDecoder& d) {
-  if (d.state != GROUND) d.forget = true;
 }
 
 TerminalLook terminal_look(uint8_t attribute, int colours) {

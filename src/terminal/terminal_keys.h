@@ -45,7 +45,6 @@ constexpr int TERMINAL_KEY_SUSPEND = -4;  // Ctrl-Z: the user wants a shell
 struct KeyDecoder {
   int state;               // where in a sequence the decoder is
   bool alt;                // the sequence under way follows an ESC: an Alt chord
-  bool forget;             // the key under way is dropped when it is complete
   char parameters[16];     // of a CSI or SS3 sequence
   int parameter_length;    // may run past the buffer: the sequence is then no key
   bool private_parameter;  // "<", "=", ">" or "?" among the parameters
@@ -70,10 +69,6 @@ bool key_decoder_open(const KeyDecoder& decoder);
 // No byte came within the escape delay: Esc for a lone ESC, else the
 // sequence under way is dropped (TERMINAL_NO_KEY).
 int key_decoder_timeout(KeyDecoder& decoder);
-
-// The key or character under way is typed-ahead input to drop: its bytes are
-// still taken in, but it gives no key when it is complete.
-void key_decoder_forget_current(KeyDecoder& decoder);
 
 // How a DOS attribute byte is shown by a curses terminal.
 struct TerminalLook {

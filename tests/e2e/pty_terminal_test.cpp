@@ -274,6 +274,113 @@ TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
               (now_ms() - started) / 1000);
 }
 
+// ---- Questions take a key typed ahead ------------------------------------------------
+
+// Reads the logbook the program saved, as a fresh start would.
+int saved_dive_count(int diver) {
+  reset_program_state();
+  std::strcpy(logbook.divers[0].diver_name, "Ann");
+  std::strcpy(logbook.divers[1].diver_name, "Bob");
+  if (read_dive_data_files() != DATA_READ) return -1;
+  return logbook.divers[diver].dive_count;
+}
+
+// The logbook screen with no question on it, some time after the bytes.
+bool quietly_on_logbook(Run& run) {
+  drain(run, 300, 100);
+  return on_logbook(run) && !screen_has(run, "(Y/N)");
+}
+
+TEST_F(PtyTest, QuitAndYesInOneWriteShowTheQuestionRingAndSave) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  run_.captured.clear();
+  const int bells = run_.terminal.bells();
+  send(run_, "qY");
+  EXPECT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  EXPECT_TRUE(screen_has(run_, "Saving dive data... ok.")) << screen_of(run_);
+  // The question went out to the terminal, then its tone, then the saving.
+  const size_t question = run_.captured.find("Quit program ?");
+  ASSERT_NE(question, std::string::npos) << "the question was never shown";
+  const size_t bell = run_.captured.find('\a', question);
+  ASSERT_NE(bell, std::string::npos) << "the question's tone never rang";
+  EXPECT_LT(bell, run_.captured.find("Saving dive data"));
+  EXPECT_GT(run_.terminal.bells(), bells);
+  EXPECT_EQ(saved_dive_count(0), 5);
+}
+
+TEST_F(PtyTest, DelAndYesInOneWriteDeleteTheDive) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  send(run_, "\x1b[H");  // to the first dive
+  drain(run_, 200, 50);
+  send(run_, "\x1b[3~y");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  EXPECT_EQ(saved_dive_count(0), 4);
+  EXPECT_EQ(saved_dive_count(1), 3);
+}
+
+TEST_F(PtyTest, TwoYesInOneWriteAnswerBothNewDiverQuestions) {
+  write_fixture_config();
+  write_fixture_tables();
+  ASSERT_TRUE(start(run_, TAVRO_BINARY, fs::current_path(), TERM_NAME));
+  ASSERT_TRUE(wait_for(run_, "Create new diver 'Ann'? (Y/N)", 10000)) << screen_of(run_);
+  drain(run_, 100, 50);
+  send(run_, "yy");
+  ASSERT_TRUE(wait_for(run_, "Reading Table 3... ok.", 5000)) << screen_of(run_);
+  drain(run_, 1500, 300);  // the start-up pause
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  EXPECT_EQ(saved_dive_count(0), 1);
+  EXPECT_EQ(saved_dive_count(1), 1);
+}
+
+TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  struct Case {
+    const char* what;
+    const char* bytes;
+  } cases[] = {
+      {"Esc and 'y' at once: an Alt chord", "\x1by"},
+      {"Alt-q", "\x1bq"},
+      {"a cut-off sequence and 'y'", "\x1b[1;\x1b\x1bqy"},
+      {"an unknown sequence, then an invalid byte", "\x1b[99~\xff"},
+      {"a mouse report", "\x1b[<0;3;4M"},
+      {"a terminal's reply", "\x1b[?62;22c"},
+      {"F1, then Page Down (0 and 81, the code of 'Q') closes the help screen", "\x1bOP\x1b[6~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    send(run_, c.bytes);
+    EXPECT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  }
+  // In the editor's location field: F1's box closed by Up (0 and 72, the
+  // code of 'H') types nothing.
+  send(run_, "\x1b[H\r\t\t\t\x1bOP\x1b[A");
+  drain(run_, 300, 100);
+  send(run_, "\x1b");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  // A lone Esc still asks.
+  send(run_, "\x1b");
+  ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "n");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  ASSERT_EQ(saved_dive_count(0), 5);
+  EXPECT_EQ(std::string(logbook.divers[0].dives[0].location), "lc: dive1");
+}
+
 // ---- A terminal that takes no output -----------------------------------------------
 
 void leave_output_non_blocking() {

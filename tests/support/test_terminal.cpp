@@ -18,8 +18,6 @@ int sounding_hz = 0;
 int started = 0;
 int present_count = 0;
 int handed_out = 0;
-int dropped = 0;
-bool last_waited_for = false;
 bool recording = false;
 std::vector<std::string> recorded;
 std::vector<ScreenModel> recorded_models;
@@ -50,8 +48,6 @@ void reset_test_terminal() {
   started = 0;
   present_count = 0;
   handed_out = 0;
-  dropped = 0;
-  last_waited_for = false;
   recording = false;
   recorded.clear();
   recorded_models.clear();
@@ -101,12 +97,6 @@ int keys_left() {
 int keys_read() {
   return handed_out;
 }
-int keys_dropped() {
-  return dropped;
-}
-bool last_key_came_when_waited_for() {
-  return last_waited_for;
-}
 long virtual_clock_ms() {
   return clock_ms;
 }
@@ -150,7 +140,6 @@ int backend_next_key() {
   }
   if (terminated || script.empty()) return BACKEND_INPUT_ENDED;
   const int key = script.front().key;
-  last_waited_for = !script.front().with_previous;
   script.pop_front();
   ++handed_out;
   return key;
@@ -158,13 +147,6 @@ int backend_next_key() {
 
 bool backend_key_waiting() {
   return !terminated && !script.empty() && script.front().with_previous;
-}
-
-void backend_drop_waiting_keys() {
-  while (!script.empty() && script.front().with_previous) {
-    script.pop_front();
-    ++dropped;
-  }
 }
 
 void backend_tone(int hz) {

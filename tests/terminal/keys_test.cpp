@@ -233,32 +233,6 @@ TEST(TerminalKeys, EscIsALoneEscWithNothingAfterItWithinTheDelay) {
   EXPECT_EQ(key_decoder_feed(d, 'A'), 'A');
 }
 
-TEST(TerminalKeys, AKeyTypedAheadIsDroppedWhenItCompletes) {
-  KeyDecoder d;
-  key_decoder_reset(d);
-  for (char c : std::string("\x1b[")) key_decoder_feed(d, static_cast<uint8_t>(c));
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_feed(d, 'B'), TERMINAL_NO_KEY) << "the rest of a Down typed before";
-  EXPECT_EQ(key_decoder_feed(d, 'n'), 'n') << "the key after it counts";
-
-  key_decoder_feed(d, 0x1B);
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_timeout(d), TERMINAL_NO_KEY) << "a lone Esc typed before";
-
-  key_decoder_feed(d, 0xC3);
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_feed(d, 0xB6), TERMINAL_NO_KEY) << "a character typed before";
-
-  // The terminal's answer to a status report is no typed key: it counts.
-  for (char c : std::string("\x1b[0")) key_decoder_feed(d, static_cast<uint8_t>(c));
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_feed(d, 'n'), TERMINAL_NO_KEY);
-  EXPECT_EQ(d.status_replies, 1);
-
-  key_decoder_forget_current(d);  // nothing under way: nothing to forget
-  EXPECT_EQ(key_decoder_feed(d, 'y'), 'y');
-}
-
 TEST(TerminalKeys, RandomBytesNeverGiveEscAndNeverAKeyBeyondTheCodes) {
   // Whatever the bytes, Esc comes only from a lone ESC that the escape delay
   // ended, never from a sequence that could not be decoded.
