@@ -69,9 +69,6 @@
 
 namespace {
 
-// A lone Esc is told from the start of a key's escape sequence by waiting
-// this long for more.
-constexpr int ESCAPE_DELAY_MS = 40;
 // How long the program waits for answers still owed before it gives the
 // terminal back, so that none arrives in the shell.
 constexpr long ANSWERS_AT_EXIT_MS = 500;
@@ -532,7 +529,8 @@ void read_input() {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     input.gone = true;  // the end of the input, a hang-up (EIO) or another read error
   }
-  if (key_decoder_open(input.decoder) && now_ms() - input.last_bytes_ms >= ESCAPE_DELAY_MS)
+  const int patience = key_decoder_wait_ms(input.decoder);
+  if (patience >= 0 && now_ms() - input.last_bytes_ms >= patience)
     take_event(key_decoder_timeout(input.decoder));
 }
 
@@ -623,7 +621,8 @@ void sleep_once(long deadline_ms) {
   auto sooner = [&](long at) {
     if (wake < 0 || at < wake) wake = at;
   };
-  if (key_decoder_open(input.decoder)) sooner(input.last_bytes_ms + ESCAPE_DELAY_MS);
+  const int patience = key_decoder_wait_ms(input.decoder);
+  if (patience >= 0) sooner(input.last_bytes_ms + patience);
   const long paint_deadline = paint_deadline_ms(paint_state());
   if (paint_deadline >= 0) sooner(paint_deadline);
   struct pollfd in {

@@ -27,12 +27,13 @@ enum State {
 void back_to_ground(KeyDecoder& d) {
   d.state = GROUND;
   d.alt = false;
+  d.cut = false;
 }
 
 // A complete sequence or character: its key, unless it was part of an Alt
-// chord.
+// chord or is the tail of a sequence cut off.
 int deliver(KeyDecoder& d, int key) {
-  const bool dropped = d.alt;
+  const bool dropped = d.alt || d.cut;
   back_to_ground(d);
   return dropped ? TERMINAL_NO_KEY : key;
 }
@@ -41,7 +42,7 @@ int deliver(KeyDecoder& d, int key) {
 // counts. After an ESC it was written just after a lone Esc was typed.
 int deliver_status_reply(KeyDecoder& d) {
   ++d.status_replies;
-  const bool esc_before = d.alt;
+  const bool esc_before = d.alt && !d.cut;
   back_to_ground(d);
   return esc_before ? KC_ESC : TERMINAL_NO_KEY;
 }
@@ -427,15 +428,28 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
 }
 
 bool key_decoder_open(const KeyDecoder& d) {
-  if (d.state == GROUND) return false;
+  return key_decoder_wait_ms(d) >= 0;
+}
+
+int key_decoder_wait_ms(const KeyDecoder& d) {
+  if (d.state == GROUND) return -1;
   // A character split over several reads waits for its bytes however long;
   // only an Alt chord's character is given up with the sequence.
-  return d.state != UTF8 || d.alt;
+  if (d.state == UTF8 && !d.alt) return -1;
+  return d.cut ? CUT_TAIL_MS : ESCAPE_DELAY_MS;
 }
 
 int key_decoder_timeout(KeyDecoder& d) {
   if (!key_decoder_open(d)) return TERMINAL_NO_KEY;
   if (d.state == ESCAPE && !d.alt) return deliver(d, KC_ESC);
+  // A key's sequence under way goes on as the tail of no key. A string, an
+  // Alt chord's character and a tail whose time is up are given up.
+  const bool key_sequence =
+      d.state == CSI || d.state == SS3 || d.state == LINUX_FUNCTION || d.state == MOUSE;
+  if (key_sequence && !d.cut) {
+    d.cut = true;
+    return TERMINAL_NO_KEY;
+  }
   back_to_ground(d);
   return TERMINAL_NO_KEY;
 }

@@ -381,6 +381,46 @@ TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
   EXPECT_EQ(std::string(logbook.divers[0].dives[0].location), "lc: dive1");
 }
 
+// ---- Text fields take only what was typed ------------------------------------------
+
+// Opens the editor on Ann's first dive and goes to its location field.
+bool to_first_location(Run& run) {
+  send(run, "\x1b[H");
+  drain(run, 200, 50);
+  send(run, "\r");
+  if (!wait_for(run, "Comment:", 3000)) return false;
+  send(run, "\t\t\t");
+  drain(run, 200, 50);
+  return true;
+}
+
+// Leaves the editor, saves and ends; the location of Ann's first dive as
+// saved ("?" when the program did not end well).
+std::string saved_first_location(Run& run) {
+  send(run, "\x1b");
+  drain(run, 300, 100);
+  send(run, "q");
+  if (!wait_for(run, "Quit program ? (Y/N)", 3000)) return "?";
+  send(run, "y");
+  if (exit_status(run, 5000) != 0 || saved_dive_count(0) < 1) return "?";
+  return logbook.divers[0].dives[0].location;
+}
+
+TEST_F(PtyTest, TheTailOfASequenceSplitByASlowLinkIsNotTyped) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(to_first_location(run_)) << screen_of(run_);
+  for (int gap_ms : {60, 300, 900}) {
+    send(run_, "\x1b[1;");  // Ctrl-Up, split after its ';'
+    drain(run_, gap_ms, gap_ms);
+    send(run_, "5A");
+    drain(run_, 100, 50);
+  }
+  send(run_, "x");
+  drain(run_, 100, 50);
+  EXPECT_EQ(saved_first_location(run_), "lc: dive1x") << screen_of(run_);
+}
+
 // ---- A terminal that takes no output -----------------------------------------------
 
 void leave_output_non_blocking() {

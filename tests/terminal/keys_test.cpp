@@ -225,12 +225,56 @@ TEST(TerminalKeys, EscIsALoneEscWithNothingAfterItWithinTheDelay) {
   EXPECT_FALSE(key_decoder_open(d));
   // The next byte after the delay is a key of its own, not an Alt chord.
   EXPECT_EQ(key_decoder_feed(d, 'y'), 'y');
-  // A sequence given up after the delay is dropped; what comes later counts.
+  EXPECT_EQ(key_decoder_wait_ms(d), -1);
   EXPECT_EQ(key_decoder_feed(d, 0x1B), TERMINAL_NO_KEY);
-  EXPECT_EQ(key_decoder_feed(d, '['), TERMINAL_NO_KEY);
-  EXPECT_TRUE(key_decoder_open(d));
-  EXPECT_EQ(key_decoder_timeout(d), TERMINAL_NO_KEY);
-  EXPECT_EQ(key_decoder_feed(d, 'A'), 'A');
+  EXPECT_EQ(key_decoder_wait_ms(d), ESCAPE_DELAY_MS);
+}
+
+// The bytes of each part, then the waits that run out after it: 'd' the
+// escape delay (the sequence is cut off), 't' the tail's time as well.
+struct SplitCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> parts;
+  std::vector<int> expected;
+};
+
+std::vector<int> keys_of_parts(const SplitCase& c) {
+  KeyDecoder d;
+  key_decoder_reset(d);
+  std::vector<int> keys;
+  auto take = [&](int key) {
+    if (key != TERMINAL_NO_KEY) keys.push_back(key);
+    for (; d.status_replies > 0; --d.status_replies) keys.push_back(STATUS_REPLY);
+  };
+  for (const auto& [bytes, waits] : c.parts) {
+    for (char b : bytes) take(key_decoder_feed(d, static_cast<uint8_t>(b)));
+    for (char w : waits) {
+      EXPECT_EQ(key_decoder_wait_ms(d), w == 'd' ? ESCAPE_DELAY_MS : CUT_TAIL_MS) << c.what;
+      take(key_decoder_timeout(d));
+    }
+  }
+  return keys;
+}
+
+TEST(TerminalKeys, TheTailOfASequenceCutOffByTheDelayIsDroppedUpToItsFinalByte) {
+  const std::vector<SplitCase> cases = {
+      {"Ctrl-Up split after its ';'", {{"\x1b[1;", "d"}, {"5A", ""}}, NOTHING},
+      {"Up split after its '['", {{"\x1b[", "d"}, {"A", ""}}, NOTHING},
+      {"F1 split after its 'O'", {{"\x1bO", "d"}, {"P", ""}}, NOTHING},
+      {"a Linux F1 split", {{"\x1b[[", "d"}, {"A", ""}}, NOTHING},
+      {"a mouse report split", {{"\x1b[M", "d"}, {" !!", ""}}, NOTHING},
+      {"the key after the tail counts", {{"\x1b[1;", "d"}, {"5Ax", ""}}, {'x'}},
+      {"a tail in pieces", {{"\x1b[1", "d"}, {";", ""}, {"5A", ""}}, NOTHING},
+      {"a new key ends the tail", {{"\x1b[1;", "d"}, {"\x1b[B", ""}}, {KC_DOWN}},
+      {"a control code ends the tail", {{"\x1b[1;", "d"}, {"\r5", ""}}, {KC_ENTER, '5'}},
+      {"after the tail's time, bytes are keys again", {{"\x1b[1;", "dt"}, {"5A", ""}}, {'5', 'A'}},
+      {"a split status report still counts", {{"\x1b[0", "d"}, {"n", ""}}, {STATUS_REPLY}},
+      {"a lone Esc is Esc, and what follows is typed",
+       {{"\x1b", "d"}, {"[A", ""}},
+       {KC_ESC, '[', 'A'}},
+      {"a cut-off string is given up", {{"\x1b]0;ti", "d"}, {"tle", ""}}, {'t', 'l', 'e'}},
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(keys_of_parts(c), c.expected) << c.what;
 }
 
 TEST(TerminalKeys, RandomBytesNeverGiveEscAndNeverAKeyBeyondTheCodes) {
