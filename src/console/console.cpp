@@ -13,6 +13,7 @@ ScreenModel model = {};
 int pending_scan_code = -1;  // second half of an extended key
 bool input_ended = false;
 bool output_at_once = false;
+bool taking_paste = false;  // a paste is text for the read under way
 
 ScreenCell& cell(int x, int y) {
   return model.cells[y - 1][x - 1];
@@ -93,6 +94,7 @@ void reset_console() {
   pending_scan_code = -1;
   input_ended = false;
   output_at_once = false;
+  taking_paste = false;
 }
 
 const ScreenModel& screen_model() {
@@ -157,21 +159,34 @@ int read_key_code() {
   }
   if (input_ended) return KC_ESC;
   show_before_wait();
-  const int key = backend_next_key();
-  if (key == BACKEND_INPUT_ENDED) {
-    input_ended = true;
-    return KC_ESC;
+  for (;;) {
+    const int key = backend_next_key();
+    if (key == BACKEND_INPUT_ENDED) {
+      input_ended = true;
+      return KC_ESC;
+    }
+    if ((key & BACKEND_PASTED) != 0) {
+      if (taking_paste) return key & 255;
+      continue;  // no text is being typed: the paste is dropped whole
+    }
+    if (key >= KC_EXTENDED) {
+      pending_scan_code = key - KC_EXTENDED;
+      return 0;
+    }
+    return key & 255;
   }
-  if (key >= KC_EXTENDED) {
-    pending_scan_code = key - KC_EXTENDED;
-    return 0;
-  }
-  return key & 255;
 }
 
 int read_command_key() {
   const int key = read_key_code();
   return key == 0 ? KC_EXTENDED + read_key_code() : key;
+}
+
+int read_text_key() {
+  taking_paste = true;
+  const int key = read_command_key();
+  taking_paste = false;
+  return key;
 }
 
 void show_question() {

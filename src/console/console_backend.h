@@ -11,6 +11,9 @@
 
 // Returned by backend_next_key when no key will ever come again.
 constexpr int BACKEND_INPUT_ENDED = -1;
+// Set in a key that came in a paste: a character code 32..255 (line ends and
+// tabs of the paste come as blanks; a paste holds no other keys).
+constexpr int BACKEND_PASTED = 0x10000;
 
 // Why the model is to be shown.
 enum class Showing {
@@ -33,7 +36,8 @@ enum class Showing {
 // Make the screen show the model.
 void backend_present(const ScreenModel& model, Showing why);
 // Blocks until a key: a code page 437 character code 0..255, or 256 + a DOS
-// scan code for an extended key, or BACKEND_INPUT_ENDED.
+// scan code for an extended key, or a pasted character with BACKEND_PASTED,
+// or BACKEND_INPUT_ENDED.
 int backend_next_key();
 // Whether a key has already come in that backend_next_key would hand out at
 // once (a look without waiting).

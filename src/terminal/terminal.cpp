@@ -28,9 +28,10 @@
 // key queue), the output and its flow control, the signals, and the screen
 // as last painted (with the console's model, as it was last presented).
 //
-// Signals. The handlers of the termination signals, of Ctrl-Z's SIGTSTP and
-// of SIGWINCH only set a flag. These signals are held back (blocked) all the
-// time except while the program waits (for a key, a pause or the terminal),
+// Signals. The handlers of the termination signals, of Ctrl-Z's SIGTSTP, of
+// SIGWINCH and of SIGCONT (the program runs on after a stop, however it was
+// stopped: the terminal is taken back and repainted) only set a flag. These signals are held back
+// (blocked) all the time except while the program waits (for a key, a pause or the terminal),
 // inside ppoll: so they never interrupt a write half-way, a signal always
 // wakes the wait it arrives in, and none can slip in between a check of the
 // flags and the wait. A termination in a key wait ends the input; while the
@@ -74,6 +75,10 @@ namespace {
 constexpr long ANSWERS_AT_EXIT_MS = 500;
 
 constexpr char STATUS_REPORT_REQUEST[] = "\033[5n";
+// Bracketed paste: the terminal marks a paste, so that its line ends are not
+// taken for Enter. Turned on while the program has the terminal.
+constexpr char PASTE_MARKS_ON[] = "\033[?2004h";
+constexpr char PASTE_MARKS_OFF[] = "\033[?2004l";
 
 // ---- State -------------------------------------------------------------------
 
@@ -118,6 +123,7 @@ struct Signals {
   volatile sig_atomic_t termination = 0;  // the termination signal that came
   volatile sig_atomic_t suspend_requested = 0;
   volatile sig_atomic_t resize_pending = 0;
+  volatile sig_atomic_t continued = 0;  // SIGCONT: the program ran on after a stop
   bool can_suspend = false;
   int hold_depth = 0;
   bool printing = false;                 // inside a present of printed output
@@ -168,6 +174,9 @@ void on_suspend(int) {
 void on_resize(int) {
   signals.resize_pending = 1;
 }
+void on_continue(int) {
+  signals.continued = 1;
+}
 
 void on_crash(int sig) {
   if (signals.crash_restore_length > 0) {
@@ -212,6 +221,11 @@ void install_signal_handlers() {
   }
   set_handler(SIGWINCH, on_resize, 0);
   sigaddset(&signals.held, SIGWINCH);
+  // However the program was stopped (Ctrl-Z is handled below; SIGSTOP or a
+  // stop signal from elsewhere is not), it takes the terminal back when it
+  // runs on.
+  set_handler(SIGCONT, on_continue, 0);
+  sigaddset(&signals.held, SIGCONT);
 
   sigset_t before;
   sigprocmask(SIG_BLOCK, &signals.held, &before);
@@ -219,6 +233,7 @@ void install_signal_handlers() {
   for (int sig : termination_signals) sigdelset(&signals.wait_mask, sig);
   sigdelset(&signals.wait_mask, SIGTSTP);
   sigdelset(&signals.wait_mask, SIGWINCH);
+  sigdelset(&signals.wait_mask, SIGCONT);
 }
 
 void install_crash_handlers() {
@@ -235,7 +250,8 @@ void take_pending_signals() {
   if (sigpending(&pending) != 0) return;
   bool any = false;
   for (int sig : termination_signals) any = any || sigismember(&pending, sig) == 1;
-  any = any || sigismember(&pending, SIGTSTP) == 1 || sigismember(&pending, SIGWINCH) == 1;
+  any = any || sigismember(&pending, SIGTSTP) == 1 || sigismember(&pending, SIGWINCH) == 1 ||
+        sigismember(&pending, SIGCONT) == 1;
   if (!any) return;
   const struct timespec zero {};
   ppoll(nullptr, 0, &zero, &signals.wait_mask);
@@ -263,6 +279,12 @@ void prepare_crash_restore() {
   append_restore("cnorm");
   append_restore("rmkx");
   append_restore("rmcup");
+  if (flow.ansi_reports &&
+      signals.crash_restore_length + sizeof PASTE_MARKS_OFF < sizeof signals.crash_restore) {
+    std::memcpy(signals.crash_restore + signals.crash_restore_length, PASTE_MARKS_OFF,
+                sizeof PASTE_MARKS_OFF - 1);
+    signals.crash_restore_length += sizeof PASTE_MARKS_OFF - 1;
+  }
 }
 
 bool locale_is_utf8() {
@@ -472,9 +494,19 @@ void repaint_everything() {
   paint_for(PaintReason::REPAINT);
 }
 
-// Before curses takes the terminal back: normal attributes, and the cursor
-// where curses puts it (curses never saw our drawing, so it is told).
+// Pastes marked, on a terminal of the ECMA-48 family (others would show the
+// request).
+void mark_pastes(bool on) {
+  if (!flow.ansi_reports) return;
+  const char* request = on ? PASTE_MARKS_ON : PASTE_MARKS_OFF;
+  output_append(flow.bytes, request, std::strlen(request));
+}
+
+// Before curses takes the terminal back: pastes unmarked, normal attributes,
+// and the cursor where curses puts it (curses never saw our drawing, so it
+// is told).
 void hand_back_to_curses() {
+  mark_pastes(false);
   render_leave(painted.canvas, flow.caps, flow.bytes);
   output_flush(flow.bytes);
   mvcur(-1, -1, LINES - 1, 0);
@@ -575,6 +607,17 @@ void collect_answers(long limit_ms) {
   }
 }
 
+// After the terminal was given back: the program's modes again (doupdate
+// restores them), pastes marked, and the screen drawn anew at the size it
+// may have meanwhile.
+void take_back_terminal() {
+  mark_pastes(true);
+  handle_resize();
+  // The continuation that ended our own stop needs nothing more.
+  take_pending_signals();
+  signals.continued = 0;
+}
+
 // Ctrl-Z or SIGTSTP: give the terminal back, stop, and on `fg` take it again.
 void suspend_program() {
   signals.suspend_requested = 0;
@@ -597,13 +640,25 @@ void suspend_program() {
   kill(0, SIGTSTP);
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
-  handle_resize();  // doupdate takes the terminal back; the size may have changed meanwhile
+  take_back_terminal();
 }
 
-// Resize and suspension requests that came in with a signal.
+// Running on after a stop that did not come through Ctrl-Z (SIGSTOP, say):
+// meanwhile the shell had the terminal and set its own modes. Curses gives
+// it back and takes it again, which restores the program's modes, keypad
+// and screen, and everything is drawn anew.
+void run_on_after_stop() {
+  signals.continued = 0;
+  hand_back_to_curses();
+  endwin();
+  take_back_terminal();
+}
+
+// Resize, suspension and continuation requests that came in with a signal.
 void handle_requests() {
   if (signals.resize_pending) handle_resize();
   if (signals.suspend_requested) suspend_program();
+  if (signals.continued) run_on_after_stop();
 }
 
 // The input has ended: the terminal is gone, or a termination signal came,
@@ -702,6 +757,7 @@ bool open_terminal(int status_when_terminated) {
   key_decoder_reset(input.decoder);
   prepare_crash_restore();
   install_crash_handlers();
+  mark_pastes(true);
 
   session.open = true;
   // Until the console first presents its model, the screen shows it as it

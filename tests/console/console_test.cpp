@@ -328,6 +328,18 @@ TEST_F(ScreenModelTest, AQuestionIsShownInABurstAndTakesTheNextWholeKeyTypedAhea
   EXPECT_EQ(read_key_code(), 'y') << "the whole extended key was taken";
 }
 
+TEST_F(ScreenModelTest, APasteIsTextWhereTextIsTypedAndDroppedWholeElsewhere) {
+  script_paste("y 1");
+  script_key('n');
+  EXPECT_EQ(read_command_key(), 'n') << "the paste answered nothing";
+  script_paste("y 1");
+  script_key(KC_DEL);
+  EXPECT_EQ(read_text_key(), 'y');
+  EXPECT_EQ(read_text_key(), ' ');
+  EXPECT_EQ(read_text_key(), '1');
+  EXPECT_EQ(read_text_key(), KC_DEL) << "keys after the paste are keys";
+}
+
 TEST_F(ScreenModelTest, AQuestionDropsTheSecondHalfOfAKeyReadBeforeIt) {
   script_keys({KC_UP, 'n'});
   EXPECT_EQ(read_key_code(), 0);

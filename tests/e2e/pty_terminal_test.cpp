@@ -123,6 +123,11 @@ class BurstMaker {
       while (j < b.size() && b[j] >= '0' && b[j] <= '9') ++j;
       if (j < b.size() && b[j] == 'n') b[j] = 'm';
     }
+    // A terminal ends every paste it begins (an open one would take the
+    // keys after it for text until a pause).
+    const size_t begun = b.rfind("\x1b[200~");
+    if (begun != std::string::npos && b.find("\x1b[201~", begun) == std::string::npos)
+      b += "\x1b[201~";
     return b;
   }
 
@@ -130,16 +135,50 @@ class BurstMaker {
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
 
   std::string part() {
-    static const char* const known[] = {
-        "\x1b[A",           "\x1b[B",     "\x1b[C",       "\x1b[D",      "\x1bOA",
-        "\x1bOB",           "\x1bOC",     "\x1bOD",       "\x1b[H",      "\x1b[F",
-        "\x1bOH",           "\x1bOF",     "\x1b[1~",      "\x1b[4~",     "\x1b[2~",
-        "\x1b[3~",          "\x1b[5~",    "\x1b[6~",      "\x1bOP",      "\x1b[11~",
-        "\x1b[[A",          "\x1b[Z",     "\x1bOp",       "\x1bOu",      "\x1bOM",
-        "\x1bOk",           "\x1bOm",     "\x1b[15~",     "\x1b[24~",    "\x1b[1;5C",
-        "\x1b[<0;3;4M",     "\x1b[M !!",  "\x1b[I",       "\x1b[O",      "\x1b]0;title\x07",
-        "\x1bP1$r0m\x1b\\", "\x1b[200~",  "\x1b[?62;22c", "\x1b[12;40R", "\x1by",
-        "\x1b\x1b",         "\x1b\x1b[A", "\x1b\r",       "\x1b\xc3\xb6"};
+    static const char* const known[] = {"\x1b[A",
+                                        "\x1b[B",
+                                        "\x1b[C",
+                                        "\x1b[D",
+                                        "\x1bOA",
+                                        "\x1bOB",
+                                        "\x1bOC",
+                                        "\x1bOD",
+                                        "\x1b[H",
+                                        "\x1b[F",
+                                        "\x1bOH",
+                                        "\x1bOF",
+                                        "\x1b[1~",
+                                        "\x1b[4~",
+                                        "\x1b[2~",
+                                        "\x1b[3~",
+                                        "\x1b[5~",
+                                        "\x1b[6~",
+                                        "\x1bOP",
+                                        "\x1b[11~",
+                                        "\x1b[[A",
+                                        "\x1b[Z",
+                                        "\x1bOp",
+                                        "\x1bOu",
+                                        "\x1bOM",
+                                        "\x1bOk",
+                                        "\x1bOm",
+                                        "\x1b[15~",
+                                        "\x1b[24~",
+                                        "\x1b[1;5C",
+                                        "\x1b[<0;3;4M",
+                                        "\x1b[M !!",
+                                        "\x1b[I",
+                                        "\x1b[O",
+                                        "\x1b]0;title\x07",
+                                        "\x1bP1$r0m\x1b\\",
+                                        "\x1b[200~y\r1\x1b[201~",
+                                        "\x1b[?62;22c",
+                                        "\x1b[12;40R",
+                                        "\x1by",
+                                        "\x1b\x1b",
+                                        "\x1b\x1b[A",
+                                        "\x1b\r",
+                                        "\x1b\xc3\xb6"};
     switch (pick(0, 9)) {
       case 0:
       case 1:
@@ -419,6 +458,72 @@ TEST_F(PtyTest, TheTailOfASequenceSplitByASlowLinkIsNotTyped) {
   send(run_, "x");
   drain(run_, 100, 50);
   EXPECT_EQ(saved_first_location(run_), "lc: dive1x") << screen_of(run_);
+}
+
+// ---- Pastes ------------------------------------------------------------------------
+
+std::string pasted(const std::string& text) {
+  return "\x1b[200~" + text + "\x1b[201~";
+}
+
+TEST_F(PtyTest, APasteIsTypedIntoTheEditorsFieldAndDroppedElsewhere) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  EXPECT_TRUE(run_.terminal.marks_pastes());
+  // Dropped whole on the logbook screen and in a question.
+  send(run_, pasted("\x1b[3~q\ry\r"));
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "\x1b");
+  ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000));
+  send(run_, pasted("y"));
+  drain(run_, 300, 100);
+  ASSERT_TRUE(screen_has(run_, "Quit program without saving data??? (Y/N)")) << screen_of(run_);
+  send(run_, "n");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  // In the editor: a multi-line paste stays in its field, line ends and
+  // tabs as blanks, the digits in the comment never reaching a number field.
+  ASSERT_TRUE(to_first_location(run_)) << screen_of(run_);
+  send(run_, "\x1b[3~" + pasted("a\r\nb\tc"));
+  drain(run_, 200, 50);
+  send(run_, "\x1bOF\x1b[3~" + pasted("x\r12\r34\n"));  // End: the comment, cleared
+  drain(run_, 200, 50);
+  EXPECT_EQ(saved_first_location(run_), "a b c") << screen_of(run_);
+  EXPECT_EQ(std::string(logbook.divers[0].dives[0].comment), "x 12 34 ");
+  EXPECT_EQ(logbook.divers[0].dives[0].surface_interval, 100) << "the paste left the comment";
+  EXPECT_FALSE(run_.terminal.marks_pastes()) << "pastes are unmarked at the end";
+}
+
+// ---- A stop that did not come through Ctrl-Z --------------------------------------
+
+TEST_F(PtyTest, AfterSigstopAndSigcontTheProgramTakesTheTerminalBackAndRepaints) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  kill(run_.pid, SIGSTOP);
+  // Meanwhile the shell has the terminal: its own modes, pastes unmarked,
+  // its own text on the screen.
+  termios modes{};
+  ASSERT_EQ(tcgetattr(run_.fd, &modes), 0);
+  const termios programs = modes;
+  modes.c_lflag |= ICANON | ECHO | ISIG;
+  modes.c_iflag |= ICRNL | IXON;
+  ASSERT_EQ(tcsetattr(run_.fd, TCSANOW, &modes), 0);
+  const std::string shell = "\x1b[?2004l\x1b[2J\x1b[H[1]+  Stopped  tavro\r\n$ fg\r\n";
+  run_.terminal.feed(shell.data(), shell.size());
+  ASSERT_FALSE(on_logbook(run_));
+  kill(run_.pid, SIGCONT);
+  drain(run_, 1000, 200);
+  EXPECT_TRUE(on_logbook(run_)) << "not repainted:\n" << screen_of(run_);
+  EXPECT_TRUE(run_.terminal.marks_pastes());
+  ASSERT_EQ(tcgetattr(run_.fd, &modes), 0);
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), programs.c_lflag & (ICANON | ECHO | ISIG));
+  // Ctrl-C is a key again, not an interrupt that would end the program.
+  send(run_, "\x03");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  ASSERT_FALSE(run_.ended);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  EXPECT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
 }
 
 // ---- A terminal that takes no output -----------------------------------------------

@@ -88,6 +88,10 @@ void script_text(const std::string& text) {
 void script_burst(const std::vector<int>& keys) {
   for (size_t i = 0; i < keys.size(); ++i) script.push_back({keys[i], i > 0});
 }
+void script_paste(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    script.push_back({BACKEND_PASTED | static_cast<unsigned char>(text[i]), i > 0});
+}
 void script_typed_ahead(const std::vector<int>& keys) {
   for (int k : keys) script.push_back({k, true});
 }

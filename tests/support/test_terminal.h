@@ -30,6 +30,9 @@ void script_text(const std::string& text);
 // comes in when the program waits for a key, and the others are then
 // waiting already (backend_key_waiting), until they are read.
 void script_burst(const std::vector<int>& keys);
+// A paste as the terminal hands it out: each byte a pasted character
+// (BACKEND_PASTED), coming in together; line ends already blanks.
+void script_paste(const std::string& text);
 // Keys typed ahead: already waiting when the program next looks, as if typed
 // before it drew what it shows then.
 void script_typed_ahead(const std::vector<int>& keys);

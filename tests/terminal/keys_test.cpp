@@ -59,6 +59,10 @@ struct KeyCase {
 
 const std::vector<int> NOTHING = {};
 
+constexpr int P(int c) {
+  return c | TERMINAL_PASTED;
+}
+
 const KeyCase key_cases[] = {
     // The cursor keys in the normal (CSI) and the application (SS3) form.
     {"Up, CSI", "\x1b[A", {KC_UP}},
@@ -134,7 +138,6 @@ const KeyCase key_cases[] = {
     {"X10 mouse report, then a key", "\x1b[M!!!x", {'x'}},
     {"focus in", "\x1b[I", NOTHING},
     {"focus out", "\x1b[O", NOTHING},
-    {"bracketed paste markers around text", "\x1b[200~ab\x1b[201~", {'a', 'b'}},
     {"device attributes reply", "\x1b[?62;22c", NOTHING},
     {"cursor position report", "\x1b[12;40R", NOTHING},
     {"cursor position report at 1;1", "\x1b[1;1R", NOTHING},
@@ -199,6 +202,19 @@ const KeyCase key_cases[] = {
     {"Ctrl-S (no flow control)", "\x13", {19}},
     {"Ctrl-@ as DOS gives it, never a bare 0", std::string(1, '\0'), {KC_EXTENDED + 3}},
     {"Ctrl-Z asks for a suspension", "\x1a", {TERMINAL_KEY_SUSPEND}},
+    // Bracketed pastes.
+    {"a paste is text", "\x1b[200~ab\x1b[201~c", {P('a'), P('b'), 'c'}},
+    {"line ends and tabs in a paste are one blank each",
+     "\x1b[200~a\r\nb\rc\nd\te\x1b[201~",
+     {P('a'), P(' '), P('b'), P(' '), P('c'), P(' '), P('d'), P(' '), P('e')}},
+    {"two line ends in a paste are two blanks", "\x1b[200~\r\n\r\n\x1b[201~", {P(' '), P(' ')}},
+    {"a paste's characters beyond ASCII", "\x1b[200~\xc3\xb6\xe2\x82\xac\x1b[201~", {P(0x94)}},
+    {"a paste holds no keys, no Esc, no control codes",
+     "\x1b[200~\x1b[A\x1bOP\x03\x08\x7f\x1a\x1b\x1b[201~\x1b[B",
+     {KC_DOWN}},
+    {"Enter after a paste is Enter", "\x1b[200~1\x1b[201~\r", {P('1'), KC_ENTER}},
+    {"an end marker alone is nothing", "\x1b[201~x", {'x'}},
+    {"a status report in a paste still counts", "\x1b[200~\x1b[0n\x1b[201~", {STATUS_REPLY}},
 };
 
 TEST(TerminalKeys, DecodesTheBytesTerminalsSend) {
@@ -231,7 +247,8 @@ TEST(TerminalKeys, EscIsALoneEscWithNothingAfterItWithinTheDelay) {
 }
 
 // The bytes of each part, then the waits that run out after it: 'd' the
-// escape delay (the sequence is cut off), 't' the tail's time as well.
+// escape delay (the sequence is cut off), 't' the tail's time as well, 'p'
+// a paste's gap.
 struct SplitCase {
   const char* what;
   std::vector<std::pair<std::string, std::string>> parts;
@@ -249,14 +266,15 @@ std::vector<int> keys_of_parts(const SplitCase& c) {
   for (const auto& [bytes, waits] : c.parts) {
     for (char b : bytes) take(key_decoder_feed(d, static_cast<uint8_t>(b)));
     for (char w : waits) {
-      EXPECT_EQ(key_decoder_wait_ms(d), w == 'd' ? ESCAPE_DELAY_MS : CUT_TAIL_MS) << c.what;
+      const int wait = w == 'd' ? ESCAPE_DELAY_MS : w == 't' ? CUT_TAIL_MS : PASTE_GAP_MS;
+      EXPECT_EQ(key_decoder_wait_ms(d), wait) << c.what;
       take(key_decoder_timeout(d));
     }
   }
   return keys;
 }
 
-TEST(TerminalKeys, TheTailOfASequenceCutOffByTheDelayIsDroppedUpToItsFinalByte) {
+TEST(TerminalKeys, WhatTheWaitsEndTheTailOfACutSequenceAndAPasteWithoutItsEnd) {
   const std::vector<SplitCase> cases = {
       {"Ctrl-Up split after its ';'", {{"\x1b[1;", "d"}, {"5A", ""}}, NOTHING},
       {"Up split after its '['", {{"\x1b[", "d"}, {"A", ""}}, NOTHING},
@@ -273,6 +291,12 @@ TEST(TerminalKeys, TheTailOfASequenceCutOffByTheDelayIsDroppedUpToItsFinalByte) 
        {{"\x1b", "d"}, {"[A", ""}},
        {KC_ESC, '[', 'A'}},
       {"a cut-off string is given up", {{"\x1b]0;ti", "d"}, {"tle", ""}}, {'t', 'l', 'e'}},
+      {"a paste whose end never comes ends after its gap",
+       {{"\x1b[200~a", "p"}, {"b", ""}},
+       {P('a'), 'b'}},
+      {"a paste goes on across a short gap",
+       {{"\x1b[200~a", ""}, {"b\x1b[201~", ""}},
+       {P('a'), P('b')}},
   };
   for (const SplitCase& c : cases) EXPECT_EQ(keys_of_parts(c), c.expected) << c.what;
 }
@@ -297,8 +321,12 @@ TEST(TerminalKeys, RandomBytesNeverGiveEscAndNeverAKeyBeyondTheCodes) {
       ASSERT_NE(key, KC_ESC) << "after byte " << i;
     }
     d.status_replies = 0;
+    const bool pasted_character = key > 0 && (key & TERMINAL_PASTED) != 0 &&
+                                  (key & ~TERMINAL_PASTED) >= ' ' &&
+                                  (key & ~TERMINAL_PASTED) <= 255;
     ASSERT_TRUE(key == TERMINAL_NO_KEY || key == TERMINAL_KEY_SUSPEND || key == KC_ESC ||
-                (key >= 1 && key <= 255) || (key >= KC_EXTENDED && key <= KC_EXTENDED + 255))
+                (key >= 1 && key <= 255) || (key >= KC_EXTENDED && key <= KC_EXTENDED + 255) ||
+                pasted_character)
         << key;
   }
 }
