@@ -1,6 +1,8 @@
 // The real tavro binary in a pseudo-terminal, where the test is the terminal:
-// random bursts of bytes through the program's own key decoder, a terminal
-// that takes no output, and one that never answers a status report.
+// random bursts of bytes through the program's own key decoder, questions
+// and keys typed ahead of them, bytes that are no key, sequences split by a
+// slow link, pastes, a stop by SIGSTOP, a terminal that takes no output, and
+// one that never answers a status report.
 #include "tests/support/pty_terminal.h"
 
 #include <gtest/gtest.h>
@@ -398,9 +400,12 @@ TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    run_.captured.clear();
     send(run_, c.bytes);
     EXPECT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
   }
+  EXPECT_NE(run_.captured.find("TAVRO - Diver's log"), std::string::npos)
+      << "the help screen was not shown before Page Down closed it";
   // In the editor's location field: F1's box closed by Up (0 and 72, the
   // code of 'H') types nothing.
   send(run_, "\x1b[H\r\t\t\t\x1bOP\x1b[A");
