@@ -8,7 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
 #include "files/safe_file.h"
@@ -29,17 +29,19 @@ int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
-// Y or N, in either case, one typed ahead too; other keys
-// are ignored. DATA_READ for Y, DATA_NEW_DIVER_DECLINED for N,
-// DATA_INPUT_ENDED when the input ends first.
-int ask_new_diver() {
-  show_question();
-  for (;;) {
-    const int key = read_command_key();
-    if (console_input_ended()) return DATA_INPUT_ENDED;
-    if (key == 'Y' || key == 'y') return DATA_READ;
-    if (key == 'N' || key == 'n') return DATA_NEW_DIVER_DECLINED;
+// Whether to begin a new log for a diver without a data file: READ for yes,
+// NEW_DIVER_DECLINED for no, INPUT_ENDED when no answer came.
+DataRead ask_new_diver(const char* file_name, const char* diver_name) {
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", file_name);
+  switch (report_question("Create new diver '%s'? (Y/N)", diver_name)) {
+    case Answer::YES:
+      return DataRead::READ;
+    case Answer::NO:
+      return DataRead::NEW_DIVER_DECLINED;
+    case Answer::INPUT_ENDED:
+      break;
   }
+  return DataRead::INPUT_ENDED;
 }
 
 // ---- Reading -----------------------------------------------------------------
@@ -53,8 +55,7 @@ struct NotOpened {
 
 // Opens a data file for reading: only a regular file counts, so that a
 // directory, a pipe or a device never stands in for a log.
-std::FILE* open_for_reading(const char* name, NotOpened& why) {
-  why = NotOpened{false, ""};
+int open_descriptor(const char* name, NotOpened& why, struct stat& status) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -65,18 +66,42 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
       why.missing = error == ENOENT;
       why.reason = std::strerror(error);
     }
-    return nullptr;
+    return -1;
   }
-  struct stat status;
   if (fstat(fd, &status) != 0) {
     why.reason = std::strerror(errno);
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   if (!S_ISREG(status.st_mode)) {
     why.reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
-    return nullptr;
+    return -1;
+  }
+  return fd;
+}
+
+// A save that replaced the file while this reader waited for its lock has
+// put a new file under the name; that one is read instead.
+constexpr int REPLACED_WHILE_WAITING_ATTEMPTS = 3;
+
+// Opens a data file and takes a shared lock on it, so that it is never read
+// in the middle of a save: a save holds an exclusive one while it writes.
+std::FILE* open_for_reading(const char* name, NotOpened& why) {
+  why = NotOpened{false, ""};
+  int fd = -1;
+  for (int attempt = 0; attempt < REPLACED_WHILE_WAITING_ATTEMPTS; ++attempt) {
+    struct stat status;
+    fd = open_descriptor(name, why, status);
+    if (fd < 0) return nullptr;
+    // Where no lock can be had (a file system without them, a holder that
+    // does not let go), the file is read as it stands.
+    if (!lock_open_file(fd, false) || attempt + 1 == REPLACED_WHILE_WAITING_ATTEMPTS) break;
+    struct stat now;
+    if (stat(name, &now) != 0 || (now.st_dev == status.st_dev && now.st_ino == status.st_ino))
+      break;
+    ::close(fd);
+    fd = -1;
   }
   std::FILE* file = fdopen(fd, "r");
   if (file == nullptr) {
@@ -88,20 +113,29 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
 
 // A data file that is there but cannot be read is no new diver: a save would
 // replace the log that it holds with an empty one. Start-up ends instead.
-int refuse_unreadable(const char* name, const char* reason) {
-  print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-  print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
-  return DATA_NOT_READABLE;
+DataRead refuse_unreadable(const char* name, const char* reason) {
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", name);
+  report_line(ReportKind::NOTICE_GOES_ON, "Cannot be read (%s); nothing was changed.", reason);
+  return DataRead::NOT_READABLE;
+}
+
+// "%d" into a field. A number that does not fit the field's 16 bits was
+// never written by a save: it marks the file as damaged (and stands clamped).
+bool read_number(std::FILE* file, int16_t* field, bool& damaged) {
+  bool fits;
+  const bool read = scan_int16(file, field, fits);
+  if (!fits) damaged = true;
+  return read;
 }
 
 // "%d " : a number, and the white space after it when the number was there.
-void read_number_then_space(std::FILE* file, int16_t* field) {
-  if (scan_int16(file, field)) scan_skip_space(file);
+void read_number_then_space(std::FILE* file, int16_t* field, bool& damaged) {
+  if (read_number(file, field, damaged)) scan_skip_space(file);
 }
 
 // "%d %d" : the second number is read only when the first one was there.
-bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second) {
-  return scan_int16(file, first) && scan_int16(file, second);
+bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second, bool& damaged) {
+  return read_number(file, first, damaged) && read_number(file, second, damaged);
 }
 
 // "%c" for a group character. A line end or a zero byte there belongs to no
@@ -121,11 +155,11 @@ void read_group(std::FILE* file, char* field, bool blank_allowed, char unread, b
 }
 
 void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
-  scan_int16(file, &dive.surface_interval);
-  scan_int16(file, &dive.residual_nitrogen_time);
-  read_number_then_space(file, &dive.depth);
-  read_number_then_space(file, &dive.bottom_time);
-  read_number_then_space(file, &dive.edit_state);
+  read_number(file, &dive.surface_interval, damaged);
+  read_number(file, &dive.residual_nitrogen_time, damaged);
+  read_number_then_space(file, &dive.depth, damaged);
+  read_number_then_space(file, &dive.bottom_time, damaged);
+  read_number_then_space(file, &dive.edit_state, damaged);
   read_group(file, &dive.group_before, false, UNREAD_GROUP_BEFORE, damaged);
   std::getc(file);  // the blank between the two groups
   read_group(file, &dive.group_after, true, UNREAD_GROUP_AFTER, damaged);
@@ -134,12 +168,14 @@ void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
   read_text_field(file, dive.date, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.time_of_day, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.buddy, MEDIUM_TEXT_LIMIT);
-  read_number_then_space(file, &dive.tank_volume);
-  if (read_two_numbers(file, &dive.start_pressure, &dive.end_pressure)) scan_skip_space(file);
+  read_number_then_space(file, &dive.tank_volume, damaged);
+  if (read_two_numbers(file, &dive.start_pressure, &dive.end_pressure, damaged))
+    scan_skip_space(file);
   read_text_field(file, dive.suit, MEDIUM_TEXT_LIMIT);
-  read_number_then_space(file, &dive.weight_belt);
-  if (read_two_numbers(file, &dive.air_temperature, &dive.water_temperature)) scan_skip_space(file);
-  read_number_then_space(file, &dive.visibility);
+  read_number_then_space(file, &dive.weight_belt, damaged);
+  if (read_two_numbers(file, &dive.air_temperature, &dive.water_temperature, damaged))
+    scan_skip_space(file);
+  read_number_then_space(file, &dive.visibility, damaged);
   read_text_field(file, dive.comment, COMMENT_TEXT_LIMIT);
 }
 
@@ -159,29 +195,30 @@ void read_header(std::FILE* file, int diver, bool& damaged) {
   char name[NAME_SIZE] = "";
   const int length = scan_token(file, name, NAME_SIZE);
   if (length == 0) return;
-  if (check_name(name, length) == NAME_OK && !name_of_other_diver(diver, name)) {
+  if (check_name(name, length) == NameCheck::OK && !name_of_other_diver(diver, name)) {
     std::memcpy(log.diver_name, name, NAME_SIZE);
   } else {
     damaged = true;
   }
-  if (scan_int16(file, &log.dive_count)) scan_skip_space(file);
+  read_number_then_space(file, &log.dive_count, damaged);
 }
 
-// Reads an open data file into the diver's log. 0, or the result of an
+// Reads an open data file into the diver's log. READ, or the result of an
 // out-of-range count after its message.
-int read_log(std::FILE* file, int diver, bool& damaged) {
+DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   DiverLog& log = logbook.divers[diver];
   read_header(file, diver, damaged);
   if (log.dive_count < 0 || log.dive_count > DIVE_CAPACITY) {
-    print_plain("ERROR: number of dives '%s' out of range (%d)!", log.diver_name, log.dive_count);
-    return DATA_COUNT_OUT_OF_RANGE;
+    report_line(ReportKind::MESSAGE_IN_LINE, "ERROR: number of dives '%s' out of range (%d)!",
+                log.diver_name, log.dive_count);
+    return DataRead::COUNT_OUT_OF_RANGE;
   }
   for (int slot = 0; slot < log.dive_count; ++slot) read_dive(file, log.dives[slot], damaged);
   if (std::getc(file) != '.') damaged = true;
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int read_diver(int diver) {
+DataRead read_diver(int diver) {
   DiverLog& log = logbook.divers[diver];
   char name[DATA_FILE_NAME_SIZE];
   data_file_name(log.diver_name, name);
@@ -189,28 +226,25 @@ int read_diver(int diver) {
   std::FILE* file = open_for_reading(name, why);
   if (file == nullptr && !why.missing) return refuse_unreadable(name, why.reason);
   if (file == nullptr) {
-    print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-    print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
-    const int answer = ask_new_diver();
-    if (answer != DATA_READ) return answer;
+    const DataRead answer = ask_new_diver(name, log.diver_name);
+    if (answer != DataRead::READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
   } else {
     bool damaged = false;
-    const int result = read_log(file, diver, damaged);
+    const DataRead result = read_log(file, diver, damaged);
     // A read that failed on the way (an I/O error) is no damage in the file:
     // what was not read would be lost at the next save.
     const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
-    if (result != DATA_READ) return result;
+    if (result != DataRead::READ) return result;
     if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
     if (damaged) {
-      print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
-      read_answer_key();
+      report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", name);
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
-  return DATA_READ;
+  return DataRead::READ;
 }
 
 // ---- Writing -----------------------------------------------------------------
@@ -233,10 +267,13 @@ constexpr int DATA_FILE_MAX_BYTES = HEADER_BYTES + DIVE_CAPACITY * DIVE_BLOCK_BY
 struct Content {
   char bytes[DATA_FILE_MAX_BYTES];
   size_t used;
-  bool overflowed;  // never set; a cut file is never written
+  // Set when what is to be added does not fit, and nothing more is added;
+  // a cut file is never written. The buffer holds the longest log, so only a
+  // fault could set it.
+  bool overflowed;
 };
 
-void put(Content& content, const char* bytes, size_t count) {
+void append_bytes(Content& content, const char* bytes, size_t count) {
   if (content.overflowed || count > sizeof content.bytes - content.used) {
     content.overflowed = true;
     return;
@@ -245,8 +282,9 @@ void put(Content& content, const char* bytes, size_t count) {
   content.used += count;
 }
 
-void print(Content& content, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void print(Content& content, const char* format, ...) {
+void append_formatted(Content& content, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void append_formatted(Content& content, const char* format, ...) {
   char text[DIVE_BLOCK_BYTES];
   va_list args;
   va_start(args, format);
@@ -256,14 +294,14 @@ void print(Content& content, const char* format, ...) {
     content.overflowed = true;
     return;
   }
-  put(content, text, static_cast<size_t>(n));
+  append_bytes(content, text, static_cast<size_t>(n));
 }
 
 // ":" and the text, never reaching past the field.
 void write_text_line(Content& content, const char* text, int size) {
-  put(content, ":", 1);
-  put(content, text, strnlen(text, static_cast<size_t>(size - 1)));
-  put(content, "\n", 1);
+  append_bytes(content, ":", 1);
+  append_bytes(content, text, strnlen(text, static_cast<size_t>(size - 1)));
+  append_bytes(content, "\n", 1);
 }
 
 // A group as it is written: one that no reading gave (a zero byte, left by a
@@ -273,20 +311,20 @@ char saved_group(char group, char unread) {
 }
 
 void write_dive(Content& content, const DiveRecord& dive) {
-  print(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time, dive.depth,
-        dive.bottom_time, dive.edit_state);
-  print(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
-        saved_group(dive.group_after, UNREAD_GROUP_AFTER));
+  append_formatted(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time,
+                   dive.depth, dive.bottom_time, dive.edit_state);
+  append_formatted(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
+                   saved_group(dive.group_after, UNREAD_GROUP_AFTER));
   write_text_line(content, dive.location, SHORT_TEXT_SIZE);
   write_text_line(content, dive.date, SHORT_TEXT_SIZE);
   write_text_line(content, dive.time_of_day, SHORT_TEXT_SIZE);
   write_text_line(content, dive.buddy, MEDIUM_TEXT_SIZE);
-  print(content, "%d ", dive.tank_volume);
-  print(content, "%d %d\n", dive.start_pressure, dive.end_pressure);
+  append_formatted(content, "%d ", dive.tank_volume);
+  append_formatted(content, "%d %d\n", dive.start_pressure, dive.end_pressure);
   write_text_line(content, dive.suit, MEDIUM_TEXT_SIZE);
-  print(content, "%d ", dive.weight_belt);
-  print(content, "%d %d ", dive.air_temperature, dive.water_temperature);
-  print(content, "%d\n", dive.visibility);
+  append_formatted(content, "%d ", dive.weight_belt);
+  append_formatted(content, "%d %d ", dive.air_temperature, dive.water_temperature);
+  append_formatted(content, "%d\n", dive.visibility);
   write_text_line(content, dive.comment, COMMENT_TEXT_SIZE);
 }
 
@@ -294,15 +332,18 @@ void write_log(Content& content, const DiverLog& log) {
   content.used = 0;
   content.overflowed = false;
   const int16_t count = limit_int(log.dive_count, 0, DIVE_CAPACITY);
-  print(content, "%.*s %d\n", NAME_SIZE - 1, log.diver_name, count);
+  append_formatted(content, "%.*s %d\n", NAME_SIZE - 1, log.diver_name, count);
   for (int slot = 0; slot < count; ++slot) write_dive(content, log.dives[slot]);
-  put(content, ".\n", 2);
+  append_bytes(content, ".\n", 2);
 }
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-int save_file(const char* name, const Content& content) {
-  if (content.overflowed) return FILE_WRITE_FAILED;
+FileReplace save_file(const char* name, const Content& content) {
+  if (content.overflowed) {
+    errno = EFBIG;
+    return FileReplace::WRITE_FAILED;
+  }
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -312,37 +353,67 @@ void data_file_name(const char* diver_name, char* name) {
   std::snprintf(name, DATA_FILE_NAME_SIZE, "%.*s.dat", NAME_SIZE - 1, diver_name);
 }
 
-int read_dive_data_files() {
+DataRead read_dive_data_files() {
   for (int diver = 0; diver < diver_total(); ++diver) {
-    const int result = read_diver(diver);
-    if (result != DATA_READ) return result;
+    const DataRead result = read_diver(diver);
+    if (result != DataRead::READ) return result;
   }
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int write_dive_data_files() {
+int saved_diver_count() {
+  return diver_total();
+}
+
+DataFileWrite write_dive_data_file(int diver) {
   static Content content;
-  int result = DATA_WRITTEN;
-  for (int diver = 0; diver < diver_total(); ++diver) {
-    const DiverLog& log = logbook.divers[diver];
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(log.diver_name, name);
-    write_log(content, log);
-    // A termination signal waits until the file is replaced or left as it was.
-    hold_termination();
-    const int saved = save_file(name, content);
-    release_termination();
-    switch (saved) {
-      case FILE_REPLACED:
-        break;
-      case FILE_NOT_REPLACED:  // nothing changed: this file and the later ones stay
-        print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
-        return DATA_FILE_NOT_REPLACED;
-      default:  // the old file is untouched, or the new one may be short or not last
-        print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
-        read_answer_key();
-        result = DATA_WRITE_FAILED;
-    }
+  DataFileWrite written{DataWrite::WRITTEN, 0, ""};
+  if (diver < 0 || diver >= diver_total()) return written;
+  const DiverLog& log = logbook.divers[diver];
+  data_file_name(log.diver_name, written.name);
+  write_log(content, log);
+  errno = 0;
+  switch (save_file(written.name, content)) {
+    case FileReplace::REPLACED:
+      return written;
+    case FileReplace::NOT_REPLACED:  // nothing changed
+      written.result = DataWrite::FILE_NOT_REPLACED;
+      break;
+    case FileReplace::WRITE_FAILED:    // the old file is untouched
+    case FileReplace::REWRITE_FAILED:  // the file may be short
+    case FileReplace::NOT_DURABLE:     // the new file may not last
+      written.result = DataWrite::WRITE_FAILED;
+      break;
+  }
+  written.error = errno != 0 ? errno : EIO;
+  return written;
+}
+
+void report_data_file_write(const DataFileWrite& written) {
+  switch (written.result) {
+    case DataWrite::WRITTEN:
+      return;
+    case DataWrite::FILE_NOT_REPLACED:
+      report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for writing!",
+                  written.name);
+      return;
+    case DataWrite::WRITE_FAILED:
+      report_warning("WARNING: Problems when writing to file '%s' (press any key).", written.name);
+      return;
+  }
+}
+
+bool save_goes_on(DataWrite result) {
+  return result != DataWrite::FILE_NOT_REPLACED;
+}
+
+DataWrite write_dive_data_files() {
+  DataWrite result = DataWrite::WRITTEN;
+  for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    const DataFileWrite written = write_dive_data_file(diver);
+    report_data_file_write(written);
+    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (!save_goes_on(written.result)) break;
   }
   return result;
 }

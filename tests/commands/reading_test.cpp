@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 #include "tests/commands/commands_support.h"
 
 namespace {
@@ -48,11 +48,30 @@ TEST(Reading, AMissingDataFileEndsWithStatus6WithoutAQuestion) {
     EXPECT_EQ(keys_read(), 0);
     EXPECT_EQ(directory_contents(), before);
   }
+}
+
+// A data file that is there but cannot be read is no new log: the program
+// refuses to start on it, and the message says so.
+TEST(Reading, ADataFileThatIsThereButCannotBeReadIsRefusedAsTheProgramRefusesIt) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const std::string refused =
+      " (tavro without arguments refuses it too and ends with status 6, changing nothing)\n";
+  std::filesystem::remove("Bob.dat");
   std::filesystem::create_directory("Bob.dat");
-  const CommandRun r = run({"stats"});
+  CommandRun r = run({"stats"});
   EXPECT_EQ(r.status, 6);
-  EXPECT_NE(r.err.find("'Bob.dat' of diver 'Bob': it is not a regular file"), std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err,
+            "tavro: cannot read the data file 'Bob.dat' of diver 'Bob': it is not a regular file" +
+                refused);
+  std::filesystem::remove("Bob.dat");
+  std::filesystem::create_symlink("nowhere.dat", "Bob.dat");
+  r = run({"export", "csv"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err,
+            "tavro: cannot read the data file 'Bob.dat' of diver 'Bob': it is a link that points "
+            "nowhere" +
+                refused);
 }
 
 TEST(Reading, ACountOutOfRangeEndsWithStatus6AndTheReadersMessage) {
@@ -85,20 +104,32 @@ TEST(Reading, ADamagedFileIsAWarningAndTheCommandGoesOn) {
   EXPECT_EQ(keys_read(), 0);
 }
 
+// Each error or warning a reader reports is one line of UTF-8; start-up's
+// account of its progress and its notices are left out; a question gets no
+// answer and a warning waits for nothing.
 TEST(Reading, MessagesAreOnePlainLineOfUtf8) {
   reset_test_terminal();
   clear_reader_messages();
-  print_plain("%s", "║ Reading dive data... "_cp);
-  print_plain(
-      "\nWARNING: the first message, long enough to run past the end of its row on the "
-      "screen into the next one.\n");
-  print_plain("\nERROR: K\x94nigsee, \x82t\x82 \xfb\n");
-  const std::vector<std::string> messages = reader_messages();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0],
-            "WARNING: the first message, long enough to run past the end of its row on the screen "
-            "into the next one.");
-  EXPECT_EQ(messages[1], "ERROR: Königsee, été √");
+  report_line(ReportKind::PROGRESS, "Table: 'std'");
+  report_line(ReportKind::MESSAGE,
+              "WARNING: the first message, long enough to run past the end of a row on the "
+              "screen into the next one.");
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file 'Ann.dat' for reading!");
+  report_line(ReportKind::NOTICE_GOES_ON, "Cannot be read (Is a directory); nothing was changed.");
+  EXPECT_EQ(report_question("Create new diver '%s'? (Y/N)", "Ann"), Answer::INPUT_ENDED);
+  report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", "Ann.dat");
+  report_line(ReportKind::MESSAGE_IN_LINE, "ERROR: K\x94nigsee, \x82t\x82 \xfb");
+  EXPECT_EQ(reader_messages(),
+            (std::vector<std::string>{
+                "WARNING: the first message, long enough to run past the end of a row on the "
+                "screen into the next one.",
+                "WARNING: Problems when reading from file 'Ann.dat' (corrupt?).",
+                "ERROR: Königsee, été √"}));
+  EXPECT_EQ(keys_read(), 0);
+  EXPECT_EQ(screen_dump(), "") << "nothing reaches the screen";
+
+  clear_reader_messages();
+  EXPECT_TRUE(reader_messages().empty());
 }
 
 }  // namespace

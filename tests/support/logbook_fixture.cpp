@@ -1,7 +1,9 @@
 #include "tests/support/logbook_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/table_fixture.h"
@@ -17,6 +19,7 @@ void reset_program_state() {
   reset_logbook();
   std::memset(&dive_tables, 0, sizeof dive_tables);
   reset_test_terminal();
+  report_sink = SCREEN_REPORTS;
 }
 
 void write_fixture_config(const std::string& table, const std::string& diver0,
@@ -41,4 +44,14 @@ void write_fixture_logbook(int ann_dives, int bob_dives) {
   auto log_of = [](int n) { return n == 0 ? std::vector<DiveRecord>{} : fixture_dives(n - 1); };
   write_file("Ann.dat", file_text("Ann", log_of(ann_dives)));
   write_file("Bob.dat", file_text("Bob", log_of(bob_dives)));
+}
+
+bool new_written_over_old(const std::string& now, const std::string& old_content,
+                          const std::string& new_content) {
+  if (now.size() != std::max(old_content.size(), new_content.size())) return false;
+  size_t written = 0;
+  while (written < new_content.size() && now[written] == new_content[written]) ++written;
+  for (size_t i = written; i < now.size(); ++i)
+    if (now[i] != (i < old_content.size() ? old_content[i] : '\0')) return false;
+  return true;
 }
