@@ -21,10 +21,12 @@
 
 namespace {
 
-bool test_terminal_open() {
+// Where main.cpp gives no terminal (the tests), the console's backend is
+// there already.
+bool backend_already_open() {
   return true;
 }
-void test_terminal_close() {}
+void backend_left_open() {}
 
 // ---- tavro init ----------------------------------------------------------------
 
@@ -201,13 +203,14 @@ bool save_tables(const DiveTables& tables, const bool write[3], char* message, i
     const FileReplace result = length < 0
                                    ? FileReplace::WRITE_FAILED
                                    : replace_file(name, text, static_cast<std::size_t>(length));
+    const int why = errno;
     release_termination();
     if (result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE) {
       done += std::string(done.empty() ? "" : ", ") + name;
     } else if (failed.empty()) {
-      failed =
-          std::string(name) + " not saved (" + std::strerror(errno) +
-          (result == FileReplace::REWRITE_FAILED ? "; it may be left short)" : "; left as it was)");
+      failed = std::string(name) + " not saved (" + std::strerror(why) +
+               (result == FileReplace::REWRITE_FAILED ? "; it may hold neither the old nor the new)"
+                                                      : "; left as it was)");
     }
   }
   std::string text = done.empty() ? "" : "Saved " + done + ".";
@@ -280,7 +283,7 @@ CommandStatus edit_locked(CommandOutput& output) {
 
 }  // namespace
 
-CommandTerminal command_terminal = {test_terminal_open, test_terminal_close};
+CommandTerminal command_terminal = {backend_already_open, backend_left_open};
 
 CommandStatus init_logbook_here(const CommandLine& line, CommandOutput& output) {
   reset_for_command();

@@ -208,6 +208,34 @@ TEST(Tables, ATableThatIsNoRegularFileOpensAsOneThatCannotBeRead) {
       << screens_at_key_reads()[1];
 }
 
+TEST(Tables, ASaveThatFailsSaysWhyLeavesTheFileAndTheChangesStayUnsaved) {
+  TempDir dir;
+  write_fixture_config("t");
+  write_fixture_tables("t");
+  const auto before = directory_contents();
+  file_system_calls.open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & (O_WRONLY | O_RDWR)) != 0 && std::strstr(path, "t1.tab") != nullptr) {
+      errno = EACCES;
+      return -1;
+    }
+    return POSIX_FILE_SYSTEM_CALLS.open(path, flags, mode);
+  };
+  // Saved without success, then Esc asks, and n stays: the input ends there.
+  const CommandRun r = run_tables({'7', KC_ENTER, KC_F2, 'y', KC_ESC, 'n'}, true);
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+  EXPECT_EQ(r.status, exit_status_of(CommandStatus::INPUT_ENDED));
+  const std::vector<std::string>& screens = screens_at_key_reads();
+  // The screens as each key was read: the first, after 7, after Enter, at
+  // the question, after the save, at the question on leaving, after it.
+  ASSERT_GE(screens.size(), 6u);
+  EXPECT_NE(screens[4].find("t1.tab not saved (Permission denied; left as it was)"),
+            std::string::npos)
+      << screens[4];
+  EXPECT_NE(screens[5].find("Leave without saving the changes? (Y/N)"), std::string::npos)
+      << screens[5];
+  EXPECT_EQ(directory_contents(), before);
+}
+
 TEST(Tables, AHangUpWithUnsavedChangesWritesNothing) {
   TempDir dir;
   write_fixture_config("t");
