@@ -13,17 +13,24 @@ const char USAGE_TEXT[] =
     "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
+    "       tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]\n"
+    "                                        dives from a UDDF file into a diver's log\n"
+    "       tavro import csv FILE [--dry-run]\n"
+    "                                        dives from a CSV file of export csv\n"
     "       tavro --help | -h                this text\n"
     "       tavro --version                  the version\n"
     "\n"
-    "The commands read the files of the current directory and change none of them.\n"
+    "The commands read the files of the current directory; only import changes\n"
+    "them (a diver's data file, the old one kept as NAME.dat.bak).\n"
     "Output goes to standard output (-o FILE: to FILE, replaced whole), messages to\n"
     "standard error. Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or\n"
     "YYYY-MM-DD; --date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
-    "Exit status: 0 done; 1 check found faults, or export uddf left out a dive\n"
-    "whose date cannot be read; 5 tavro.cfg not read; 6 dive data not read;\n"
-    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 74 output not written.\n";
+    "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
+    "date cannot be read, or import left dives out or found no room for them;\n"
+    "3 the logbook is in use; 5 tavro.cfg not read; 6 dive data not read;\n"
+    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 65 import file not\n"
+    "read; 74 output (or the imported log) not written.\n";
 
 namespace {
 
@@ -56,7 +63,12 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
                          std::size_t first, const std::string& command) {
   const bool exports =
       line.kind == CommandKind::EXPORT_CSV || line.kind == CommandKind::EXPORT_UDDF;
-  const bool reads_dates = exports || line.kind == CommandKind::STATS;
+  const bool imports =
+      line.kind == CommandKind::IMPORT_UDDF || line.kind == CommandKind::IMPORT_CSV;
+  const bool reads_dates =
+      exports || line.kind == CommandKind::STATS || line.kind == CommandKind::IMPORT_UDDF;
+  bool have_dry_run = false;
+  bool have_input = false;
   bool have_output = false;
   bool have_date_order = false;
   bool have_diver = false;
@@ -80,9 +92,16 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
       if (!read_date_order(value, line.date_order))
         return usage_error("--date-order takes dmy, mdy or ymd, not '" + value + "'");
       have_date_order = true;
+    } else if (a == "--dry-run" && imports) {
+      if (have_dry_run) return usage_error("--dry-run is given twice");
+      line.dry_run = have_dry_run = true;
     } else if (!a.empty() && a[0] == '-') {
       return usage_error("unknown option '" + a + "' for " + command);
-    } else if (line.kind == CommandKind::EXPORT_UDDF && !have_diver) {
+    } else if (imports && !have_input) {
+      line.input_file = a;
+      have_input = true;
+    } else if ((line.kind == CommandKind::EXPORT_UDDF || line.kind == CommandKind::IMPORT_UDDF) &&
+               !have_diver) {
       line.diver = a;
       have_diver = true;
     } else {
@@ -91,6 +110,9 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
   }
   if (line.kind == CommandKind::EXPORT_UDDF && !have_diver)
     return usage_error("export uddf needs the name of a diver");
+  if (imports && !have_input) return usage_error(command + " needs the file to import");
+  if (line.kind == CommandKind::IMPORT_UDDF && !have_diver)
+    return usage_error("import uddf needs the name of the diver whose log takes the dives");
   return line;
 }
 
@@ -130,6 +152,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return read_options(line, arguments, 2, "export uddf");
     }
     return usage_error("unknown export format '" + arguments[1] + "' (csv or uddf)");
+  }
+  if (command == "import") {
+    if (arguments.size() < 2) return usage_error("import needs a format: uddf or csv");
+    if (arguments[1] == "uddf") {
+      line.kind = CommandKind::IMPORT_UDDF;
+      return read_options(line, arguments, 2, "import uddf");
+    }
+    if (arguments[1] == "csv") {
+      line.kind = CommandKind::IMPORT_CSV;
+      return read_options(line, arguments, 2, "import csv");
+    }
+    return usage_error("unknown import format '" + arguments[1] + "' (uddf or csv)");
   }
   if (!command.empty() && command[0] == '-') return usage_error("unknown option '" + command + "'");
   return usage_error("unknown command '" + command + "'");

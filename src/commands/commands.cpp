@@ -9,6 +9,7 @@
 
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
+#include "commands/import_command.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
 #include "commands/uddf_export.h"
@@ -125,6 +126,10 @@ int run_command(const std::vector<std::string>& arguments, CommandOutput& output
       return check_table_set(output);
     case CommandKind::STATS:
       return stats(line, output);
+    case CommandKind::IMPORT_UDDF:
+      return import_uddf(line, output);
+    case CommandKind::IMPORT_CSV:
+      return import_csv(line, output);
     case CommandKind::USAGE_ERROR:
       break;
   }

@@ -175,3 +175,22 @@ int read_logbook_for_command(CommandOutput& output) {
   add_message_lines(output, "tavro: ");
   return COMMAND_DONE;
 }
+
+int read_tables_for_command(CommandOutput& output) {
+  const struct {
+    int (*read)();
+    int status;
+  } steps[] = {{read_table1, COMMAND_TABLE1_NOT_READ},
+               {read_table2, COMMAND_TABLE2_NOT_READ},
+               {read_table3, COMMAND_TABLE3_NOT_READ}};
+  for (const auto& step : steps) {
+    clear_reader_messages();
+    if (step.read() != TABLE_READ) {
+      const std::size_t before = output.err.size();
+      add_message_lines(output, "tavro: ");
+      if (output.err.size() == before) output.err += "tavro: a table could not be read\n";
+      return step.status;
+    }
+  }
+  return COMMAND_DONE;
+}

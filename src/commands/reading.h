@@ -49,6 +49,10 @@ int read_configuration_for_command(CommandOutput& output);
 // message. A warning about a damaged file goes to err and reading goes on.
 int read_logbook_for_command(CommandOutput& output);
 
+// Reads the three tables named in tavro.cfg (read first). COMMAND_DONE, or
+// the status of the first table not read after the reader's message on err.
+int read_tables_for_command(CommandOutput& output);
+
 // The logbook's own files that the command has read or would write when it
 // saved (tavro.cfg, the data files under the configured names and under the
 // names their headers give, the tables), which no command ever writes.

@@ -320,6 +320,23 @@ int read_dive_data_files() {
   return DATA_READ;
 }
 
+int read_dive_data_file(int diver) {
+  if (diver < 0 || diver >= diver_total()) return DATA_READ;
+  return read_diver(diver);
+}
+
+int write_dive_data_file(int diver) {
+  static Content content;
+  const DiverLog& log = logbook.divers[diver];
+  char name[DATA_FILE_NAME_SIZE];
+  data_file_name(log.diver_name, name);
+  write_log(content, log);
+  hold_termination();
+  const int saved = save_file(name, content);
+  release_termination();
+  return saved;
+}
+
 int write_dive_data_files() {
   static Content content;
   int result = DATA_WRITTEN;

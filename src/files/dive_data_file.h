@@ -25,6 +25,9 @@ constexpr int DATA_COUNT_OUT_OF_RANGE = 5;
 // file at all). 0 on success, else non-zero after its own messages.
 int read_dive_data_files();
 
+// Reads one diver's log as read_dive_data_files does.
+int read_dive_data_file(int diver);
+
 // Results of write_dive_data_files.
 constexpr int DATA_WRITTEN = 0;
 constexpr int DATA_FILE_NOT_REPLACED = 1;  // a file could not be created or replaced
@@ -34,6 +37,9 @@ constexpr int DATA_WRITE_FAILED = 2;       // a write or sync failed for some di
 // (files/safe_file.h). 0 when every file was written, else non-zero after its
 // own messages.
 int write_dive_data_files();
+// Writes one diver's log, as write_dive_data_files does, but without a
+// message: the result of replace_file (FILE_REPLACED ...).
+int write_dive_data_file(int diver);
 
 // Reads one text line of the form ":text" into field, which holds limit
 // characters and a terminator.
