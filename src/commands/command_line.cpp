@@ -14,7 +14,7 @@ const char USAGE_TEXT[] =
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
     "       tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]\n"
-    "                                        dives from a UDDF file into a diver's log\n"
+    "                                        a UDDF file's dives into a diver's log\n"
     "       tavro import csv FILE [--dry-run]\n"
     "                                        dives from a CSV file of export csv\n"
     "       tavro --help | -h                this text\n"
@@ -29,8 +29,8 @@ const char USAGE_TEXT[] =
     "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
     "date cannot be read, or import left dives out or found no room for them;\n"
     "3 the logbook is in use; 5 tavro.cfg not read; 6 dive data not read;\n"
-    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 65 import file not\n"
-    "read; 74 output (or the imported log) not written.\n";
+    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 65 the file to import\n"
+    "not read; 74 output not written (import: the log not saved).\n";
 
 namespace {
 

@@ -204,9 +204,7 @@ int diver_of(const std::string& name) {
   return -1;
 }
 
-}  // namespace
-
-int import_uddf(const CommandLine& line, CommandOutput& output) {
+int import_uddf_file(const CommandLine& line, CommandOutput& output) {
   ReadLogbook read;
   const int status = read_logbook_for_import(output, read);
   if (status != COMMAND_DONE) return status;
@@ -231,7 +229,7 @@ int import_uddf(const CommandLine& line, CommandOutput& output) {
   return merge_and_save(dives, file.left_out, diver, line.date_order, line.dry_run, read, output);
 }
 
-int import_csv(const CommandLine& line, CommandOutput& output) {
+int import_csv_file(const CommandLine& line, CommandOutput& output) {
   ReadLogbook read;
   const int status = read_logbook_for_import(output, read);
   if (status != COMMAND_DONE) return status;
@@ -252,4 +250,19 @@ int import_csv(const CommandLine& line, CommandOutput& output) {
     return COMMAND_DONE;
   }
   return merge_and_save(file.dives, 0, -1, file.order, line.dry_run, read, output);
+}
+
+}  // namespace
+
+// The lock is held from the first file read to the last one written.
+int import_uddf(const CommandLine& line, CommandOutput& output) {
+  const int status = import_uddf_file(line, output);
+  unlock_logbook();
+  return status;
+}
+
+int import_csv(const CommandLine& line, CommandOutput& output) {
+  const int status = import_csv_file(line, output);
+  unlock_logbook();
+  return status;
 }

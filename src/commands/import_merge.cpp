@@ -163,8 +163,7 @@ bool same_minute(const Entry& a, const Entry& b) {
 }
 
 bool is_duplicate(const Entry& a, const Entry& b) {
-  if (a.date_known && a.time_known && b.date_known && b.time_known) return same_minute(a, b);
-  return same_fields(a.record, b.record);
+  return same_minute(a, b) || same_fields(a.record, b.record);
 }
 
 // Each dive's place in time; one without a date stands where the one
@@ -295,16 +294,26 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
                     bool collapse, const std::string& label, const char* field_name,
                     std::vector<std::string>& report) {
   std::string text;
+  std::string shown;  // the text as the file has it, its white space as in the field
   bool replaced = false;
   bool pending_blank = false;
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t begin = i;
     const char32_t c = next_character(utf8, i);
     if (collapse && is_space(c)) {
       pending_blank = !text.empty();
       continue;
     }
-    if (pending_blank) text += ' ';
+    if (pending_blank) {
+      text += ' ';
+      shown += ' ';
+    }
     pending_blank = false;
+    if (c < 0x20 || c == 0x7F) {
+      shown += ' ';
+    } else {
+      shown.append(utf8, begin, i - begin);
+    }
     const int code = cp437_from_unicode(c);
     if (c < 0x20 || c == 0x7F) {
       text += ' ';  // a line end or another control character
@@ -321,10 +330,10 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
   if (cut) text.resize(room);
   std::snprintf(field, static_cast<std::size_t>(limit) + 1, "%s%s", prefix.c_str(), text.c_str());
   if (replaced && cut) {
-    report.push_back(label + ": " + field_name + " \"" + utf8 + "\" became " + quoted(original) +
+    report.push_back(label + ": " + field_name + " \"" + shown + "\" became " + quoted(original) +
                      ", cut to " + quoted(text));
   } else if (replaced) {
-    report.push_back(label + ": " + field_name + " \"" + utf8 + "\" became " + quoted(text));
+    report.push_back(label + ": " + field_name + " \"" + shown + "\" became " + quoted(text));
   } else if (cut) {
     report.push_back(label + ": " + field_name + " " + quoted(original) + " cut to " +
                      quoted(text));

@@ -381,7 +381,8 @@ ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions&
   set_text_field(r.comment, COMMENT_TEXT_SIZE - 1, "", joined(f.paragraphs, " "), true, label,
                  "comment", report);
 
-  if (f.air_temperature) r.air_temperature = celsius(*f.air_temperature, label, "air", report);
+  if (f.air_temperature)
+    r.air_temperature = celsius(*f.air_temperature, label, "air temperature", report);
   const std::optional<double> water =
       f.lowest_temperature ? f.lowest_temperature : f.coldest_sample;
   if (water) r.water_temperature = celsius(*water, label, "water temperature", report);
