@@ -62,18 +62,18 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& w
 
 // Lock, tavro.cfg, the tables and both divers' logs; a diver without a data
 // file begins a new log, as the program offers.
-int read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
+CommandStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
   reset_for_command();
   clear_reader_messages();
-  if (lock_logbook() != LOGBOOK_LOCKED) {
+  if (lock_logbook() != LogbookLock::LOCKED) {
     add_reader_messages(output);
     output.err += "tavro: nothing was imported\n";
-    return COMMAND_LOGBOOK_IN_USE;
+    return CommandStatus::LOGBOOK_IN_USE;
   }
-  int status = read_configuration_for_command(output);
-  if (status != COMMAND_DONE) return status;
+  CommandStatus status = read_configuration_for_command(output);
+  if (status != CommandStatus::DONE) return status;
   status = read_tables_for_command(output);
-  if (status != COMMAND_DONE) return status;
+  if (status != CommandStatus::DONE) return status;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, name);
@@ -87,15 +87,15 @@ int read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
     std::string why;
     if (!read_whole_file(name, read.old_bytes[diver], why)) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
-      return COMMAND_DIVE_DATA_NOT_READ;
+      return CommandStatus::DIVE_DATA_NOT_READ;
     }
     read.existed[diver] = true;
     clear_reader_messages();
-    const int result = read_dive_data_file(diver);
+    const DataRead result = read_dive_data_file(diver);
     add_reader_messages(output);  // a warning about damage: the log as read goes on
-    if (result != DATA_READ) return COMMAND_DIVE_DATA_NOT_READ;
+    if (result != DataRead::READ) return CommandStatus::DIVE_DATA_NOT_READ;
   }
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
 std::string dive_count_words(int n) {
@@ -103,39 +103,41 @@ std::string dive_count_words(int n) {
 }
 
 // The old file as NAME.dat.bak, then the new log; both through replace_file.
-int save_log(int diver, const ReadLogbook& read, CommandOutput& output) {
-  const std::string shown = utf8_of_cp437(read.file_name[diver]);
+CommandStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output) {
+  const std::string backup = read.file_name[diver] + ".bak";
   if (read.existed[diver]) {
-    const std::string backup = read.file_name[diver] + ".bak";
     errno = 0;
-    const int saved =
+    const FileReplace saved =
         replace_file(backup.c_str(), read.old_bytes[diver].data(), read.old_bytes[diver].size());
-    if (saved != FILE_REPLACED && saved != FILE_NOT_DURABLE) {
+    if (saved != FileReplace::REPLACED && saved != FileReplace::NOT_DURABLE) {
       output.err += "tavro: cannot write the backup '" + utf8_of_cp437(backup) + "' (" +
-                    std::strerror(errno) + "); '" + shown + "' is left as it was\n";
-      return COMMAND_OUTPUT_NOT_WRITTEN;
+                    std::strerror(errno) + "); '" + utf8_of_cp437(read.file_name[diver]) +
+                    "' is left as it was\n";
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
     }
   }
-  errno = 0;
-  switch (write_dive_data_file(diver)) {
-    case FILE_REPLACED:
+  const DataFileWrite written = write_dive_data_file(diver);
+  const std::string shown = utf8_of_cp437(written.name, DATA_FILE_NAME_SIZE);
+  switch (written.result) {
+    case DataWrite::WRITTEN:
       break;
-    case FILE_NOT_DURABLE:
-      output.err += "tavro: warning: '" + shown + "' was written, but it could not be synced (" +
-                    std::strerror(errno) + ")\n";
-      break;
-    case FILE_REWRITE_FAILED:
-      output.err += "tavro: cannot write '" + shown + "' (" + std::strerror(errno) +
-                    "); it may be left short: its old log is in '" + shown + ".bak'\n";
-      return COMMAND_OUTPUT_NOT_WRITTEN;
-    default:
-      output.err += "tavro: cannot write '" + shown + "' (" + std::strerror(errno) +
+    case DataWrite::FILE_NOT_REPLACED:
+      output.err += "tavro: cannot write '" + shown + "' (" + std::strerror(written.error) +
                     "); it is left as it was\n";
-      return COMMAND_OUTPUT_NOT_WRITTEN;
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
+    case DataWrite::WRITE_FAILED:
+      output.err +=
+          "tavro: writing '" + shown + "' failed (" + std::strerror(written.error) +
+          "); it may be left as it was, cut short or not yet on the disk" +
+          (read.existed[diver] ? "; the log as it was is in '" + utf8_of_cp437(backup) + "'"
+                               : std::string()) +
+          "\n";
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
   }
   output.out += "Saved " + shown;
-  output.out += read.existed[diver] ? "; the log as it was is in " + shown + ".bak.\n" : ".\n";
-  return COMMAND_DONE;
+  output.out +=
+      read.existed[diver] ? "; the log as it was is in " + utf8_of_cp437(backup) + ".\n" : ".\n";
+  return CommandStatus::DONE;
 }
 
 std::string diver_name(int diver) {
@@ -144,9 +146,9 @@ std::string diver_name(int diver) {
 
 // Merges each diver's dives, reports, and saves the logs that changed.
 // left_out dives of the file were left out of left_out_diver's log.
-int merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int left_out,
-                   int left_out_diver, DateOrder order, bool dry_run, const ReadLogbook& read,
-                   CommandOutput& output) {
+CommandStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int left_out,
+                             int left_out_diver, DateOrder order, bool dry_run,
+                             const ReadLogbook& read, CommandOutput& output) {
   const Logbook before = logbook;
   MergeResult merged[DIVER_CAPACITY];
   bool fits = true;
@@ -166,7 +168,7 @@ int merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int
                                 : std::string("this one is full")) +
                     "; nothing was imported\n";
     }
-    return COMMAND_DIVES_LEFT_OUT;
+    return CommandStatus::DIVES_LEFT_OUT;
   }
 
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
@@ -185,15 +187,15 @@ int merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int
     output.out += summary + "; the log holds " + dive_count_words(now) + ".\n";
   }
 
-  int status = left_out > 0 ? COMMAND_DIVES_LEFT_OUT : COMMAND_DONE;
+  const CommandStatus status = left_out > 0 ? CommandStatus::DIVES_LEFT_OUT : CommandStatus::DONE;
   if (dry_run) {
     output.out += "Nothing was written (--dry-run).\n";
     return status;
   }
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     if (merged[diver].imported == 0) continue;
-    const int saved = save_log(diver, read, output);
-    if (saved != COMMAND_DONE) return saved;
+    const CommandStatus saved = save_log(diver, read, output);
+    if (saved != CommandStatus::DONE) return saved;
   }
   return status;
 }
@@ -204,50 +206,50 @@ int diver_of(const std::string& name) {
   return -1;
 }
 
-int import_uddf_file(const CommandLine& line, CommandOutput& output) {
+CommandStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
   ReadLogbook read;
-  const int status = read_logbook_for_import(output, read);
-  if (status != COMMAND_DONE) return status;
+  const CommandStatus status = read_logbook_for_import(output, read);
+  if (status != CommandStatus::DONE) return status;
   const int diver = diver_of(line.diver);
   if (diver < 0) {
     output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
                   diver_name(0) + "' and '" + diver_name(1) + "'\n";
-    return COMMAND_USAGE_ERROR;
+    return CommandStatus::USAGE_ERROR;
   }
   UddfDives file = read_uddf_dives(line.input_file, line.date_order);
   if (!file.read) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
-    return COMMAND_INPUT_NOT_READ;
+    return CommandStatus::INPUT_NOT_READ;
   }
   for (const std::string& report : file.report) output.out += report + "\n";
   std::vector<ImportedDive> dives[DIVER_CAPACITY];
   dives[diver] = std::move(file.dives);
   if (dives[diver].empty() && file.left_out == 0) {
     output.out += diver_name(diver) + ": the file holds no dives.\n";
-    return COMMAND_DONE;
+    return CommandStatus::DONE;
   }
   return merge_and_save(dives, file.left_out, diver, line.date_order, line.dry_run, read, output);
 }
 
-int import_csv_file(const CommandLine& line, CommandOutput& output) {
+CommandStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
   ReadLogbook read;
-  const int status = read_logbook_for_import(output, read);
-  if (status != COMMAND_DONE) return status;
+  const CommandStatus status = read_logbook_for_import(output, read);
+  if (status != CommandStatus::DONE) return status;
   std::string text, why;
   if (!read_whole_file(line.input_file, text, why)) {
     output.err +=
         "tavro: " + line.input_file + ": cannot read it: " + why + "; nothing was imported\n";
-    return COMMAND_INPUT_NOT_READ;
+    return CommandStatus::INPUT_NOT_READ;
   }
   CsvDives file = read_csv_dives(text, logbook);
   if (!file.read) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
-    return COMMAND_INPUT_NOT_READ;
+    return CommandStatus::INPUT_NOT_READ;
   }
   for (const std::string& report : file.report) output.out += report + "\n";
   if (file.dives[0].empty() && file.dives[1].empty()) {
     output.out += "The file holds no dives.\n";
-    return COMMAND_DONE;
+    return CommandStatus::DONE;
   }
   return merge_and_save(file.dives, 0, -1, file.order, line.dry_run, read, output);
 }
@@ -255,14 +257,14 @@ int import_csv_file(const CommandLine& line, CommandOutput& output) {
 }  // namespace
 
 // The lock is held from the first file read to the last one written.
-int import_uddf(const CommandLine& line, CommandOutput& output) {
-  const int status = import_uddf_file(line, output);
+CommandStatus import_uddf(const CommandLine& line, CommandOutput& output) {
+  const CommandStatus status = import_uddf_file(line, output);
   unlock_logbook();
   return status;
 }
 
-int import_csv(const CommandLine& line, CommandOutput& output) {
-  const int status = import_csv_file(line, output);
+CommandStatus import_csv(const CommandLine& line, CommandOutput& output) {
+  const CommandStatus status = import_csv_file(line, output);
   unlock_logbook();
   return status;
 }

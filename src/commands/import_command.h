@@ -12,10 +12,8 @@
 #include "commands/command_line.h"
 #include "commands/reading.h"
 
-// Exit statuses of the imports beside those in reading.h.
-constexpr int COMMAND_LOGBOOK_IN_USE = 3;   // another TAVRO has the logbook open
-constexpr int COMMAND_INPUT_NOT_READ = 65;  // the file to import is no UDDF or CSV it can read
-constexpr int COMMAND_DIVES_LEFT_OUT = 1;   // some dives left out, or they do not fit
-
-int import_uddf(const CommandLine& line, CommandOutput& output);
-int import_csv(const CommandLine& line, CommandOutput& output);
+// The statuses (reading.h): DONE, also when nothing was new; DIVES_LEFT_OUT
+// when dives were left out or do not fit; LOGBOOK_IN_USE; those of the files
+// the program reads; USAGE_ERROR; INPUT_NOT_READ; OUTPUT_NOT_WRITTEN.
+CommandStatus import_uddf(const CommandLine& line, CommandOutput& output);
+CommandStatus import_csv(const CommandLine& line, CommandOutput& output);

@@ -7,16 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/console.h"
 #include "console/cp437.h"
 #include "core/logbook.h"
+#include "core/report_sink.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"
 
 namespace {
-
-constexpr unsigned char FRAME_BAR = 0xBA;  // "║", the start of every progress line
 
 std::vector<std::string> own_files;
 
@@ -34,16 +32,22 @@ void add_data_files() {
   }
 }
 
-// One row of the screen model, trailing blanks removed.
-std::string model_row(const ScreenModel& model, int row) {
-  std::string text;
-  for (int x = 0; x < SCREEN_COLUMNS; ++x) {
-    const unsigned char c = model.cells[row][x].ch;
-    text += static_cast<char>(c == 0 ? ' ' : c);
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+// The messages the readers gave since clear_reader_messages, in code page 437.
+std::vector<std::string> collected;
+
+// Errors and warnings are kept; start-up's account of its progress and its
+// notices, worded for the start-up screen, are left out. A command never
+// waits for a key, and asks no question: it answers as an ended input would.
+void collect_line(ReportKind kind, const char* text) {
+  if (kind == ReportKind::MESSAGE || kind == ReportKind::MESSAGE_IN_LINE) collected.push_back(text);
 }
+void collect_warning(const char* text) {
+  collected.push_back(text);
+}
+Answer answer_as_ended(const char*) {
+  return Answer::INPUT_ENDED;
+}
+const ReportSink COMMAND_REPORTS = {collect_line, collect_warning, answer_as_ended};
 
 void add_message_lines(CommandOutput& output, const std::string& prefix) {
   for (const std::string& message : reader_messages()) output.err += prefix + message + "\n";
@@ -69,7 +73,6 @@ bool data_file_readable(const char* name, std::string& why) {
 void reset_for_command() {
   logbook = Logbook{};
   dive_tables = DiveTables{};
-  reset_console();
   init_logbook();
   own_files.clear();
 }
@@ -79,34 +82,13 @@ const std::vector<std::string>& logbook_file_names() {
 }
 
 void clear_reader_messages() {
-  normal_video();
-  clear_screen();
+  report_sink = COMMAND_REPORTS;
+  collected.clear();
 }
 
 std::vector<std::string> reader_messages() {
-  const ScreenModel& model = screen_model();
   std::vector<std::string> messages;
-  std::string current;
-  bool in_message = false;
-  bool last_row_full = false;
-  auto finish = [&] {
-    if (in_message) messages.push_back(utf8_of_cp437(current));
-    current.clear();
-    in_message = false;
-  };
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
-    const std::string text = model_row(model, row);
-    if (text.empty() || static_cast<unsigned char>(text[0]) == FRAME_BAR) {
-      finish();
-      continue;
-    }
-    // A row filled to its last column ran on into the next one.
-    if (in_message) current += last_row_full ? "" : " ";
-    current += text;
-    in_message = true;
-    last_row_full = static_cast<int>(text.size()) == SCREEN_COLUMNS;
-  }
-  finish();
+  for (const std::string& message : collected) messages.push_back(utf8_of_cp437(message));
   return messages;
 }
 
@@ -130,22 +112,22 @@ std::string utf8_of_cp437(const std::string& text) {
   return result;
 }
 
-int read_configuration_for_command(CommandOutput& output) {
+CommandStatus read_configuration_for_command(CommandOutput& output) {
   clear_reader_messages();
   add_own_file(CONFIGURATION_FILE_NAME);
-  if (read_configuration_file() == CONFIG_OK) {
+  if (read_configuration_file() == ConfigRead::OK) {
     const std::string table(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
     for (const char* digit : {"1", "2", "3"}) add_own_file(table + digit + ".tab");
     add_data_files();
-    return COMMAND_DONE;
+    return CommandStatus::DONE;
   }
   add_message_lines(output, std::string("tavro: ") + CONFIGURATION_FILE_NAME + ": ");
-  return COMMAND_CONFIGURATION_NOT_READ;
+  return CommandStatus::CONFIGURATION_NOT_READ;
 }
 
-int read_logbook_for_command(CommandOutput& output) {
-  const int configuration = read_configuration_for_command(output);
-  if (configuration != COMMAND_DONE) return configuration;
+CommandStatus read_logbook_for_command(CommandOutput& output) {
+  const CommandStatus configuration = read_configuration_for_command(output);
+  if (configuration != CommandStatus::DONE) return configuration;
 
   // The reader would ask whether to begin a new diver for a file it cannot
   // open; a command never asks, so it ends as for data that cannot be read.
@@ -158,39 +140,39 @@ int read_logbook_for_command(CommandOutput& output) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
                     "' of diver '" + utf8_of_cp437(log.diver_name, NAME_SIZE) + "': " + why +
                     " (tavro without arguments begins a new log)\n";
-      return COMMAND_DIVE_DATA_NOT_READ;
+      return CommandStatus::DIVE_DATA_NOT_READ;
     }
   }
 
   clear_reader_messages();
-  const int result = read_dive_data_files();
+  const DataRead result = read_dive_data_files();
   add_data_files();  // under the names of the headers, which a save would write
-  if (result != DATA_READ) {
+  if (result != DataRead::READ) {
     const std::size_t before = output.err.size();
     add_message_lines(output, "tavro: ");
     if (output.err.size() == before) output.err += "tavro: the dive data could not be read\n";
-    return COMMAND_DIVE_DATA_NOT_READ;
+    return CommandStatus::DIVE_DATA_NOT_READ;
   }
   // Warnings about damaged files: the logs as read stay and the command goes on.
   add_message_lines(output, "tavro: ");
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
-int read_tables_for_command(CommandOutput& output) {
+CommandStatus read_tables_for_command(CommandOutput& output) {
   const struct {
-    int (*read)();
-    int status;
-  } steps[] = {{read_table1, COMMAND_TABLE1_NOT_READ},
-               {read_table2, COMMAND_TABLE2_NOT_READ},
-               {read_table3, COMMAND_TABLE3_NOT_READ}};
+    TableRead (*read)();
+    CommandStatus status;
+  } steps[] = {{read_table1, CommandStatus::TABLE1_NOT_READ},
+               {read_table2, CommandStatus::TABLE2_NOT_READ},
+               {read_table3, CommandStatus::TABLE3_NOT_READ}};
   for (const auto& step : steps) {
     clear_reader_messages();
-    if (step.read() != TABLE_READ) {
+    if (step.read() != TableRead::READ) {
       const std::size_t before = output.err.size();
       add_message_lines(output, "tavro: ");
       if (output.err.size() == before) output.err += "tavro: a table could not be read\n";
       return step.status;
     }
   }
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }

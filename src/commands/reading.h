@@ -1,11 +1,10 @@
 // Reading the logbook's files for a command, through the program's own
 // readers and without a terminal.
 //
-// The readers print their messages into the console's 80x25 screen model, and
-// a wait for a key there ends at once (the input has ended). A command takes
-// what a reader printed from the model: each message becomes one plain line
-// of UTF-8 on standard error. Progress lines (those beginning with the frame's
-// "║") are left out.
+// The readers report through the commands' own sink (core/report_sink.h):
+// each error or warning becomes one plain line of UTF-8 on standard error.
+// Start-up's account of its progress is left out, and a reader that would
+// wait for a key or ask a question does not wait and gets no answer.
 #pragma once
 
 #include <string>
@@ -13,15 +12,25 @@
 
 // Exit statuses: the program's own for the same failures, and those of the
 // commands alone.
-constexpr int COMMAND_DONE = 0;
-constexpr int COMMAND_FOUND_FAULTS = 1;  // check: inconsistencies; export uddf: a dive left out
-constexpr int COMMAND_CONFIGURATION_NOT_READ = 5;
-constexpr int COMMAND_DIVE_DATA_NOT_READ = 6;
-constexpr int COMMAND_TABLE1_NOT_READ = 7;
-constexpr int COMMAND_TABLE2_NOT_READ = 8;
-constexpr int COMMAND_TABLE3_NOT_READ = 9;
-constexpr int COMMAND_USAGE_ERROR = 64;
-constexpr int COMMAND_OUTPUT_NOT_WRITTEN = 74;
+enum class CommandStatus {
+  DONE = 0,
+  FOUND_FAULTS = 1,    // check: inconsistencies; export uddf: a dive left out
+  DIVES_LEFT_OUT = 1,  // import: some dives left out, or they do not fit
+  LOGBOOK_IN_USE = 3,  // import: another TAVRO has the logbook open
+  CONFIGURATION_NOT_READ = 5,
+  DIVE_DATA_NOT_READ = 6,
+  TABLE1_NOT_READ = 7,
+  TABLE2_NOT_READ = 8,
+  TABLE3_NOT_READ = 9,
+  USAGE_ERROR = 64,
+  INPUT_NOT_READ = 65,  // import: the file is no UDDF or CSV it can read
+  OUTPUT_NOT_WRITTEN = 74,
+};
+
+// The status as the process ends with it.
+constexpr int exit_status_of(CommandStatus status) {
+  return static_cast<int>(status);
+}
 
 // What a command gives back: its output and its messages (UTF-8 lines).
 struct CommandOutput {
@@ -29,29 +38,29 @@ struct CommandOutput {
   std::string err;
 };
 
-// Empties the logbook, the tables and the console, as at the program's start.
+// Empties the logbook and the tables, as at the program's start.
 void reset_for_command();
 
-// Clears the console's screen model, so that what a reader prints next can be
-// told apart.
+// Has the readers report to the command from here on, and forgets what they
+// reported so far, so that what a reader says next can be told apart.
 void clear_reader_messages();
-// The messages printed since clear_reader_messages, each joined into one
-// line and turned from code page 437 into UTF-8.
+// The messages reported since clear_reader_messages, each a line turned from
+// code page 437 into UTF-8.
 std::vector<std::string> reader_messages();
 
-// Reads tavro.cfg into the logbook. COMMAND_DONE, or
-// COMMAND_CONFIGURATION_NOT_READ after the reader's message on err.
-int read_configuration_for_command(CommandOutput& output);
+// Reads tavro.cfg into the logbook. CommandStatus::DONE, or
+// CommandStatus::CONFIGURATION_NOT_READ after the reader's message on err.
+CommandStatus read_configuration_for_command(CommandOutput& output);
 
 // Reads tavro.cfg and both divers' data files into the logbook. A data file
 // that is missing or cannot be opened ends the command here, before the
-// reader would offer to begin a new diver: COMMAND_DIVE_DATA_NOT_READ with a
+// reader would offer to begin a new diver: CommandStatus::DIVE_DATA_NOT_READ with a
 // message. A warning about a damaged file goes to err and reading goes on.
-int read_logbook_for_command(CommandOutput& output);
+CommandStatus read_logbook_for_command(CommandOutput& output);
 
-// Reads the three tables named in tavro.cfg (read first). COMMAND_DONE, or
-// the status of the first table not read after the reader's message on err.
-int read_tables_for_command(CommandOutput& output);
+// Reads the three tables named in tavro.cfg (read first). CommandStatus::DONE,
+// or the status of the first table not read after the reader's message on err.
+CommandStatus read_tables_for_command(CommandOutput& output);
 
 // The logbook's own files that the command has read or would write when it
 // saved (tavro.cfg, the data files under the configured names and under the

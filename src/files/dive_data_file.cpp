@@ -8,7 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
 #include "files/safe_file.h"
@@ -29,17 +29,19 @@ int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
-// Y or N, in either case, pressed after the question appeared; other keys
-// are ignored. DATA_READ for Y, DATA_NEW_DIVER_DECLINED for N,
-// DATA_INPUT_ENDED when the input ends first.
-int ask_new_diver() {
-  show_question();
-  for (;;) {
-    const int key = read_command_key();
-    if (console_input_ended()) return DATA_INPUT_ENDED;
-    if (key == 'Y' || key == 'y') return DATA_READ;
-    if (key == 'N' || key == 'n') return DATA_NEW_DIVER_DECLINED;
+// Whether to begin a new log for a diver without a data file: READ for yes,
+// NEW_DIVER_DECLINED for no, INPUT_ENDED when no answer came.
+DataRead ask_new_diver(const char* file_name, const char* diver_name) {
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", file_name);
+  switch (report_question("Create new diver '%s'? (Y/N)", diver_name)) {
+    case Answer::YES:
+      return DataRead::READ;
+    case Answer::NO:
+      return DataRead::NEW_DIVER_DECLINED;
+    case Answer::INPUT_ENDED:
+      break;
   }
+  return DataRead::INPUT_ENDED;
 }
 
 // ---- Reading -----------------------------------------------------------------
@@ -88,10 +90,10 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
 
 // A data file that is there but cannot be read is no new diver: a save would
 // replace the log that it holds with an empty one. Start-up ends instead.
-int refuse_unreadable(const char* name, const char* reason) {
-  print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-  print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
-  return DATA_NOT_READABLE;
+DataRead refuse_unreadable(const char* name, const char* reason) {
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", name);
+  report_line(ReportKind::NOTICE_GOES_ON, "Cannot be read (%s); nothing was changed.", reason);
+  return DataRead::NOT_READABLE;
 }
 
 // "%d " : a number, and the white space after it when the number was there.
@@ -159,7 +161,7 @@ void read_header(std::FILE* file, int diver, bool& damaged) {
   char name[NAME_SIZE] = "";
   const int length = scan_token(file, name, NAME_SIZE);
   if (length == 0) return;
-  if (check_name(name, length) == NAME_OK && !name_of_other_diver(diver, name)) {
+  if (check_name(name, length) == NameCheck::OK && !name_of_other_diver(diver, name)) {
     std::memcpy(log.diver_name, name, NAME_SIZE);
   } else {
     damaged = true;
@@ -167,21 +169,22 @@ void read_header(std::FILE* file, int diver, bool& damaged) {
   if (scan_int16(file, &log.dive_count)) scan_skip_space(file);
 }
 
-// Reads an open data file into the diver's log. 0, or the result of an
+// Reads an open data file into the diver's log. READ, or the result of an
 // out-of-range count after its message.
-int read_log(std::FILE* file, int diver, bool& damaged) {
+DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   DiverLog& log = logbook.divers[diver];
   read_header(file, diver, damaged);
   if (log.dive_count < 0 || log.dive_count > DIVE_CAPACITY) {
-    print_plain("ERROR: number of dives '%s' out of range (%d)!", log.diver_name, log.dive_count);
-    return DATA_COUNT_OUT_OF_RANGE;
+    report_line(ReportKind::MESSAGE_IN_LINE, "ERROR: number of dives '%s' out of range (%d)!",
+                log.diver_name, log.dive_count);
+    return DataRead::COUNT_OUT_OF_RANGE;
   }
   for (int slot = 0; slot < log.dive_count; ++slot) read_dive(file, log.dives[slot], damaged);
   if (std::getc(file) != '.') damaged = true;
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int read_diver(int diver) {
+DataRead read_diver(int diver) {
   DiverLog& log = logbook.divers[diver];
   char name[DATA_FILE_NAME_SIZE];
   data_file_name(log.diver_name, name);
@@ -189,28 +192,25 @@ int read_diver(int diver) {
   std::FILE* file = open_for_reading(name, why);
   if (file == nullptr && !why.missing) return refuse_unreadable(name, why.reason);
   if (file == nullptr) {
-    print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-    print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
-    const int answer = ask_new_diver();
-    if (answer != DATA_READ) return answer;
+    const DataRead answer = ask_new_diver(name, log.diver_name);
+    if (answer != DataRead::READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
   } else {
     bool damaged = false;
-    const int result = read_log(file, diver, damaged);
+    const DataRead result = read_log(file, diver, damaged);
     // A read that failed on the way (an I/O error) is no damage in the file:
     // what was not read would be lost at the next save.
     const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
-    if (result != DATA_READ) return result;
+    if (result != DataRead::READ) return result;
     if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
     if (damaged) {
-      print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
-      read_answer_key();
+      report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", name);
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
-  return DATA_READ;
+  return DataRead::READ;
 }
 
 // ---- Writing -----------------------------------------------------------------
@@ -301,8 +301,11 @@ void write_log(Content& content, const DiverLog& log) {
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-int save_file(const char* name, const Content& content) {
-  if (content.overflowed) return FILE_WRITE_FAILED;
+FileReplace save_file(const char* name, const Content& content) {
+  if (content.overflowed) {
+    errno = EFBIG;
+    return FileReplace::WRITE_FAILED;
+  }
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -312,54 +315,72 @@ void data_file_name(const char* diver_name, char* name) {
   std::snprintf(name, DATA_FILE_NAME_SIZE, "%.*s.dat", NAME_SIZE - 1, diver_name);
 }
 
-int read_dive_data_files() {
+DataRead read_dive_data_files() {
   for (int diver = 0; diver < diver_total(); ++diver) {
-    const int result = read_diver(diver);
-    if (result != DATA_READ) return result;
+    const DataRead result = read_diver(diver);
+    if (result != DataRead::READ) return result;
   }
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int read_dive_data_file(int diver) {
-  if (diver < 0 || diver >= diver_total()) return DATA_READ;
+DataRead read_dive_data_file(int diver) {
+  if (diver < 0 || diver >= diver_total()) return DataRead::READ;
   return read_diver(diver);
 }
 
-int write_dive_data_file(int diver) {
-  static Content content;
-  const DiverLog& log = logbook.divers[diver];
-  char name[DATA_FILE_NAME_SIZE];
-  data_file_name(log.diver_name, name);
-  write_log(content, log);
-  hold_termination();
-  const int saved = save_file(name, content);
-  release_termination();
-  return saved;
+int saved_diver_count() {
+  return diver_total();
 }
 
-int write_dive_data_files() {
+DataFileWrite write_dive_data_file(int diver) {
   static Content content;
-  int result = DATA_WRITTEN;
-  for (int diver = 0; diver < diver_total(); ++diver) {
-    const DiverLog& log = logbook.divers[diver];
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(log.diver_name, name);
-    write_log(content, log);
-    // A termination signal waits until the file is replaced or left as it was.
-    hold_termination();
-    const int saved = save_file(name, content);
-    release_termination();
-    switch (saved) {
-      case FILE_REPLACED:
-        break;
-      case FILE_NOT_REPLACED:  // nothing changed: this file and the later ones stay
-        print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
-        return DATA_FILE_NOT_REPLACED;
-      default:  // the old file is untouched, or the new one may be short or not last
-        print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
-        read_answer_key();
-        result = DATA_WRITE_FAILED;
-    }
+  DataFileWrite written{DataWrite::WRITTEN, 0, ""};
+  if (diver < 0 || diver >= diver_total()) return written;
+  const DiverLog& log = logbook.divers[diver];
+  data_file_name(log.diver_name, written.name);
+  write_log(content, log);
+  errno = 0;
+  switch (save_file(written.name, content)) {
+    case FileReplace::REPLACED:
+      return written;
+    case FileReplace::NOT_REPLACED:  // nothing changed
+      written.result = DataWrite::FILE_NOT_REPLACED;
+      break;
+    case FileReplace::WRITE_FAILED:    // the old file is untouched
+    case FileReplace::REWRITE_FAILED:  // the file may be short
+    case FileReplace::NOT_DURABLE:     // the new file may not last
+      written.result = DataWrite::WRITE_FAILED;
+      break;
+  }
+  written.error = errno != 0 ? errno : EIO;
+  return written;
+}
+
+void report_data_file_write(const DataFileWrite& written) {
+  switch (written.result) {
+    case DataWrite::WRITTEN:
+      return;
+    case DataWrite::FILE_NOT_REPLACED:
+      report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for writing!",
+                  written.name);
+      return;
+    case DataWrite::WRITE_FAILED:
+      report_warning("WARNING: Problems when writing to file '%s' (press any key).", written.name);
+      return;
+  }
+}
+
+bool save_goes_on(DataWrite result) {
+  return result != DataWrite::FILE_NOT_REPLACED;
+}
+
+DataWrite write_dive_data_files() {
+  DataWrite result = DataWrite::WRITTEN;
+  for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    const DataFileWrite written = write_dive_data_file(diver);
+    report_data_file_write(written);
+    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (!save_goes_on(written.result)) break;
   }
   return result;
 }

@@ -12,34 +12,56 @@ constexpr int DATA_FILE_NAME_SIZE = NAME_SIZE + 4;
 void data_file_name(const char* diver_name, char* name);
 
 // Results of read_dive_data_files.
-constexpr int DATA_READ = 0;  // also after a warning about a damaged file
-constexpr int DATA_NEW_DIVER_DECLINED = 1;
-// A file is there but cannot be read (rights, a read error, not a regular
-// file): it is no new diver, and nothing is changed.
-constexpr int DATA_NOT_READABLE = 2;
-// The input ended at the question whether to begin a new diver.
-constexpr int DATA_INPUT_ENDED = 3;
-constexpr int DATA_COUNT_OUT_OF_RANGE = 5;
+enum class DataRead {
+  READ = 0,  // also after a warning about a damaged file
+  NEW_DIVER_DECLINED = 1,
+  // A file is there but cannot be read (rights, a read error, not a regular
+  // file): it is no new diver, and nothing is changed.
+  NOT_READABLE = 2,
+  // The input ended at the question whether to begin a new diver.
+  INPUT_ENDED = 3,
+  COUNT_OUT_OF_RANGE = 5,
+};
 
 // Reads every diver's log (offering to begin a new log where there is no
-// file at all). 0 on success, else non-zero after its own messages.
-int read_dive_data_files();
-
+// file at all). READ, or the failure after its own messages.
+DataRead read_dive_data_files();
 // Reads one diver's log as read_dive_data_files does.
-int read_dive_data_file(int diver);
+DataRead read_dive_data_file(int diver);
 
-// Results of write_dive_data_files.
-constexpr int DATA_WRITTEN = 0;
-constexpr int DATA_FILE_NOT_REPLACED = 1;  // a file could not be created or replaced
-constexpr int DATA_WRITE_FAILED = 2;       // a write or sync failed for some diver
+// Results of writing the logs back.
+enum class DataWrite {
+  WRITTEN = 0,
+  FILE_NOT_REPLACED = 1,  // a file could not be created or replaced
+  WRITE_FAILED = 2,       // a write or sync failed for some diver
+};
 
-// Writes every diver's log back, each file replaced with replace_file
-// (files/safe_file.h). 0 when every file was written, else non-zero after its
-// own messages.
-int write_dive_data_files();
-// Writes one diver's log, as write_dive_data_files does, but without a
-// message: the result of replace_file (FILE_REPLACED ...).
-int write_dive_data_file(int diver);
+// One diver's data file as a save left it.
+struct DataFileWrite {
+  DataWrite result;
+  int error;  // why it was not written (an errno value); 0 when it was
+  char name[DATA_FILE_NAME_SIZE];
+};
+
+// The number of divers whose logs a save writes, one file each.
+int saved_diver_count();
+// Writes the diver's log back to its data file (its name and ".dat"), which
+// replace_file (files/safe_file.h) replaces. Says nothing;
+// report_data_file_write gives the message of a failure.
+DataFileWrite write_dive_data_file(int diver);
+// Reports a file that was not written: one that could not be replaced as an
+// error, one whose writing failed as a warning that waits for a key.
+void report_data_file_write(const DataFileWrite& written);
+// Whether a save goes on to the next diver after this one's result: not
+// after a file that could not be replaced, which stays as it was, as do the
+// files after it.
+bool save_goes_on(DataWrite result);
+
+// Every diver's log written back, one file after the other, each failure
+// reported as it comes. WRITTEN when every file was written, else the last
+// failure. (The logbook program makes its save from the same steps, holding
+// termination signals off while each file is replaced.)
+DataWrite write_dive_data_files();
 
 // Reads one text line of the form ":text" into field, which holds limit
 // characters and a terminator.

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 
 namespace {
 
@@ -42,24 +42,25 @@ long logbook_lock_holder(int fd) {
   return holder;
 }
 
-int lock_logbook() {
+LogbookLock lock_logbook() {
   unlock_logbook();
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LOGBOOK_LOCKED;
+  if (fd < 0) return LogbookLock::LOCKED;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     lock_fd = fd;
-    return LOGBOOK_LOCKED;
+    return LogbookLock::LOCKED;
   }
   const bool in_use = errno == EWOULDBLOCK;
   const long holder = in_use ? logbook_lock_holder(fd) : 0;
   close(fd);
-  if (!in_use) return LOGBOOK_LOCKED;
+  if (!in_use) return LogbookLock::LOCKED;
   if (holder > 0) {
-    print_plain("\nERROR: This logbook is in use by another TAVRO (process %ld)!\n", holder);
+    report_line(ReportKind::MESSAGE,
+                "ERROR: This logbook is in use by another TAVRO (process %ld)!", holder);
   } else {
-    print_plain("\nERROR: This logbook is in use by another TAVRO!\n");
+    report_line(ReportKind::MESSAGE, "ERROR: This logbook is in use by another TAVRO!");
   }
-  return LOGBOOK_IN_USE;
+  return LogbookLock::IN_USE;
 }
 
 void unlock_logbook() {

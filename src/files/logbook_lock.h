@@ -13,14 +13,15 @@
 #pragma once
 
 // Results of lock_logbook.
-constexpr int LOGBOOK_LOCKED = 0;
-// Another process holds the lock.
-constexpr int LOGBOOK_IN_USE = 1;
+enum class LogbookLock {
+  LOCKED = 0,
+  IN_USE = 1,  // another process holds the lock
+};
 
 // Takes the lock for this process. Where the directory cannot be opened or
 // locked at all (a file system without locks), the program goes on without
-// one. LOGBOOK_IN_USE after printing a message that names the holder.
-int lock_logbook();
+// one. IN_USE after a message that names the holder.
+LogbookLock lock_logbook();
 
 // Releases the lock (the end of a run); the system does it too at the exit.
 void unlock_logbook();

@@ -324,21 +324,22 @@ bool sync_directory(const char* target) {
 
 // The old file truncated and written again through the descriptor open for
 // writing. Until the truncation nothing is changed.
-int rewrite_in_place(Target& target, const char* bytes, size_t count) {
-  if (file_system_calls.ftruncate(target.fd, 0) != 0) return FILE_WRITE_FAILED;
-  if (!write_all(target.fd, bytes, count)) return FILE_REWRITE_FAILED;
+FileReplace rewrite_in_place(Target& target, const char* bytes, size_t count) {
+  if (file_system_calls.ftruncate(target.fd, 0) != 0) return FileReplace::WRITE_FAILED;
+  if (!write_all(target.fd, bytes, count)) return FileReplace::REWRITE_FAILED;
   const int fd = target.fd;
   target.fd = -1;
   if (file_system_calls.fsync(fd) != 0) {
     close_quietly(fd);
-    return FILE_NOT_DURABLE;
+    return FileReplace::NOT_DURABLE;
   }
   // A failed close can report a write error that showed only then.
-  return file_system_calls.close(fd) == 0 ? FILE_REPLACED : FILE_REWRITE_FAILED;
+  return file_system_calls.close(fd) == 0 ? FileReplace::REPLACED : FileReplace::REWRITE_FAILED;
 }
 
 // The new content into the temporary file, then renamed over the target.
-int write_and_rename(const Target& target, Temporary& temporary, const char* bytes, size_t count) {
+FileReplace write_and_rename(const Target& target, Temporary& temporary, const char* bytes,
+                             size_t count) {
   bool written =
       write_all(temporary.fd, bytes, count) && file_system_calls.fsync(temporary.fd) == 0;
   const int fd = temporary.fd;
@@ -352,16 +353,16 @@ int write_and_rename(const Target& target, Temporary& temporary, const char* byt
   }
   if (!written) {
     discard_temporary(temporary);
-    return FILE_WRITE_FAILED;
+    return FileReplace::WRITE_FAILED;
   }
   if (file_system_calls.rename(temporary.path, target.path) != 0) {
     discard_temporary(temporary);
-    return FILE_NOT_REPLACED;
+    return FileReplace::NOT_REPLACED;
   }
-  return sync_directory(target.path) ? FILE_REPLACED : FILE_NOT_DURABLE;
+  return sync_directory(target.path) ? FileReplace::REPLACED : FileReplace::NOT_DURABLE;
 }
 
-int replace_through_temporary(Target& target, const char* bytes, size_t count) {
+FileReplace replace_through_temporary(Target& target, const char* bytes, size_t count) {
   Temporary temporary;
   temporary.fd = -1;
   if (!create_temporary(target.path, temporary)) {
@@ -369,7 +370,7 @@ int replace_through_temporary(Target& target, const char* bytes, size_t count) {
     // written.
     if (target.fd >= 0 && (errno == EACCES || errno == EPERM))
       return rewrite_in_place(target, bytes, count);
-    return FILE_NOT_REPLACED;
+    return FileReplace::NOT_REPLACED;
   }
   if (target.fd >= 0) {
     switch (carry_over(target, temporary.fd)) {
@@ -380,7 +381,7 @@ int replace_through_temporary(Target& target, const char* bytes, size_t count) {
         return rewrite_in_place(target, bytes, count);
       case Carried::FAILED:
         discard_temporary(temporary);
-        return FILE_NOT_REPLACED;
+        return FileReplace::NOT_REPLACED;
     }
   }
   return write_and_rename(target, temporary, bytes, count);
@@ -396,14 +397,14 @@ const FileSystemCalls POSIX_FILE_SYSTEM_CALLS = {
 
 FileSystemCalls file_system_calls = POSIX_FILE_SYSTEM_CALLS;
 
-int replace_file(const char* path, const char* bytes, size_t count) {
+FileReplace replace_file(const char* path, const char* bytes, size_t count) {
   Target target;
-  if (!find_target(path, target)) return FILE_NOT_REPLACED;
+  if (!find_target(path, target)) return FileReplace::NOT_REPLACED;
   remove_stale_temporaries(target.path);
   // Other names of the file would keep the old content after a rename.
-  const int result = target.fd >= 0 && target.status.st_nlink > 1
-                         ? rewrite_in_place(target, bytes, count)
-                         : replace_through_temporary(target, bytes, count);
+  const FileReplace result = target.fd >= 0 && target.status.st_nlink > 1
+                                 ? rewrite_in_place(target, bytes, count)
+                                 : replace_through_temporary(target, bytes, count);
   close_target(target);
   return result;
 }

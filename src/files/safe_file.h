@@ -60,22 +60,23 @@ extern FileSystemCalls file_system_calls;
 // Room for any path and the temporary name made from it.
 constexpr int SAFE_FILE_PATH_SIZE = PATH_MAX + 32;
 
-// Results of replace_file. On any result but FILE_REPLACED, errno tells why.
-constexpr int FILE_REPLACED = 0;
-// Nothing was changed: the file cannot be opened for writing, or is no
-// regular file, or is a link that points nowhere; or the new file could not
-// be made beside it or renamed over it.
-constexpr int FILE_NOT_REPLACED = 1;
-// Writing, syncing or closing the new content failed: the old file is as it
-// was.
-constexpr int FILE_WRITE_FAILED = 2;
-// Rewriting the file in place failed after its old content was dropped: the
-// file may be short.
-constexpr int FILE_REWRITE_FAILED = 3;
-// The new content is in place, but syncing it or its directory failed, so it
-// may not survive a crash.
-constexpr int FILE_NOT_DURABLE = 4;
+// Results of replace_file. On any result but REPLACED, errno tells why.
+enum class FileReplace {
+  REPLACED = 0,
+  // Nothing was changed: the file cannot be opened for writing, or is no
+  // regular file, or is a link that points nowhere; or the new file could not
+  // be made beside it or renamed over it.
+  NOT_REPLACED = 1,
+  // Writing, syncing or closing the new content failed: the old file is as it
+  // was.
+  WRITE_FAILED = 2,
+  // Rewriting the file in place failed after its old content was dropped: the
+  // file may be short.
+  REWRITE_FAILED = 3,
+  // The new content is in place, but syncing it or its directory failed, so it
+  // may not survive a crash.
+  NOT_DURABLE = 4,
+};
 
-// Replaces the file at path (or creates it) with count bytes. Returns one of
-// the FILE_ results.
-int replace_file(const char* path, const char* bytes, size_t count);
+// Replaces the file at path (or creates it) with count bytes.
+FileReplace replace_file(const char* path, const char* bytes, size_t count);

@@ -2,18 +2,35 @@
 
 #include "console/console.h"
 #include "core/logbook.h"
+#include "core/report_sink.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
+#include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 
 namespace {
 
 int side_panel_row() {
   return card_row_of(logbook.current_diver) + 1;
+}
+
+// The loaders of start-up after the configuration, each true when it read
+// its files.
+bool dive_data_read() {
+  return read_dive_data_files() == DataRead::READ;
+}
+bool table1_read() {
+  return read_table1() == TableRead::READ;
+}
+bool table2_read() {
+  return read_table2() == TableRead::READ;
+}
+bool table3_read() {
+  return read_table3() == TableRead::READ;
 }
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
@@ -25,26 +42,26 @@ int start_up() {
   draw_frame();
   print_plain("Programm 'TAVRO-LX' Version %s \n", PROGRAM_VERSION);
   print_plain("%s", "║ Press F1 for help\n\n"_cp);
-  if (lock_logbook() != LOGBOOK_LOCKED) return EXIT_LOGBOOK_IN_USE;
+  if (lock_logbook() != LogbookLock::LOCKED) return EXIT_LOGBOOK_IN_USE;
   print_plain("║ Reading configuration file '%s'...\n"_cp, CONFIGURATION_FILE_NAME);
-  if (read_configuration_file() != 0) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
+  if (read_configuration_file() != ConfigRead::OK) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
   print_plain("%s", "║ Configuration file ok.\n"_cp);
 
   struct Step {
     const char* line;
-    int (*load)();
+    bool (*load)();
     int exit_status;
   };
   const Step steps[] = {
-      {"║ Reading dive data... "_cp, read_dive_data_files, EXIT_DIVE_DATA_NOT_READ},
-      {"║ Reading Table 1... "_cp, read_table1, EXIT_TABLE1_NOT_READ},
-      {"║ Reading Table 2... "_cp, read_table2, EXIT_TABLE2_NOT_READ},
-      {"║ Reading Table 3... "_cp, read_table3, EXIT_TABLE3_NOT_READ},
+      {"║ Reading dive data... "_cp, dive_data_read, EXIT_DIVE_DATA_NOT_READ},
+      {"║ Reading Table 1... "_cp, table1_read, EXIT_TABLE1_NOT_READ},
+      {"║ Reading Table 2... "_cp, table2_read, EXIT_TABLE2_NOT_READ},
+      {"║ Reading Table 3... "_cp, table3_read, EXIT_TABLE3_NOT_READ},
   };
   for (const Step& step : steps) {
     print_plain("%s", step.line);
     // An input that ended at a question (the terminal hung up) is no answer.
-    if (step.load() != 0) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
+    if (!step.load()) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
     print_plain("ok.\n");
   }
   pause_ms(1000);
@@ -138,6 +155,22 @@ bool handle_key(int& key) {
   }
 }
 
+// The save: every diver's log written back, each file replaced while
+// termination signals are held off, so that a termination during the save
+// ends the program only once the file is replaced or left as it was.
+DataWrite save_logbook() {
+  DataWrite result = DataWrite::WRITTEN;
+  for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    hold_termination();
+    const DataFileWrite written = write_dive_data_file(diver);
+    release_termination();
+    report_data_file_write(written);
+    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (!save_goes_on(written.result)) break;
+  }
+  return result;
+}
+
 // The main key loop. Returns the key that ended it: 'Q' (save) or Esc (do
 // not save); Esc too when the input has ended.
 int main_loop() {
@@ -184,7 +217,7 @@ int run_locked() {
   clear_screen();
   if (key == 'Q') {
     print_plain("\n\n\n\n\n\n\nSaving dive data... ");
-    if (write_dive_data_files() != 0) {
+    if (save_logbook() != DataWrite::WRITTEN) {
       print_plain("ERROR! Dive-data could not saved!\n");
       return EXIT_CONFIGURATION_OR_SAVE_FAILED;
     }
@@ -204,6 +237,7 @@ int run_program() {
   // program again in the same one.
   logbook = Logbook{};
   dive_tables = DiveTables{};
+  report_sink = SCREEN_REPORTS;
   normal_video();
   const int status = run_locked();
   unlock_logbook();

@@ -63,16 +63,16 @@ std::vector<CommandRun> command_outputs() {
 void edit_first_dives_and_save() {
   reset_for_command();
   reset_test_terminal();
-  ASSERT_EQ(read_configuration_file(), 0);
-  ASSERT_EQ(read_dive_data_files(), 0);
-  ASSERT_EQ(read_table1(), 0);
-  ASSERT_EQ(read_table2(), 0);
-  ASSERT_EQ(read_table3(), 0);
+  ASSERT_EQ(read_configuration_file(), ConfigRead::OK);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
+  ASSERT_EQ(read_table1(), TableRead::READ);
+  ASSERT_EQ(read_table2(), TableRead::READ);
+  ASSERT_EQ(read_table3(), TableRead::READ);
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     ASSERT_EQ(logbook.divers[diver].dives[0].edit_state, EDIT_STATE_COMPLETE);
     finish_dive_edit(diver, 0, false);
   }
-  ASSERT_EQ(write_dive_data_files(), 0);
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
 }
 
 TEST(EmptyCard, TheCommandsGiveTheSameDivesBeforeAndAfterAnEdit) {

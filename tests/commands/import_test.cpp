@@ -35,15 +35,15 @@ void empty_sample_logbook() {
 const Logbook& read_back() {
   reset_for_command();
   CommandOutput output;
-  EXPECT_EQ(read_configuration_for_command(output), COMMAND_DONE) << output.err;
+  EXPECT_EQ(read_configuration_for_command(output), CommandStatus::DONE) << output.err;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, name);
     if (file_exists(name)) {
-      EXPECT_EQ(read_dive_data_file(diver), DATA_READ) << name;
+      EXPECT_EQ(read_dive_data_file(diver), DataRead::READ) << name;
     }
   }
-  EXPECT_EQ(read_tables_for_command(output), COMMAND_DONE) << output.err;
+  EXPECT_EQ(read_tables_for_command(output), CommandStatus::DONE) << output.err;
   return logbook;
 }
 
@@ -476,7 +476,7 @@ TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
     recalculate_dive_chain(d, 0);
     logbook.divers[d].dives[logbook.divers[d].dive_count - 1].edit_state = EDIT_STATE_NEW;
   }
-  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   expect_round_trip();
 }
 
@@ -572,7 +572,7 @@ TEST(ImportStatus, TheLogbookInUseByARunningProgram) {
   const pid_t holder = fork();
   if (holder == 0) {
     // The lock, as a running program holds it.
-    const char byte = lock_logbook() == LOGBOOK_LOCKED ? 'y' : 'n';
+    const char byte = lock_logbook() == LogbookLock::LOCKED ? 'y' : 'n';
     if (write(ready[1], &byte, 1) != 1) _exit(1);
     pause();
     _exit(0);

@@ -16,7 +16,7 @@
 
 namespace {
 
-int replace(const std::string& name, const std::string& bytes) {
+FileReplace replace(const std::string& name, const std::string& bytes) {
   return replace_file(name.c_str(), bytes.data(), bytes.size());
 }
 
@@ -27,29 +27,29 @@ class ReplaceFileTest : public ::testing::Test {
 
 TEST_F(ReplaceFileTest, WritesAnyBytesToANewFileOrOverAnOldOne) {
   const std::string bytes("line\n\0\xFF tail", 12);
-  EXPECT_EQ(replace("out.xml", bytes), FILE_REPLACED);
+  EXPECT_EQ(replace("out.xml", bytes), FileReplace::REPLACED);
   EXPECT_EQ(read_file("out.xml"), bytes);
-  EXPECT_EQ(replace("out.xml", "shorter"), FILE_REPLACED);
+  EXPECT_EQ(replace("out.xml", "shorter"), FileReplace::REPLACED);
   EXPECT_EQ(read_file("out.xml"), "shorter");
-  EXPECT_EQ(replace("out.xml", ""), FILE_REPLACED);
+  EXPECT_EQ(replace("out.xml", ""), FileReplace::REPLACED);
   EXPECT_EQ(read_file("out.xml"), "");
   EXPECT_EQ(directory_names(), std::vector<std::string>{"out.xml"});
 }
 
 TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAsItWasAndErrnoSaysWhy) {
   ASSERT_EQ(mkdir("a directory", 0755), 0);
-  EXPECT_EQ(replace("a directory", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(replace("a directory", "x"), FileReplace::NOT_REPLACED);
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory("a directory"));
 
   // A link that points nowhere: nothing is made where it points.
   std::filesystem::create_symlink("missing/target.xml", "dangling.xml");
-  EXPECT_EQ(replace("dangling.xml", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(replace("dangling.xml", "x"), FileReplace::NOT_REPLACED);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_TRUE(std::filesystem::is_symlink("dangling.xml"));
   EXPECT_FALSE(std::filesystem::exists("missing"));
 
-  EXPECT_EQ(replace("no such directory/out.xml", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(replace("no such directory/out.xml", "x"), FileReplace::NOT_REPLACED);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"a directory", "dangling.xml"}));
 }
@@ -68,7 +68,7 @@ TEST_F(ReplaceFileTest, TemporaryFilesOfSavesWhoseProcessIsGoneAreRemoved) {
   for (const std::string& name : removed) write_file(name, "half a log");
   for (const std::string& name : kept) write_file(name, "someone's");
   write_file("log.dat", "old");
-  EXPECT_EQ(replace("log.dat", "new"), FILE_REPLACED);
+  EXPECT_EQ(replace("log.dat", "new"), FileReplace::REPLACED);
   for (const std::string& name : removed) EXPECT_FALSE(file_exists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(read_file(name), "someone's") << name;
 }

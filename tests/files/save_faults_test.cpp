@@ -358,12 +358,12 @@ void SaveFaultTest::fail_each_call_in_turn(const SaveCase& setup) {
     plan = FaultPlan{};
     plan.temporaries_refused = setup.refuse_temporaries;
     plan.fail_at = n;
-    const int result = write_dive_data_files();
+    const DataWrite result = write_dive_data_files();
     const std::string call = plan.failed_call;
     const bool ann_whole_new = read_file("Ann.dat") == new_ann();
     EXPECT_EQ(mode_of("Ann.dat"), 0640u) << "permission bits kept";
     if (call.empty()) {  // every call went through
-      EXPECT_EQ(result, DATA_WRITTEN);
+      EXPECT_EQ(result, DataWrite::WRITTEN);
       EXPECT_TRUE(ann_whole_new);
       EXPECT_EQ(read_file("Bob.dat"), new_bob());
       EXPECT_EQ(inode_of("Ann.dat") == ann_inode, setup.ann_in_place);
@@ -383,14 +383,14 @@ void SaveFaultTest::fail_each_call_in_turn(const SaveCase& setup) {
 
     switch (outcome) {
       case Outcome::STOPS:
-        EXPECT_EQ(result, DATA_FILE_NOT_REPLACED);
+        EXPECT_EQ(result, DataWrite::FILE_NOT_REPLACED);
         EXPECT_TRUE(printed_line("ERROR: Could not open file '" + name + "' for writing!"));
         EXPECT_EQ(keys_read(), 0);
         EXPECT_EQ(now, old_text);
         break;
       case Outcome::TOLERATED:
       case Outcome::IN_PLACE:
-        EXPECT_EQ(result, DATA_WRITTEN);
+        EXPECT_EQ(result, DataWrite::WRITTEN);
         EXPECT_EQ(keys_read(), 0);
         EXPECT_EQ(now, new_text);
         if (outcome == Outcome::IN_PLACE && ann) {
@@ -398,7 +398,7 @@ void SaveFaultTest::fail_each_call_in_turn(const SaveCase& setup) {
         }
         break;
       default:
-        EXPECT_EQ(result, DATA_WRITE_FAILED);
+        EXPECT_EQ(result, DataWrite::WRITE_FAILED);
         EXPECT_TRUE(
             printed_line("WARNING: Problems when writing to file '" + name + "' (press any key)."));
         EXPECT_EQ(keys_read(), 1);
@@ -538,7 +538,7 @@ TEST_F(SaveFaultTest, AFileThatCannotBeCreatedStopsTheSave) {
     write_old_files();
     std::filesystem::remove(directory);
     ASSERT_EQ(mkdir(directory, 0755), 0);
-    EXPECT_EQ(write_dive_data_files(), DATA_FILE_NOT_REPLACED);
+    EXPECT_EQ(write_dive_data_files(), DataWrite::FILE_NOT_REPLACED);
     EXPECT_TRUE(
         printed_line("ERROR: Could not open file '" + std::string(directory) + "' for writing!"));
     EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", "Bob.dat"}));
@@ -558,7 +558,7 @@ TEST_F(SaveFaultTest, ANewFileGetsThePermissionBitsTheUmaskLeaves) {
     std::filesystem::remove("Ann.dat");
     std::filesystem::remove("Bob.dat");
     const mode_t old_mask = umask(mask);
-    EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
     umask(old_mask);
     EXPECT_EQ(mode_of("Ann.dat"), 0666u & ~mask);
     EXPECT_EQ(read_file("Ann.dat"), new_ann());
@@ -575,7 +575,7 @@ TEST_F(SaveFaultTest, ShortAndInterruptedWritesAreCarriedOn) {
     }
     plan.write_limit = 7;
     plan.interrupted_writes = 3;
-    EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
     EXPECT_EQ(read_file("Ann.dat"), new_ann());
     EXPECT_EQ(read_file("Bob.dat"), new_bob());
     std::filesystem::remove("Ann-copy.dat");
@@ -589,7 +589,7 @@ ssize_t write_nothing(int, const void*, size_t) {
 TEST_F(SaveFaultTest, AWriteThatTakesNothingIsAFailureNotALoop) {
   write_old_files();
   file_system_calls.write = write_nothing;
-  EXPECT_EQ(write_dive_data_files(), DATA_WRITE_FAILED);
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITE_FAILED);
   EXPECT_EQ(read_file("Ann.dat"), old_ann_);
   EXPECT_EQ(read_file("Bob.dat"), old_bob_);
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", "Bob.dat"}));
@@ -603,7 +603,7 @@ int fsync_directory_unsupported(int fd) {
 TEST_F(SaveFaultTest, ADirectoryThatCannotBeSyncedByItsFileSystemIsNoFailure) {
   write_old_files();
   file_system_calls.fsync = fsync_directory_unsupported;
-  EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file("Ann.dat"), new_ann());
 }
 
@@ -611,7 +611,7 @@ TEST_F(SaveFaultTest, ATemporaryNameInUseIsPassedOver) {
   write_old_files();
   const std::string taken = "Ann.dat." + std::to_string(getpid()) + "-0.tmp";
   write_file(taken, "someone else's");
-  EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file("Ann.dat"), new_ann());
   EXPECT_EQ(read_file(taken), "someone else's") << "the process that made it still runs";
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", taken, "Bob.dat"}));

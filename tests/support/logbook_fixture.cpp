@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/table_fixture.h"
@@ -17,6 +18,7 @@ void reset_program_state() {
   reset_logbook();
   std::memset(&dive_tables, 0, sizeof dive_tables);
   reset_test_terminal();
+  report_sink = SCREEN_REPORTS;
 }
 
 void write_fixture_config(const std::string& table, const std::string& diver0,
