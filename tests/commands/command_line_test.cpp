@@ -29,7 +29,8 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
         "tavro stats [--date-order dmy|mdy|ymd]", "tavro --help | -h", "tavro --version",
         "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
         "tavro import csv FILE [--dry-run]", "3 the logbook is in use", "64 wrong command line",
-        "74 output not written", "6 dive data not read"})
+        "74 output not written", "6 dive data not read", "one diver's log as UDDF 3.2.2\n",
+        "-o - is standard output", "-- ends the options"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
 }
