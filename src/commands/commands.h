@@ -4,13 +4,16 @@
 //   tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]
 //   tavro check
 //   tavro stats [--date-order dmy|mdy|ymd]
+//   tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]
+//   tavro import csv FILE [--dry-run]
 //   tavro --help | -h
 //   tavro --version
 //
 // They read the files of the current directory through the program's own
-// readers and write no data file; their output goes to standard output (or,
-// with -o, replaces FILE whole, as a save replaces a data file), their
-// messages to standard error. They never ask a question, never wait for a key
+// readers and write no data file, but for the imports (import_command.h),
+// which save the logs they bring dives into. Their output goes to standard
+// output (or, with -o, replaces FILE whole, as a save replaces a data file),
+// their messages to standard error. They never ask a question, never wait for a key
 // and never take the terminal over. The exit statuses are in reading.h.
 #pragma once
 
