@@ -201,10 +201,6 @@ std::optional<long long> minutes_between(const Entry& before, const Entry& e) {
   return static_cast<long long>(std::floor(gap / 60.0));
 }
 
-std::string interval_words(int16_t interval) {
-  return surface_interval_text(interval);
-}
-
 Entry logged_entry(const DiverLog& log, int slot, const std::vector<DiveValues>& values,
                    const std::string& name) {
   Entry e{};
@@ -260,7 +256,7 @@ void work_out_intervals(std::vector<Entry>& merged, std::vector<std::string>& re
       if (minutes) {
         e.record.surface_interval = surface_interval_of_minutes(*minutes);
         report.push_back(e.label + ": no surface interval in the file; " +
-                         interval_words(e.record.surface_interval) +
+                         surface_interval_text(e.record.surface_interval) +
                          " from the end of the dive before it" +
                          (*minutes > 99 * 60 + 59 ? " (" + minutes_as_hours(*minutes) + ")" : ""));
       } else {
@@ -274,8 +270,9 @@ void work_out_intervals(std::vector<Entry>& merged, std::vector<std::string>& re
       if (!minutes) continue;
       const int16_t interval = surface_interval_of_minutes(*minutes);
       if (interval == e.record.surface_interval) continue;
-      report.push_back(e.label + ": surface interval " + interval_words(e.record.surface_interval) +
-                       " became " + interval_words(interval) +
+      report.push_back(e.label + ": surface interval " +
+                       surface_interval_text(e.record.surface_interval) + " became " +
+                       surface_interval_text(interval) +
                        ", from the end of the imported dive before it");
       e.record.surface_interval = interval;
       e.changed = true;
