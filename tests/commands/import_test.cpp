@@ -548,6 +548,35 @@ TEST(ImportStatus, FilesThatAreNoUddf) {
   EXPECT_EQ(directory_contents(), before_all);
 }
 
+// The logbook's own files not read: the program's statuses, nothing written.
+TEST(ImportStatus, TheLogbooksFilesThatCannotBeRead) {
+  const struct {
+    const char* file;
+    const char* content;  // nullptr: the file is removed
+    int status;
+  } cases[] = {
+      {"tavro.cfg", "TABLE demo\n", 5},   {"demo1.tab", nullptr, 7},
+      {"demo2.tab", nullptr, 8},          {"demo3.tab", "Z Y X\n", 9},
+      {"Marta.dat", "Marta 101\n.\n", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    copy_files_of(SAMPLE_DIR);
+    if (c.content == nullptr) {
+      std::filesystem::remove(c.file);
+    } else {
+      write_file(c.file, c.content);
+    }
+    write_file("more.uddf", uddf_of(uddf_dive("2024-06-04T12:00:00", 14, 1800)));
+    const auto before = directory_contents();
+    const CommandRun r = run({"import", "uddf", "more.uddf", "Marta"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(directory_contents(), before);
+  }
+}
+
 TEST(ImportStatus, DryRunReportsTheSameAndWritesNothing) {
   TempDir dir;
   copy_files_of(SAMPLE_DIR);
