@@ -230,10 +230,15 @@ CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
     if (complete == "yes") dive.complete = true;
     if (complete == "no") dive.complete = false;
 
-    const std::optional<CalendarDate> day = read_date(columns.of(row, "date_iso"), DateOrder::YMD);
-    if (day) {
+    // The dive stands at the date that its text gives, as the log will read
+    // it (behind its prefix, cut to the field), where date_iso (when there)
+    // agrees.
+    const std::string date_as_logged = d.date + 4, time_as_logged = d.time_of_day + 4;
+    const std::optional<CalendarDate> day = read_date(date_as_logged, result.order);
+    const std::string& iso = columns.of(row, "date_iso");
+    if (day && (iso.empty() || iso == iso_date(*day))) {
       dive.date_known = true;
-      const std::optional<TimeOfDay> at = read_time(time);
+      const std::optional<TimeOfDay> at = read_time(time_as_logged);
       dive.time_known = at.has_value();
       dive.start =
           local_seconds(day->year, day->month, day->day, at ? at->hour : 0, at ? at->minute : 0, 0);

@@ -1,7 +1,9 @@
 // Reading the dives of a CSV file as `tavro export csv` writes it: the
 // columns found by their header names, in any order, unknown ones passed
 // over. The diver column picks the log; date, time and location are the
-// logbook's texts without their prefixes; date_iso places the dive in time.
+// logbook's texts without their prefixes. A dive stands in time where its
+// date text and date_iso agree (a date text that does not read, or reads as
+// another day, places it after the dive before it, as the log will).
 // The figures of the file (groups, residual nitrogen time, off-table words)
 // are not read: the merge works them out again.
 #pragma once

@@ -144,10 +144,11 @@ bool same_text(const char* a, const char* b, std::size_t size) {
   return strncmp(a, b, size) == 0;
 }
 
-// The fields that a file brings (not the figures, not the edit state).
+// The fields that a file brings, but for the surface interval, which the
+// merge may work out (nor the figures, nor the edit state).
 bool same_fields(const DiveRecord& a, const DiveRecord& b) {
-  return a.surface_interval == b.surface_interval && a.depth == b.depth &&
-         a.bottom_time == b.bottom_time && same_text(a.location, b.location, SHORT_TEXT_SIZE) &&
+  return a.depth == b.depth && a.bottom_time == b.bottom_time &&
+         same_text(a.location, b.location, SHORT_TEXT_SIZE) &&
          same_text(a.date, b.date, SHORT_TEXT_SIZE) &&
          same_text(a.time_of_day, b.time_of_day, SHORT_TEXT_SIZE) &&
          same_text(a.buddy, b.buddy, MEDIUM_TEXT_SIZE) && a.tank_volume == b.tank_volume &&

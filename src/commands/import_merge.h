@@ -65,8 +65,8 @@ struct MergeResult {
 
 // Merges the dives into the diver's log of the logbook and recalculates the
 // chain from the first dive that changed. A dive whose date and time of day
-// equal a logged dive's (to the minute), or whose fields all equal one's, is
-// that dive and is skipped. The dates of the logged dives are read in the
-// given order. The fresh empty card at the end of the log stays last (a log
-// without one gets one when there is room).
+// equal a logged dive's (to the minute), or whose fields all equal one's
+// (the surface interval aside), is that dive and is skipped. The dates of the logged dives are read
+// in the given order. The fresh empty card at the end of the log stays last (a log without one gets
+// one when there is room).
 MergeResult merge_dives(int diver, const std::vector<ImportedDive>& dives, DateOrder order);

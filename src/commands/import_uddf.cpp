@@ -473,6 +473,14 @@ UddfDives read_uddf_dives(const std::string& path, DateOrder order) {
                               ", so it cannot be placed in the log; left out");
       continue;
     }
+    if (when->date.year < 1969 || when->date.year > 2068) {
+      // The log writes years in two digits, which read as 1969 to 2068.
+      ++result.left_out;
+      result.report.push_back("dive " + std::to_string(f.number) + ": its year " +
+                              std::to_string(when->date.year) +
+                              " cannot be written in the log's two digits; left out");
+      continue;
+    }
     result.dives.push_back(dive_of(f, *when, names, order, result.report));
   }
   std::stable_sort(result.dives.begin(), result.dives.end(),

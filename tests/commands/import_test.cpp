@@ -236,6 +236,8 @@ const char UDDF_ODD[] = R"(<?xml version="1.0"?>
   <u:dive><u:informationafterdive><u:greatestdepth>12</u:greatestdepth></u:informationafterdive></u:dive>
   <u:dive><u:informationbeforedive><u:datetime>3.7.2024 10:00</u:datetime></u:informationbeforedive>
    <u:informationafterdive><u:diveduration>600</u:diveduration></u:informationafterdive></u:dive>
+  <u:dive><u:informationbeforedive><u:datetime>1950-05-01T10:00</u:datetime></u:informationbeforedive>
+   <u:informationafterdive><u:diveduration>600</u:diveduration></u:informationafterdive></u:dive>
  </u:repetitiongroup></u:profiledata>
 </u:uddf>)";
 
@@ -263,7 +265,8 @@ TEST(ImportUddf, InvalidLinksDivesWithoutADateAndValuesOutOfRange) {
         "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; passed over",
         "dive 2: it has no date and time, so it cannot be placed in the log; left out",
         "dive 3: its date and time \"3.7.2024 10:00\" cannot be read",
-        "Marta: 1 dive imported, 2 left out; the log holds 1 dive."})
+        "dive 4: its year 1950 cannot be written in the log's two digits; left out",
+        "Marta: 1 dive imported, 3 left out; the log holds 1 dive."})
     EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
 
