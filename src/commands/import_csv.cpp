@@ -167,8 +167,8 @@ CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
     for (int d = 0; d < DIVER_CAPACITY; ++d)
       if (utf8_of_cp437(book.divers[d].diver_name, NAME_SIZE) == diver_name) diver = d;
     if (diver < 0) {
-      result.error =
-          row_error(line, "there is no diver '" + diver_name + "' in " + CONFIGURATION_FILE_NAME);
+      result.error = row_error(
+          line, "there is no diver '" + one_line(diver_name) + "' in " + CONFIGURATION_FILE_NAME);
       return result;
     }
 
@@ -199,7 +199,8 @@ CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
       long long value;
       const std::string& text = columns.of(row, column.name);
       if (!whole_number(text, value)) {
-        result.error = row_error(line, std::string(column.name) + " '" + text + "' is no number");
+        result.error =
+            row_error(line, std::string(column.name) + " '" + one_line(text) + "' is no number");
         return result;
       }
       d.*column.field =
@@ -210,13 +211,15 @@ CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
     const std::string& minutes_text = columns.of(row, "surface_interval_min");
     if (!interval_text.empty()) {
       if (!interval_number(interval_text, interval)) {
-        result.error = row_error(line, "surface_interval '" + interval_text + "' is no h:mm");
+        result.error =
+            row_error(line, "surface_interval '" + one_line(interval_text) + "' is no h:mm");
         return result;
       }
     } else if (!minutes_text.empty()) {
       long long minutes;
       if (!whole_number(minutes_text, minutes)) {
-        result.error = row_error(line, "surface_interval_min '" + minutes_text + "' is no number");
+        result.error =
+            row_error(line, "surface_interval_min '" + one_line(minutes_text) + "' is no number");
         return result;
       }
       interval =

@@ -338,6 +338,23 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
   }
 }
 
+std::string one_line(const std::string& text) {
+  constexpr std::size_t LONGEST = 60;
+  std::string line;
+  for (const char c : text) {
+    const bool blank = static_cast<unsigned char>(c) < 0x20 || c == ' ' || c == 0x7F;
+    if (blank && (line.empty() || line.back() == ' ')) continue;
+    line += blank ? ' ' : c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (line.size() > LONGEST) {
+    std::size_t cut = LONGEST;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    line = line.substr(0, cut) + "...";
+  }
+  return line;
+}
+
 int16_t clamped_field(long long value, int lo, int hi, const std::string& label,
                       const char* field_name, const char* unit, std::vector<std::string>& report) {
   if (value >= lo && value <= hi) return static_cast<int16_t>(value);

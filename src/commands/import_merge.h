@@ -45,6 +45,10 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
                     bool collapse, const std::string& label, const char* field_name,
                     std::vector<std::string>& report);
 
+// A value of the file as a report shows it: on one line, white space runs
+// and control characters as one blank, cut after 60 bytes with "...".
+std::string one_line(const std::string& text);
+
 // A number from the file into a field of the range lo..hi; a value outside it
 // is clamped, with a line of the report.
 int16_t clamped_field(long long value, int lo, int hi, const std::string& label,

@@ -150,7 +150,8 @@ class UddfReader {
     if (value) {
       into = value;
     } else {
-      dive_.report.push_back(std::string(what) + " \"" + text_ + "\" is no number; passed over");
+      dive_.report.push_back(std::string(what) + " \"" + one_line(text_) +
+                             "\" is no number; passed over");
     }
   }
 
@@ -466,9 +467,9 @@ UddfDives read_uddf_dives(const std::string& path, DateOrder order) {
       // An empty dive that only carries the first interval says nothing.
       if (!f.greatest_depth && !f.deepest_sample && !f.duration && !f.last_sample_time) continue;
       ++result.left_out;
-      const std::string what = f.datetime.empty()
-                                   ? std::string("it has no date and time")
-                                   : "its date and time \"" + f.datetime + "\" cannot be read";
+      const std::string what =
+          f.datetime.empty() ? std::string("it has no date and time")
+                             : "its date and time \"" + one_line(f.datetime) + "\" cannot be read";
       result.report.push_back("dive " + std::to_string(f.number) + ": " + what +
                               ", so it cannot be placed in the log; left out");
       continue;
