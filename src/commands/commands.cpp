@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
@@ -138,14 +139,24 @@ CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutp
 }
 
 int run_command_line(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  CommandOutput output;
-  int status = exit_status_of(run_command(arguments, output));
-  if (!write_all(stdout, output.out)) {
-    output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
-    status = exit_status_of(CommandStatus::OUTPUT_NOT_WRITTEN);
+  // The streams here never throw; what is left (memory running out) ends
+  // the command with a message, never with an uncaught exception.
+  ignore_file_size_signal();
+  try {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    CommandOutput output;
+    int status = exit_status_of(run_command(arguments, output));
+    if (!write_all(stdout, output.out)) {
+      output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
+      status = exit_status_of(CommandStatus::OUTPUT_NOT_WRITTEN);
+    }
+    write_all(stderr, output.err);
+    return status;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "tavro: the command failed: %s\n", failure.what());
+  } catch (...) {
+    std::fprintf(stderr, "tavro: the command failed\n");
   }
-  write_all(stderr, output.err);
-  return status;
+  return exit_status_of(CommandStatus::INTERNAL_ERROR);
 }

@@ -60,18 +60,26 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& w
   return true;
 }
 
+// Takes a lock as the program does; a warning that none could be had goes to
+// err, and the command goes on without it.
+bool locked(LogbookLock (*lock)(), CommandOutput& output) {
+  clear_reader_messages();
+  const LogbookLock result = lock();
+  add_reader_messages(output);
+  if (result == LogbookLock::LOCKED) return true;
+  output.err += "tavro: nothing was imported\n";
+  return false;
+}
+
 // Lock, tavro.cfg, the tables and both divers' logs; a diver without a data
 // file begins a new log, as the program offers.
 CommandStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
   reset_for_command();
-  clear_reader_messages();
-  if (lock_logbook() != LogbookLock::LOCKED) {
-    add_reader_messages(output);
-    output.err += "tavro: nothing was imported\n";
-    return CommandStatus::LOGBOOK_IN_USE;
-  }
+  if (!locked(lock_logbook, output)) return CommandStatus::LOGBOOK_IN_USE;
   CommandStatus status = read_configuration_for_command(output);
   if (status != CommandStatus::DONE) return status;
+  // The directories where the data files lie, as the program locks them.
+  if (!locked(lock_data_file_directories, output)) return CommandStatus::LOGBOOK_IN_USE;
   status = read_tables_for_command(output);
   if (status != CommandStatus::DONE) return status;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {

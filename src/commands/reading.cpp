@@ -54,11 +54,19 @@ void add_message_lines(CommandOutput& output, const std::string& prefix) {
 }
 
 // Whether the data file can be opened as the reader opens it: a regular file
-// for reading. Otherwise why not, in words.
-bool data_file_readable(const char* name, std::string& why) {
+// for reading. Otherwise why not, in words, and whether it is missing (no
+// such name at all), where the program offers to begin a new log; for a file
+// that is there but cannot be read, the program refuses to start.
+bool data_file_readable(const char* name, std::string& why, bool& missing) {
+  missing = false;
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    why = errno == ENOENT ? "there is no such file" : std::strerror(errno);
+    const int error = errno;
+    struct stat own {};
+    missing = error == ENOENT && lstat(name, &own) != 0;
+    why = missing           ? "there is no such file"
+          : error == ENOENT ? "it is a link that points nowhere"
+                            : std::strerror(error);
     return false;
   }
   struct stat status {};
@@ -136,10 +144,13 @@ CommandStatus read_logbook_for_command(CommandOutput& output) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(log.diver_name, name);
     std::string why;
-    if (!data_file_readable(name, why)) {
+    bool missing = false;
+    if (!data_file_readable(name, why, missing)) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
                     "' of diver '" + utf8_of_cp437(log.diver_name, NAME_SIZE) + "': " + why +
-                    " (tavro without arguments begins a new log)\n";
+                    (missing ? " (tavro without arguments begins a new log)\n"
+                             : " (tavro without arguments refuses it too and ends with status 6, "
+                               "changing nothing)\n");
       return CommandStatus::DIVE_DATA_NOT_READ;
     }
   }

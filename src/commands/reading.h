@@ -24,6 +24,7 @@ enum class CommandStatus {
   TABLE3_NOT_READ = 9,
   USAGE_ERROR = 64,
   INPUT_NOT_READ = 65,  // import: the file is no UDDF or CSV it can read
+  INTERNAL_ERROR = 70,  // a failure of the command itself
   OUTPUT_NOT_WRITTEN = 74,
 };
 

@@ -55,8 +55,7 @@ struct NotOpened {
 
 // Opens a data file for reading: only a regular file counts, so that a
 // directory, a pipe or a device never stands in for a log.
-std::FILE* open_for_reading(const char* name, NotOpened& why) {
-  why = NotOpened{false, ""};
+int open_descriptor(const char* name, NotOpened& why, struct stat& status) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -67,18 +66,42 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
       why.missing = error == ENOENT;
       why.reason = std::strerror(error);
     }
-    return nullptr;
+    return -1;
   }
-  struct stat status;
   if (fstat(fd, &status) != 0) {
     why.reason = std::strerror(errno);
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   if (!S_ISREG(status.st_mode)) {
     why.reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
-    return nullptr;
+    return -1;
+  }
+  return fd;
+}
+
+// A save that replaced the file while this reader waited for its lock has
+// put a new file under the name; that one is read instead.
+constexpr int REPLACED_WHILE_WAITING_ATTEMPTS = 3;
+
+// Opens a data file and takes a shared lock on it, so that it is never read
+// in the middle of a save: a save holds an exclusive one while it writes.
+std::FILE* open_for_reading(const char* name, NotOpened& why) {
+  why = NotOpened{false, ""};
+  int fd = -1;
+  for (int attempt = 0; attempt < REPLACED_WHILE_WAITING_ATTEMPTS; ++attempt) {
+    struct stat status;
+    fd = open_descriptor(name, why, status);
+    if (fd < 0) return nullptr;
+    // Where no lock can be had (a file system without them, a holder that
+    // does not let go), the file is read as it stands.
+    if (!lock_open_file(fd, false) || attempt + 1 == REPLACED_WHILE_WAITING_ATTEMPTS) break;
+    struct stat now;
+    if (stat(name, &now) != 0 || (now.st_dev == status.st_dev && now.st_ino == status.st_ino))
+      break;
+    ::close(fd);
+    fd = -1;
   }
   std::FILE* file = fdopen(fd, "r");
   if (file == nullptr) {
@@ -96,14 +119,23 @@ DataRead refuse_unreadable(const char* name, const char* reason) {
   return DataRead::NOT_READABLE;
 }
 
+// "%d" into a field. A number that does not fit the field's 16 bits was
+// never written by a save: it marks the file as damaged (and stands clamped).
+bool read_number(std::FILE* file, int16_t* field, bool& damaged) {
+  bool fits;
+  const bool read = scan_int16(file, field, fits);
+  if (!fits) damaged = true;
+  return read;
+}
+
 // "%d " : a number, and the white space after it when the number was there.
-void read_number_then_space(std::FILE* file, int16_t* field) {
-  if (scan_int16(file, field)) scan_skip_space(file);
+void read_number_then_space(std::FILE* file, int16_t* field, bool& damaged) {
+  if (read_number(file, field, damaged)) scan_skip_space(file);
 }
 
 // "%d %d" : the second number is read only when the first one was there.
-bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second) {
-  return scan_int16(file, first) && scan_int16(file, second);
+bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second, bool& damaged) {
+  return read_number(file, first, damaged) && read_number(file, second, damaged);
 }
 
 // "%c" for a group character. A line end or a zero byte there belongs to no
@@ -123,11 +155,11 @@ void read_group(std::FILE* file, char* field, bool blank_allowed, char unread, b
 }
 
 void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
-  scan_int16(file, &dive.surface_interval);
-  scan_int16(file, &dive.residual_nitrogen_time);
-  read_number_then_space(file, &dive.depth);
-  read_number_then_space(file, &dive.bottom_time);
-  read_number_then_space(file, &dive.edit_state);
+  read_number(file, &dive.surface_interval, damaged);
+  read_number(file, &dive.residual_nitrogen_time, damaged);
+  read_number_then_space(file, &dive.depth, damaged);
+  read_number_then_space(file, &dive.bottom_time, damaged);
+  read_number_then_space(file, &dive.edit_state, damaged);
   read_group(file, &dive.group_before, false, UNREAD_GROUP_BEFORE, damaged);
   std::getc(file);  // the blank between the two groups
   read_group(file, &dive.group_after, true, UNREAD_GROUP_AFTER, damaged);
@@ -136,12 +168,14 @@ void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
   read_text_field(file, dive.date, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.time_of_day, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.buddy, MEDIUM_TEXT_LIMIT);
-  read_number_then_space(file, &dive.tank_volume);
-  if (read_two_numbers(file, &dive.start_pressure, &dive.end_pressure)) scan_skip_space(file);
+  read_number_then_space(file, &dive.tank_volume, damaged);
+  if (read_two_numbers(file, &dive.start_pressure, &dive.end_pressure, damaged))
+    scan_skip_space(file);
   read_text_field(file, dive.suit, MEDIUM_TEXT_LIMIT);
-  read_number_then_space(file, &dive.weight_belt);
-  if (read_two_numbers(file, &dive.air_temperature, &dive.water_temperature)) scan_skip_space(file);
-  read_number_then_space(file, &dive.visibility);
+  read_number_then_space(file, &dive.weight_belt, damaged);
+  if (read_two_numbers(file, &dive.air_temperature, &dive.water_temperature, damaged))
+    scan_skip_space(file);
+  read_number_then_space(file, &dive.visibility, damaged);
   read_text_field(file, dive.comment, COMMENT_TEXT_LIMIT);
 }
 
@@ -166,7 +200,7 @@ void read_header(std::FILE* file, int diver, bool& damaged) {
   } else {
     damaged = true;
   }
-  if (scan_int16(file, &log.dive_count)) scan_skip_space(file);
+  read_number_then_space(file, &log.dive_count, damaged);
 }
 
 // Reads an open data file into the diver's log. READ, or the result of an

@@ -8,6 +8,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
+#include "files/safe_file.h"
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
@@ -52,6 +53,7 @@ int start_up() {
   print_plain("║ Reading configuration file '%s'...\n"_cp, CONFIGURATION_FILE_NAME);
   if (read_configuration_file() != ConfigRead::OK) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
   print_plain("%s", "║ Configuration file ok.\n"_cp);
+  if (lock_data_file_directories() != LogbookLock::LOCKED) return EXIT_LOGBOOK_IN_USE;
 
   struct Step {
     const char* line;
@@ -233,7 +235,7 @@ int run_locked() {
   clear_screen();
   if (key == 'Q') {
     print_plain("\n\n\n\n\n\n\nSaving dive data... ");
-    static SaveFailures failures;
+    SaveFailures failures;
     if (save_logbook(failures) != DataWrite::WRITTEN) {
       print_plain("ERROR! Dive-data could not saved!\n");
       // Why, in the system's words, a line for each file.
@@ -259,6 +261,7 @@ int run_program() {
   dive_tables = DiveTables{};
   report_sink = SCREEN_REPORTS;
   normal_video();
+  ignore_file_size_signal();
   const int status = run_locked();
   unlock_logbook();
   return status;

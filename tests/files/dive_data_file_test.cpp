@@ -3,8 +3,11 @@
 // the header's name.
 #include "files/dive_data_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,6 +187,36 @@ TEST_F(DataFileTest, NumbersNeedOnlyComeInTheirOrder) {
   ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_EQ(screen_dump(), "");
   expect_same_dive(logbook.divers[0].dives[0], d);
+}
+
+// No save writes a number beyond 16 bits: one in the file is damage, in
+// whichever field it stands, and the log as read stays (the number clamped).
+TEST_F(DataFileTest, ANumberBeyondSixteenBitsIsADamagedFile) {
+  const DiveRecord d = complete_dive(3);
+  const std::string block = block_text(d);
+  const struct {
+    const char* number;
+    int16_t read_as;
+  } numbers[] = {
+      {"32768", 32767}, {"65536", 32767}, {"-32769", -32768}, {"99999999999999999999", 32767}};
+  for (const auto& n : numbers) {
+    // tank_volume; surface_interval, the first number of a dive
+    for (const char* field : {"12 200", "133 15"}) {
+      SCOPED_TRACE(std::string(n.number) + " in front of " + field);
+      SetUp();
+      std::string text = block;
+      const size_t at = text.find(field);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::string(field).find(' '), n.number);
+      write_files("Ann 1\n" + text + ".\n");
+      script_keys({'x'});
+      ASSERT_EQ(read_dive_data_files(), DataRead::READ);
+      EXPECT_TRUE(printed_line(CORRUPT_ANN));
+      EXPECT_EQ(keys_read(), 1);
+      const DiveRecord& read = logbook.divers[0].dives[0];
+      EXPECT_EQ(field[1] == '2' ? read.tank_volume : read.surface_interval, n.read_as);
+    }
+  }
 }
 
 TEST_F(DataFileTest, MoreBlocksThanTheHeaderSaysLeavesTheRestUnread) {
@@ -478,6 +511,52 @@ TEST_F(DataFileTest, AFileThatIsThereButCannotBeReadIsNoNewDiver) {
     EXPECT_STREQ(logbook.divers[1].diver_name, "Bob") << "the second diver is not read";
     EXPECT_EQ(logbook.divers[0].dive_count, 0);
   }
+}
+
+// A save holds an exclusive lock on the file while it writes; the reader
+// waits for it and reads the log as the save left it, never the file in the
+// middle of its writing.
+TEST_F(DataFileTest, AFileInTheMiddleOfASaveIsReadWhenTheSaveIsDone) {
+  write_files(file_text("Ann", {complete_dive(0), fresh_dive()}));
+  const std::string saved = file_text("Ann", {complete_dive(0), complete_dive(1), fresh_dive()});
+  const int fd = open("Ann.dat", O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(ftruncate(fd, 0), 0);  // the saver has only just begun
+  const pid_t saver = fork();
+  if (saver == 0) {
+    usleep(300 * 1000);
+    if (pwrite(fd, saved.data(), saved.size(), 0) != static_cast<ssize_t>(saved.size())) _exit(1);
+    _exit(0);  // the lock goes with the last descriptor of it
+  }
+  close(fd);
+  EXPECT_EQ(read_dive_data_files(), DataRead::READ);
+  int status = 0;
+  waitpid(saver, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(logbook.divers[0].dive_count, 3);
+  expect_same_dive(logbook.divers[0].dives[1], complete_dive(1));
+  EXPECT_EQ(screen_dump(), "") << "no damage seen";
+}
+
+// A save that replaced the file while the reader waited put a new file under
+// the name: that one is read.
+TEST_F(DataFileTest, AFileReplacedWhileTheReaderWaitedIsReadUnderItsName) {
+  write_files(file_text("Ann", {complete_dive(0), fresh_dive()}));
+  write_file("new.dat", file_text("Ann", {complete_dive(4), complete_dive(5), fresh_dive()}));
+  const int fd = open("Ann.dat", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const pid_t saver = fork();
+  if (saver == 0) {
+    usleep(300 * 1000);
+    _exit(rename("new.dat", "Ann.dat") == 0 ? 0 : 1);
+  }
+  close(fd);
+  EXPECT_EQ(read_dive_data_files(), DataRead::READ);
+  int status = 0;
+  waitpid(saver, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(logbook.divers[0].dive_count, 3);
+  expect_same_dive(logbook.divers[0].dives[0], complete_dive(4));
 }
 
 // ---- Any content -------------------------------------------------------------

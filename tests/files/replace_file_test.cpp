@@ -1,7 +1,9 @@
 // replace_file on its own, as the commands beside the logbook use it for
 // any file: new and existing files, what it refuses and why, and the
 // temporary files of earlier saves that it clears away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,53 @@ TEST_F(ReplaceFileTest, TemporaryFilesOfSavesWhoseProcessIsGoneAreRemoved) {
   EXPECT_EQ(replace("log.dat", "new"), FileReplace::REPLACED);
   for (const std::string& name : removed) EXPECT_FALSE(file_exists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(read_file(name), "someone's") << name;
+}
+
+// Whether another open file description of the file can take a shared lock
+// (as a reader would).
+bool readable_now(const char* name) {
+  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  const bool locked = flock(fd, LOCK_SH | LOCK_NB) == 0;
+  close(fd);
+  return locked;
+}
+
+struct LockSeen {
+  int writes = 0;
+  int writes_while_locked = 0;
+};
+LockSeen lock_seen;
+
+ssize_t write_checking_the_lock(int fd, const void* bytes, size_t count) {
+  ++lock_seen.writes;
+  if (!readable_now("out.txt")) ++lock_seen.writes_while_locked;
+  return POSIX_FILE_SYSTEM_CALLS.write(fd, bytes, count);
+}
+ssize_t write_at_checking_the_lock(int fd, const void* bytes, size_t count, off_t offset) {
+  ++lock_seen.writes;
+  if (!readable_now("out.txt")) ++lock_seen.writes_while_locked;
+  return POSIX_FILE_SYSTEM_CALLS.write_at(fd, bytes, count, offset);
+}
+
+// Readers that take a shared lock wait while a file is replaced, through a
+// temporary file or in place; the lock is let go at the end.
+TEST_F(ReplaceFileTest, TheFileIsLockedAgainstReadersWhileItIsReplaced) {
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "through a temporary file");
+    write_file("out.txt", "old content\n");
+    if (in_place) {
+      ASSERT_EQ(link("out.txt", "other name"), 0);
+    }
+    lock_seen = LockSeen{};
+    file_system_calls.write = write_checking_the_lock;
+    file_system_calls.write_at = write_at_checking_the_lock;
+    EXPECT_EQ(replace("out.txt", "new content, longer than the old\n"), FileReplace::REPLACED);
+    file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+    EXPECT_GT(lock_seen.writes, 0);
+    EXPECT_EQ(lock_seen.writes_while_locked, lock_seen.writes);
+    EXPECT_TRUE(readable_now("out.txt"));
+    std::filesystem::remove("other name");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/logbook_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "screens/screen_reports.h"
@@ -43,4 +44,14 @@ void write_fixture_logbook(int ann_dives, int bob_dives) {
   auto log_of = [](int n) { return n == 0 ? std::vector<DiveRecord>{} : fixture_dives(n - 1); };
   write_file("Ann.dat", file_text("Ann", log_of(ann_dives)));
   write_file("Bob.dat", file_text("Bob", log_of(bob_dives)));
+}
+
+bool new_written_over_old(const std::string& now, const std::string& old_content,
+                          const std::string& new_content) {
+  if (now.size() != std::max(old_content.size(), new_content.size())) return false;
+  size_t written = 0;
+  while (written < new_content.size() && now[written] == new_content[written]) ++written;
+  for (size_t i = written; i < now.size(); ++i)
+    if (now[i] != (i < old_content.size() ? old_content[i] : '\0')) return false;
+  return true;
 }
