@@ -14,6 +14,7 @@
 
 #include "files/safe_file.h"
 #include "tests/commands/commands_support.h"
+#include "tests/support/kill_during_save.h"
 #include "tests/support/logbook_fixture.h"
 
 namespace {
@@ -53,15 +54,7 @@ KilledRun run_and_kill(std::chrono::microseconds delay) {
     _exit(status);
   }
   close(signal[1]);
-  char byte;
-  const bool saving = read(signal[0], &byte, 1) == 1;
-  const Clock::time_point begun = Clock::now();
-  close(signal[0]);
-  if (saving && delay.count() >= 0) {
-    const timespec pause{0, static_cast<long>(delay.count()) * 1000};
-    nanosleep(&pause, nullptr);
-    kill(pid, SIGKILL);
-  }
+  const Clock::time_point begun = kill_after_save_begins(pid, signal[0], delay);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   return {WIFSIGNALED(wait_status), Clock::now() - begun};
