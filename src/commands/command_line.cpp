@@ -16,21 +16,28 @@ const char USAGE_TEXT[] =
     "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
+    "       tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]\n"
+    "                                        a UDDF file's dives into a diver's log\n"
+    "       tavro import csv FILE [--dry-run]\n"
+    "                                        dives from a CSV file of export csv\n"
     "       tavro --help | -h                this text\n"
     "       tavro --version                  the version\n"
     "\n"
-    "The commands read the files of the current directory; only init and tables\n"
-    "write any (init writes new files only, tables the table files when you save).\n"
-    "Output goes to standard output (-o FILE: to FILE, replaced whole; -o - is\n"
-    "standard output), messages to standard error; -- ends the options. Dates are\n"
-    "read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD; --date-order mdy or\n"
-    "ymd reorders the numeric forms.\n"
+    "The commands read the files of the current directory; only import (a diver's\n"
+    "data file, the old one kept as NAME.dat.bak), init (new files only) and tables\n"
+    "(the table files you save) change any. Output goes to\n"
+    "standard output (-o FILE: to FILE, replaced whole; -o - is standard output),\n"
+    "messages to standard error; -- ends the options. Dates are read as D.M.YY,\n"
+    "D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD; --date-order mdy or ymd reorders\n"
+    "the numeric forms.\n"
     "\n"
-    "Exit status: 0 done; 1 check found faults, or export uddf left out a dive\n"
-    "whose date cannot be read; 5 tavro.cfg not read; 6 dive data not read;\n"
-    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 73 init: a file exists\n"
-    "or cannot be created; 74 output not written. tables: 1 the terminal hung up\n"
-    "(nothing more saved), 2 no terminal; init, tables: 3 the logbook is in use.\n";
+    "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
+    "date cannot be read, or import left dives out or found no room for them;\n"
+    "tables: 1 the terminal hung up (nothing more saved), 2 no terminal;\n"
+    "3 the logbook is in use; 5 tavro.cfg not read; 6 dive data not read;\n"
+    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 65 the file to import\n"
+    "not read; 73 init: a file exists or cannot be created; 74 output not written\n"
+    "(import: the log not saved).\n";
 
 namespace {
 
@@ -63,7 +70,12 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
                          std::size_t first, const std::string& command) {
   const bool exports =
       line.kind == CommandKind::EXPORT_CSV || line.kind == CommandKind::EXPORT_UDDF;
-  const bool reads_dates = exports || line.kind == CommandKind::STATS;
+  const bool imports =
+      line.kind == CommandKind::IMPORT_UDDF || line.kind == CommandKind::IMPORT_CSV;
+  const bool reads_dates =
+      exports || line.kind == CommandKind::STATS || line.kind == CommandKind::IMPORT_UDDF;
+  bool have_dry_run = false;
+  bool have_input = false;
   bool have_output = false;
   bool have_date_order = false;
   bool have_diver = false;
@@ -112,10 +124,20 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
         have_table = true;
         continue;
       }
+      if (a == "--dry-run" && imports) {
+        if (have_dry_run) return usage_error("--dry-run is given twice");
+        line.dry_run = have_dry_run = true;
+        continue;
+      }
       if (!a.empty() && a[0] == '-')
         return usage_error("unknown option '" + a + "' for " + command);
     }
-    if ((line.kind == CommandKind::EXPORT_UDDF || line.kind == CommandKind::INIT) && !have_diver) {
+    if (imports && !have_input) {
+      line.input_file = a;
+      have_input = true;
+    } else if ((line.kind == CommandKind::EXPORT_UDDF || line.kind == CommandKind::IMPORT_UDDF ||
+                line.kind == CommandKind::INIT) &&
+               !have_diver) {
       line.diver = a;
       have_diver = true;
     } else if (line.kind == CommandKind::INIT && !have_second_diver) {
@@ -129,6 +151,9 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
     return usage_error("export uddf needs the name of a diver");
   if (line.kind == CommandKind::INIT && !have_second_diver)
     return usage_error("init needs the names of two divers");
+  if (imports && !have_input) return usage_error(command + " needs the file to import");
+  if (line.kind == CommandKind::IMPORT_UDDF && !have_diver)
+    return usage_error("import uddf needs the name of the diver whose log takes the dives");
   return line;
 }
 
@@ -174,6 +199,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return read_options(line, arguments, 2, "export uddf");
     }
     return usage_error("unknown export format '" + arguments[1] + "' (csv or uddf)");
+  }
+  if (command == "import") {
+    if (arguments.size() < 2) return usage_error("import needs a format: uddf or csv");
+    if (arguments[1] == "uddf") {
+      line.kind = CommandKind::IMPORT_UDDF;
+      return read_options(line, arguments, 2, "import uddf");
+    }
+    if (arguments[1] == "csv") {
+      line.kind = CommandKind::IMPORT_CSV;
+      return read_options(line, arguments, 2, "import csv");
+    }
+    return usage_error("unknown import format '" + arguments[1] + "' (uddf or csv)");
   }
   if (!command.empty() && command[0] == '-') return usage_error("unknown option '" + command + "'");
   return usage_error("unknown command '" + command + "'");

@@ -15,6 +15,8 @@ enum class CommandKind {
   STATS,
   INIT,
   TABLES,
+  IMPORT_UDDF,
+  IMPORT_CSV,
 };
 
 // How the numbers of a date written D.M.YY (and the other numeric forms) are
@@ -23,10 +25,12 @@ enum class DateOrder { DMY, MDY, YMD };
 
 struct CommandLine {
   CommandKind kind = CommandKind::USAGE_ERROR;
-  std::string diver;         // export uddf: the diver whose log is exported; init: the first diver
-  std::string second_diver;  // init
+  std::string diver;  // export and import uddf: the diver whose log it is; init: the first diver
+  std::string second_diver;           // init
   std::string table_name = "tables";  // init: --table NAME
   std::string output_file;            // -o FILE; empty for standard output
+  std::string input_file;             // import: the file whose dives are brought in
+  bool dry_run = false;               // import --dry-run: the report only, nothing written
   DateOrder date_order = DateOrder::DMY;
   std::string error;  // for USAGE_ERROR: what was wrong, one line
 };

@@ -10,6 +10,7 @@
 
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
+#include "commands/import_command.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
 #include "commands/table_commands.h"
@@ -132,6 +133,10 @@ CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutp
       return init_logbook_here(line, output);
     case CommandKind::TABLES:
       return edit_tables(output);
+    case CommandKind::IMPORT_UDDF:
+      return import_uddf(line, output);
+    case CommandKind::IMPORT_CSV:
+      return import_csv(line, output);
     case CommandKind::USAGE_ERROR:
       break;
   }

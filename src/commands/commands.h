@@ -6,15 +6,19 @@
 //   tavro tables
 //   tavro check
 //   tavro stats [--date-order dmy|mdy|ymd]
+//   tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]
+//   tavro import csv FILE [--dry-run]
 //   tavro --help | -h
 //   tavro --version
 //
 // They read the files of the current directory through the program's own
-// readers and write no data file; their output goes to standard output (or,
-// with -o, replaces FILE whole, as a save replaces a data file), their
-// messages to standard error. Except tavro tables, the table editor (see
-// table_commands.h), they never ask a question, never wait for a key and
-// never take the terminal over; tavro init writes new files only. The exit
+// readers and write no data file, but for the imports (import_command.h),
+// which save the logs they bring dives into, tavro init, which writes new
+// files only, and tavro tables, which saves the table files (see
+// table_commands.h). Their output goes to standard output (or, with -o,
+// replaces FILE whole, as a save replaces a data file), their messages to
+// standard error. Except tavro tables, the table editor, they never ask a
+// question, never wait for a key and never take the terminal over. The exit
 // statuses are in reading.h.
 #pragma once
 
