@@ -475,6 +475,23 @@ void move_by(int rows, int columns) {
   c.column += columns;
 }
 
+// Enter: the value taken and the next cell down; from the last row, the
+// first cell of the next column that holds a value (in Table 1 group A, in
+// Table 2 the column's own starting group), so that a whole table is typed
+// column after column with one Enter for each cell.
+void enter_and_go_on() {
+  take_entry();
+  const Grid& g = GRIDS[editor.table];
+  Cursor& c = editor.cursors[editor.table];
+  if (c.row < g.rows - 1 || c.column >= g.columns - 1) {
+    ++c.row;
+    return;
+  }
+  ++c.column;
+  c.row = g.fixed_rows;
+  while (c.row < g.rows - 1 && !cell_is_read(editor.table, c.row, c.column)) ++c.row;
+}
+
 void switch_table(int step) {
   take_entry();
   editor.table = (editor.table + step + 3) % 3;
@@ -590,8 +607,10 @@ TableEditorEnd run_table_editor(TableEditorSetup& setup) {
         move_by(-1, 0);
         break;
       case KC_DOWN:
-      case KC_ENTER:
         move_by(+1, 0);
+        break;
+      case KC_ENTER:
+        enter_and_go_on();
         break;
       case KC_LEFT:
         move_by(0, -1);

@@ -30,9 +30,11 @@ for depth in 9 12 15 18 21 24 27 30 33 36 39 42; do e2e_keys -l "$depth"; e2e_ke
 # Group A to Z of 9 m down, one Enter per cell.
 e2e_keys Home Down
 for g in $(seq 1 26); do e2e_keys -l "$((g * 10))"; e2e_keys Enter; done
-e2e_wait_text " Z    260" || e2e_fail "the column did not take its values"
+e2e_wait_text "Table 1, 12 m, group A:" || e2e_fail "the column did not take its values"
+e2e_has_text " R    180" || e2e_fail "the column shows other values"
 e2e_has_text "changed" || e2e_fail "no mark of the changes"
-e2e_has_text "Table 1, 9 m, group Z: the longest time at 9 m that still ends in Z" ||
+# The last Enter went on to the top of the next column.
+e2e_has_text "Table 1, 12 m, group A: the longest time at 12 m that still ends in A" ||
   e2e_fail "no words for the cell"
 
 e2e_keys F2

@@ -182,6 +182,27 @@ TEST_F(TableEditorTest, AWholeColumnTakesItsDigitsAndOneKeyPerCell) {
   EXPECT_TRUE(row_contains(1, "changed"));
 }
 
+TEST_F(TableEditorTest, EnterGoesOnFromTheLastRowToTheTopOfTheNextColumn) {
+  // The times of Table 1 column by column, one Enter for each cell.
+  std::vector<int> keys;
+  for (int i = 0; i < 2; ++i)
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+      for (int k : text_keys(std::to_string(500 - 10 * g - i))) keys.push_back(k);
+      keys.push_back(KC_ENTER);
+    }
+  edit(keys);
+  for (int i = 0; i < 2; ++i)
+    for (int g = 0; g < GROUP_COUNT; ++g)
+      EXPECT_EQ(dive_tables.table1_times[g][i], 500 - 10 * g - i) << g << " " << i;
+  EXPECT_EQ(dive_tables.table1_depths[1], 12) << "the depth row was typed into";
+  // Table 2: from the foot of column Z (starting group Z) to the first cell
+  // of column Y that is read, starting group Y's own.
+  SetUp();
+  edit({KC_TAB, KC_HOME, KC_PAGE_DOWN, KC_PAGE_DOWN, '5', KC_ENTER, '7', KC_ENTER});
+  EXPECT_EQ(dive_tables.table2_intervals[25][0], 5);
+  EXPECT_EQ(dive_tables.table2_intervals[24][1], 7);
+}
+
 struct EntryCase {
   const char* name;
   std::vector<int> keys;
