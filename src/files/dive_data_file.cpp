@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
+#include "files/recovery_file.h"
 #include "files/safe_file.h"
 
 namespace {
@@ -40,6 +41,29 @@ int ask_new_diver() {
     if (key == 'Y' || key == 'y') return DATA_READ;
     if (key == 'N' || key == 'n') return DATA_NEW_DIVER_DECLINED;
   }
+}
+
+// Whether the file that another program changed since it was read is to be
+// replaced: Y or N, as ask_new_diver takes them; an input that ends first
+// leaves the file as it is.
+bool ask_to_replace_changed_file(const char* name) {
+  print_plain("\n'%s' was changed by another program since it was read. Replace it? (Y/N) ", name);
+  return ask_new_diver() == DATA_READ;
+}
+
+// The log that the user chose not to write over the other program's file
+// goes to its recovery file. False when it could be kept nowhere.
+bool keep_log_as_declined(int diver) {
+  const DiverLog& log = logbook.divers[diver];
+  char name[DATA_FILE_NAME_SIZE];
+  data_file_name(log.diver_name, name);
+  char where[RECOVERY_PATH_SIZE];
+  if (keep_log(diver, where) != RECOVERY_KEPT) {
+    print_plain("\nERROR: The log of '%s' could not be kept anywhere!\n", log.diver_name);
+    return false;
+  }
+  print_plain("\n'%s' is kept as the other program left it; this log is in '%s'.\n", name, where);
+  return true;
 }
 
 // ---- Reading -----------------------------------------------------------------
@@ -181,6 +205,23 @@ int read_log(std::FILE* file, int diver, bool& damaged) {
   return DATA_READ;
 }
 
+// Reads an opened data file into the diver's log and closes it. DATA_READ,
+// DATA_NOT_READABLE after a read error, or the result of an out-of-range
+// count after its message. identity gets the file's identity as it was read.
+int read_opened(std::FILE* file, const char* name, int diver, bool& damaged,
+                struct stat& identity) {
+  const bool known = fstat(fileno(file), &identity) == 0;
+  const int result = read_log(file, diver, damaged);
+  // A read that failed on the way (an I/O error) is no damage in the file:
+  // what was not read would be lost at the next save.
+  const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  if (result != DATA_READ) return result;
+  if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
+  if (!known) identity = {};
+  return DATA_READ;
+}
+
 int read_diver(int diver) {
   DiverLog& log = logbook.divers[diver];
   char name[DATA_FILE_NAME_SIZE];
@@ -195,15 +236,13 @@ int read_diver(int diver) {
     if (answer != DATA_READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
+    remember_log_as_read(diver, name, nullptr);
   } else {
     bool damaged = false;
-    const int result = read_log(file, diver, damaged);
-    // A read that failed on the way (an I/O error) is no damage in the file:
-    // what was not read would be lost at the next save.
-    const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
+    struct stat identity;
+    const int result = read_opened(file, name, diver, damaged, identity);
     if (result != DATA_READ) return result;
-    if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
+    remember_log_as_read(diver, name, &identity);
     if (damaged) {
       print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
       read_answer_key();
@@ -215,28 +254,7 @@ int read_diver(int diver) {
 
 // ---- Writing -----------------------------------------------------------------
 
-// The widest number a 16-bit field gives: "-32768".
-constexpr int NUMBER_WIDTH = 6;
-// A text line: ':', the text, the line end.
-constexpr int text_line_bytes(int field_size) {
-  return field_size + 1;
-}
-constexpr int DIVE_BLOCK_BYTES = 5 * (NUMBER_WIDTH + 1) + 4 + 3 * text_line_bytes(SHORT_TEXT_SIZE) +
-                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 3 * (NUMBER_WIDTH + 1) +
-                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 4 * (NUMBER_WIDTH + 1) +
-                                 text_line_bytes(COMMENT_TEXT_SIZE);
-constexpr int HEADER_BYTES = NAME_SIZE + NUMBER_WIDTH + 1;
-// The longest data file: a full log with every field at its widest.
-constexpr int DATA_FILE_MAX_BYTES = HEADER_BYTES + DIVE_CAPACITY * DIVE_BLOCK_BYTES + 2;
-
-// The whole new content of one data file, built before the file is touched.
-struct Content {
-  char bytes[DATA_FILE_MAX_BYTES];
-  size_t used;
-  bool overflowed;  // never set; a cut file is never written
-};
-
-void put(Content& content, const char* bytes, size_t count) {
+void put(DataFileContent& content, const char* bytes, size_t count) {
   if (content.overflowed || count > sizeof content.bytes - content.used) {
     content.overflowed = true;
     return;
@@ -245,9 +263,9 @@ void put(Content& content, const char* bytes, size_t count) {
   content.used += count;
 }
 
-void print(Content& content, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void print(Content& content, const char* format, ...) {
-  char text[DIVE_BLOCK_BYTES];
+void print(DataFileContent& content, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void print(DataFileContent& content, const char* format, ...) {
+  char text[DATA_FILE_DIVE_BLOCK_BYTES];
   va_list args;
   va_start(args, format);
   const int n = std::vsnprintf(text, sizeof text, format, args);
@@ -260,7 +278,7 @@ void print(Content& content, const char* format, ...) {
 }
 
 // ":" and the text, never reaching past the field.
-void write_text_line(Content& content, const char* text, int size) {
+void write_text_line(DataFileContent& content, const char* text, int size) {
   put(content, ":", 1);
   put(content, text, strnlen(text, static_cast<size_t>(size - 1)));
   put(content, "\n", 1);
@@ -272,7 +290,7 @@ char saved_group(char group, char unread) {
   return group == '\0' ? unread : group;
 }
 
-void write_dive(Content& content, const DiveRecord& dive) {
+void write_dive(DataFileContent& content, const DiveRecord& dive) {
   print(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time, dive.depth,
         dive.bottom_time, dive.edit_state);
   print(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
@@ -290,7 +308,7 @@ void write_dive(Content& content, const DiveRecord& dive) {
   write_text_line(content, dive.comment, COMMENT_TEXT_SIZE);
 }
 
-void write_log(Content& content, const DiverLog& log) {
+void write_log(DataFileContent& content, const DiverLog& log) {
   content.used = 0;
   content.overflowed = false;
   const int16_t count = limit_int(log.dive_count, 0, DIVE_CAPACITY);
@@ -301,7 +319,7 @@ void write_log(Content& content, const DiverLog& log) {
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-int save_file(const char* name, const Content& content) {
+int save_file(const char* name, const DataFileContent& content) {
   if (content.overflowed) return FILE_WRITE_FAILED;
   return replace_file(name, content.bytes, content.used);
 }
@@ -312,7 +330,21 @@ void data_file_name(const char* diver_name, char* name) {
   std::snprintf(name, DATA_FILE_NAME_SIZE, "%.*s.dat", NAME_SIZE - 1, diver_name);
 }
 
+void format_dive_log(const DiverLog& log, DataFileContent& content) {
+  write_log(content, log);
+}
+
+int read_dive_data_file_at(const char* path, int diver, bool& damaged) {
+  damaged = false;
+  NotOpened why;
+  std::FILE* file = open_for_reading(path, why);
+  if (file == nullptr) return why.missing ? DATA_FILE_MISSING : DATA_NOT_READABLE;
+  struct stat identity;
+  return read_opened(file, path, diver, damaged, identity);
+}
+
 int read_dive_data_files() {
+  forget_logs_as_read();
   for (int diver = 0; diver < diver_total(); ++diver) {
     const int result = read_diver(diver);
     if (result != DATA_READ) return result;
@@ -321,16 +353,24 @@ int read_dive_data_files() {
 }
 
 int write_dive_data_files() {
-  static Content content;
+  static DataFileContent content;
   int result = DATA_WRITTEN;
   for (int diver = 0; diver < diver_total(); ++diver) {
     const DiverLog& log = logbook.divers[diver];
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(log.diver_name, name);
+    // Another program's change is replaced only when the user says so;
+    // otherwise this run's log goes to the recovery file.
+    if (data_file_changed_since_read(diver, name) && !ask_to_replace_changed_file(name)) {
+      if (!keep_log_as_declined(diver)) result = DATA_WRITE_FAILED;
+      continue;
+    }
     write_log(content, log);
     // A termination signal waits until the file is replaced or left as it was.
     hold_termination();
     const int saved = save_file(name, content);
+    if (saved == FILE_REPLACED) mark_log_saved(diver);
+    if (saved == FILE_REWRITE_FAILED) mark_log_unsafe(diver);
     release_termination();
     switch (saved) {
       case FILE_REPLACED:

@@ -5,6 +5,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
+#include "files/recovery_file.h"
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
@@ -14,6 +15,38 @@ namespace {
 
 int side_panel_row() {
   return card_row_of(logbook.current_diver) + 1;
+}
+
+// The logs that this run changed and has not saved go to their recovery
+// files, each with a line that says where. Run whenever the program ends
+// otherwise than by the user's own quitting without saving.
+void keep_unsaved_logs() {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    if (!log_needs_keeping(diver)) continue;
+    const char* name = logbook.divers[diver].diver_name;
+    char where[RECOVERY_PATH_SIZE];
+    if (keep_log(diver, where) == RECOVERY_KEPT) {
+      print_plain("The unsaved dives of '%s' are kept in '%s' (tavro recover).\n", name, where);
+    } else {
+      print_plain("ERROR: The unsaved dives of '%s' could not be kept anywhere!\n", name);
+    }
+  }
+}
+
+// The dive data, and a warning for each log of which an earlier run left a
+// recovery file.
+int read_dive_data() {
+  const int result = read_dive_data_files();
+  if (result != DATA_READ) return result;
+  for (int diver = 0; diver < logbook.diver_count && diver < DIVER_CAPACITY; ++diver) {
+    char data_file[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, data_file);
+    char path[RECOVERY_PATH_SIZE];
+    if (!find_recovery_file(data_file, path)) continue;
+    print_plain("\nWARNING: Unsaved dives of an earlier run are in '%s' (tavro recover).\n", path);
+    read_answer_key();
+  }
+  return DATA_READ;
 }
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
@@ -36,7 +69,7 @@ int start_up() {
     int exit_status;
   };
   const Step steps[] = {
-      {"║ Reading dive data... "_cp, read_dive_data_files, EXIT_DIVE_DATA_NOT_READ},
+      {"║ Reading dive data... "_cp, read_dive_data, EXIT_DIVE_DATA_NOT_READ},
       {"║ Reading Table 1... "_cp, read_table1, EXIT_TABLE1_NOT_READ},
       {"║ Reading Table 2... "_cp, read_table2, EXIT_TABLE2_NOT_READ},
       {"║ Reading Table 3... "_cp, read_table3, EXIT_TABLE3_NOT_READ},
@@ -186,12 +219,16 @@ int run_locked() {
     print_plain("\n\n\n\n\n\n\nSaving dive data... ");
     if (write_dive_data_files() != 0) {
       print_plain("ERROR! Dive-data could not saved!\n");
+      keep_unsaved_logs();
       return EXIT_CONFIGURATION_OR_SAVE_FAILED;
     }
     print_plain("ok.\n");
   } else {
     print_plain("Data not saved.\n");
-    if (console_input_ended()) return EXIT_INPUT_ENDED;
+    if (console_input_ended()) {
+      keep_unsaved_logs();
+      return EXIT_INPUT_ENDED;
+    }
   }
   print_plain("\n\n *** Bye bye ***\n");
   return EXIT_NORMAL;
@@ -205,7 +242,10 @@ int run_program() {
   logbook = Logbook{};
   dive_tables = DiveTables{};
   normal_video();
+  forget_logs_as_read();
+  set_work_before_ending(keep_unsaved_logs);
   const int status = run_locked();
+  set_work_before_ending(nullptr);
   unlock_logbook();
   return status;
 }

@@ -1,6 +1,9 @@
 #include "tests/support/logbook_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+
+#include "files/recovery_file.h"
 
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
@@ -15,6 +18,7 @@ void reset_logbook() {
 
 void reset_program_state() {
   reset_logbook();
+  forget_logs_as_read();
   std::memset(&dive_tables, 0, sizeof dive_tables);
   reset_test_terminal();
 }
@@ -41,4 +45,7 @@ void write_fixture_logbook(int ann_dives, int bob_dives) {
   auto log_of = [](int n) { return n == 0 ? std::vector<DiveRecord>{} : fixture_dives(n - 1); };
   write_file("Ann.dat", file_text("Ann", log_of(ann_dives)));
   write_file("Bob.dat", file_text("Bob", log_of(bob_dives)));
+  // A fresh logbook: no recovery file of an earlier run in the same directory.
+  std::filesystem::remove("Ann.dat.unsaved");
+  std::filesystem::remove("Bob.dat.unsaved");
 }

@@ -36,6 +36,7 @@ void end_at_once() {
   termination_requested = false;
   terminated = true;
   ++ended_at_once;
+  console_work_before_ending();
   if (termination_hook != nullptr) termination_hook();
 }
 
