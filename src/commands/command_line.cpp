@@ -13,17 +13,21 @@ const char USAGE_TEXT[] =
     "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
+    "       tavro recover [DIVER]            the recovery files of unsaved dives;\n"
+    "                                        DIVER's newest one in place of the log\n"
     "       tavro --help | -h                this text\n"
     "       tavro --version                  the version\n"
     "\n"
-    "The commands read the files of the current directory and change none of them.\n"
+    "The commands read the files of the current directory and change none of them,\n"
+    "except recover DIVER (the old log is kept as NAME.dat.bak).\n"
     "Output goes to standard output (-o FILE: to FILE, replaced whole), messages to\n"
     "standard error. Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or\n"
     "YYYY-MM-DD; --date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
     "Exit status: 0 done; 1 check found faults, or export uddf left out a dive\n"
-    "whose date cannot be read; 5 tavro.cfg not read; 6 dive data not read;\n"
-    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 74 output not written.\n";
+    "whose date cannot be read, or recover found no recovery file of DIVER; 3 the\n"
+    "logbook is in use; 5 tavro.cfg not read; 6 dive data not read; 7, 8, 9 Table\n"
+    "1, 2, 3 not read; 64 wrong command line; 74 output not written.\n";
 
 namespace {
 
@@ -118,6 +122,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (command == "stats") {
     line.kind = CommandKind::STATS;
     return read_options(line, arguments, 1, "stats");
+  }
+  if (command == "recover") {
+    line.kind = CommandKind::RECOVER;
+    if (arguments.size() > 2) return usage_error("recover takes at most one diver");
+    if (arguments.size() == 2) {
+      if (arguments[1].empty() || arguments[1][0] == '-')
+        return usage_error("unknown option '" + arguments[1] + "' for recover");
+      line.diver = arguments[1];
+    }
+    return line;
   }
   if (command == "export") {
     if (arguments.size() < 2) return usage_error("export needs a format: csv or uddf");

@@ -13,6 +13,7 @@ enum class CommandKind {
   EXPORT_UDDF,
   CHECK,
   STATS,
+  RECOVER,
 };
 
 // How the numbers of a date written D.M.YY (and the other numeric forms) are
@@ -21,7 +22,7 @@ enum class DateOrder { DMY, MDY, YMD };
 
 struct CommandLine {
   CommandKind kind = CommandKind::USAGE_ERROR;
-  std::string diver;        // export uddf: the diver whose log is exported
+  std::string diver;        // export uddf: the diver whose log is exported; recover: the diver
   std::string output_file;  // -o FILE; empty for standard output
   DateOrder date_order = DateOrder::DMY;
   std::string error;  // for USAGE_ERROR: what was wrong, one line

@@ -9,6 +9,7 @@
 
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
+#include "commands/recover.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
 #include "commands/uddf_export.h"
@@ -125,6 +126,8 @@ int run_command(const std::vector<std::string>& arguments, CommandOutput& output
       return check_table_set(output);
     case CommandKind::STATS:
       return stats(line, output);
+    case CommandKind::RECOVER:
+      return recover_command(line.diver, output);
     case CommandKind::USAGE_ERROR:
       break;
   }

@@ -15,6 +15,8 @@
 // commands alone.
 constexpr int COMMAND_DONE = 0;
 constexpr int COMMAND_FOUND_FAULTS = 1;  // check: inconsistencies; export uddf: a dive left out
+constexpr int COMMAND_NOTHING_TO_RECOVER = 1;  // recover DIVER: the diver has no recovery file
+constexpr int COMMAND_LOGBOOK_IN_USE = 3;      // recover DIVER: the program runs on the logbook
 constexpr int COMMAND_CONFIGURATION_NOT_READ = 5;
 constexpr int COMMAND_DIVE_DATA_NOT_READ = 6;
 constexpr int COMMAND_TABLE1_NOT_READ = 7;

@@ -8,6 +8,7 @@ static_assert(COMMAND_DIVE_DATA_NOT_READ == EXIT_DIVE_DATA_NOT_READ);
 static_assert(COMMAND_TABLE1_NOT_READ == EXIT_TABLE1_NOT_READ);
 static_assert(COMMAND_TABLE2_NOT_READ == EXIT_TABLE2_NOT_READ);
 static_assert(COMMAND_TABLE3_NOT_READ == EXIT_TABLE3_NOT_READ);
+static_assert(COMMAND_LOGBOOK_IN_USE == EXIT_LOGBOOK_IN_USE);
 
 // Without arguments the logbook in the terminal; with any, a command, which
 // never opens the terminal.

@@ -26,7 +26,8 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
   for (const char* part :
        {"tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]",
         "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]", "tavro check",
-        "tavro stats [--date-order dmy|mdy|ymd]", "tavro --help | -h", "tavro --version",
+        "tavro stats [--date-order dmy|mdy|ymd]", "tavro recover [DIVER]", "tavro --help | -h",
+        "tavro --version", "3 the\nlogbook is in use",
         "64 wrong command line", "74 output not written", "6 dive data not read"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
@@ -58,6 +59,8 @@ TEST(CommandLine, MistakesEndWithTheUsageAndStatus64) {
       {{"stats", "-o", "s.txt"}, "unknown option '-o' for stats"},
       {{"check", "--date-order", "dmy"}, "unknown option '--date-order' for check"},
       {{"check", "tables"}, "unexpected argument 'tables' for check"},
+      {{"recover", "Ann", "Bob"}, "recover takes at most one diver"},
+      {{"recover", "--all"}, "unknown option '--all' for recover"},
   };
   TempDir dir;
   for (const auto& c : cases) {
