@@ -40,7 +40,8 @@ void BM_ReadTableSet(benchmark::State& state) {
   reset_program_state();
   std::strcpy(logbook.table_name, "t");
   for (auto _ : state) {
-    if (read_table1() != 0 || read_table2() != 0 || read_table3() != 0) {
+    if (read_table1() != TableRead::READ || read_table2() != TableRead::READ ||
+        read_table3() != TableRead::READ) {
       state.SkipWithError("a table file was not read");
       break;
     }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-int usage_error(CommandOutput& output, const std::string& error) {
+CommandStatus usage_error(CommandOutput& output, const std::string& error) {
   output.err += "tavro: " + error + "\n" + USAGE_TEXT;
-  return COMMAND_USAGE_ERROR;
+  return CommandStatus::USAGE_ERROR;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -32,48 +33,49 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // Replaces the file with text, as a save replaces a data file: a temporary
 // file beside it, synced, renamed over it.
-int write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
+CommandStatus write_output(const CommandLine& line, const std::string& text,
+                           CommandOutput& output) {
   if (line.output_file.empty()) {
     output.out += text;
-    return COMMAND_DONE;
+    return CommandStatus::DONE;
   }
   const std::string& name = line.output_file;
   for (const std::string& own : logbook_file_names())
     if (name == own || same_file(name, own)) {
       output.err += "tavro: -o " + name + " would replace the logbook's own file " + own +
                     "; choose another name\n";
-      return COMMAND_USAGE_ERROR;
+      return CommandStatus::USAGE_ERROR;
     }
   errno = 0;
   switch (replace_file(name.c_str(), text.data(), text.size())) {
-    case FILE_REPLACED:
-      return COMMAND_DONE;
-    case FILE_NOT_DURABLE:
+    case FileReplace::REPLACED:
+      return CommandStatus::DONE;
+    case FileReplace::NOT_DURABLE:
       output.err += "tavro: warning: '" + name + "' was written, but it could not be synced (" +
                     std::strerror(errno) + ")\n";
-      return COMMAND_DONE;
-    case FILE_REWRITE_FAILED:
+      return CommandStatus::DONE;
+    case FileReplace::REWRITE_FAILED:
       output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
                     "); it may be left short\n";
-      return COMMAND_OUTPUT_NOT_WRITTEN;
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
     default:
       output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
                     "); it is left as it was\n";
-      return COMMAND_OUTPUT_NOT_WRITTEN;
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
   }
 }
 
-int export_csv(const CommandLine& line, CommandOutput& output) {
+CommandStatus export_csv(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  const int read = read_logbook_for_command(output);
-  if (read != COMMAND_DONE) return read;
+  const CommandStatus read = read_logbook_for_command(output);
+  if (read != CommandStatus::DONE) return read;
   return write_output(line, csv_of_logbook(logbook, line.date_order), output);
 }
 
-int export_uddf(const CommandLine& line, CommandOutput& output) {
+CommandStatus export_uddf(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  const int read = read_logbook_for_command(output);
-  if (read != COMMAND_DONE) return read;
+  const CommandStatus read = read_logbook_for_command(output);
+  if (read != CommandStatus::DONE) return read;
   int diver = -1;
   for (int d = 0; d < DIVER_CAPACITY; ++d)
     if (utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) == line.diver) diver = d;
@@ -81,25 +83,25 @@ int export_uddf(const CommandLine& line, CommandOutput& output) {
     output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
                   utf8_of_cp437(logbook.divers[0].diver_name, NAME_SIZE) + "' and '" +
                   utf8_of_cp437(logbook.divers[1].diver_name, NAME_SIZE) + "'\n";
-    return COMMAND_USAGE_ERROR;
+    return CommandStatus::USAGE_ERROR;
   }
   const UddfExport exported = uddf_of_diver(logbook, diver, line.date_order);
   if (!exported.written) {
     output.err += "tavro: the UDDF document could not be written\n";
-    return COMMAND_OUTPUT_NOT_WRITTEN;
+    return CommandStatus::OUTPUT_NOT_WRITTEN;
   }
-  const int written = write_output(line, exported.xml, output);
+  const CommandStatus written = write_output(line, exported.xml, output);
   for (const std::string& left_out : exported.left_out) output.err += "tavro: " + left_out + "\n";
-  if (written != COMMAND_DONE) return written;
-  return exported.left_out.empty() ? COMMAND_DONE : COMMAND_FOUND_FAULTS;
+  if (written != CommandStatus::DONE) return written;
+  return exported.left_out.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
 }
 
-int stats(const CommandLine& line, CommandOutput& output) {
+CommandStatus stats(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  const int read = read_logbook_for_command(output);
-  if (read != COMMAND_DONE) return read;
+  const CommandStatus read = read_logbook_for_command(output);
+  if (read != CommandStatus::DONE) return read;
   output.out += stats_of_logbook(logbook, line.date_order);
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
 bool write_all(std::FILE* stream, const std::string& text) {
@@ -109,15 +111,15 @@ bool write_all(std::FILE* stream, const std::string& text) {
 
 }  // namespace
 
-int run_command(const std::vector<std::string>& arguments, CommandOutput& output) {
+CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output) {
   const CommandLine line = parse_command_line(arguments);
   switch (line.kind) {
     case CommandKind::HELP:
       output.out += USAGE_TEXT;
-      return COMMAND_DONE;
+      return CommandStatus::DONE;
     case CommandKind::VERSION:
       output.out += std::string(VERSION_TEXT) + "\n";
-      return COMMAND_DONE;
+      return CommandStatus::DONE;
     case CommandKind::EXPORT_CSV:
       return export_csv(line, output);
     case CommandKind::EXPORT_UDDF:
@@ -135,14 +137,24 @@ int run_command(const std::vector<std::string>& arguments, CommandOutput& output
 }
 
 int run_command_line(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  CommandOutput output;
-  int status = run_command(arguments, output);
-  if (!write_all(stdout, output.out)) {
-    output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
-    status = COMMAND_OUTPUT_NOT_WRITTEN;
+  // The streams here never throw; what is left (memory running out) ends
+  // the command with a message, never with an uncaught exception.
+  ignore_file_size_signal();
+  try {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    CommandOutput output;
+    int status = exit_status_of(run_command(arguments, output));
+    if (!write_all(stdout, output.out)) {
+      output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
+      status = exit_status_of(CommandStatus::OUTPUT_NOT_WRITTEN);
+    }
+    write_all(stderr, output.err);
+    return status;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "tavro: the command failed: %s\n", failure.what());
+  } catch (...) {
+    std::fprintf(stderr, "tavro: the command failed\n");
   }
-  write_all(stderr, output.err);
-  return status;
+  return exit_status_of(CommandStatus::INTERNAL_ERROR);
 }

@@ -23,7 +23,7 @@
 // Runs the command of the arguments (those after the program's name); the
 // output and the messages are left in output, except that -o FILE writes
 // FILE. Returns the exit status.
-int run_command(const std::vector<std::string>& arguments, CommandOutput& output);
+CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output);
 
 // run_command on the real standard output and standard error.
 int run_command_line(int argc, char** argv);

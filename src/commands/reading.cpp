@@ -50,11 +50,19 @@ void add_message_lines(CommandOutput& output, const std::string& prefix) {
 }
 
 // Whether the data file can be opened as the reader opens it: a regular file
-// for reading. Otherwise why not, in words.
-bool data_file_readable(const char* name, std::string& why) {
+// for reading. Otherwise why not, in words, and whether it is missing (no
+// such name at all), where the program offers to begin a new log; for a file
+// that is there but cannot be read, the program refuses to start.
+bool data_file_readable(const char* name, std::string& why, bool& missing) {
+  missing = false;
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    why = errno == ENOENT ? "there is no such file" : std::strerror(errno);
+    const int error = errno;
+    struct stat own {};
+    missing = error == ENOENT && lstat(name, &own) != 0;
+    why = missing           ? "there is no such file"
+          : error == ENOENT ? "it is a link that points nowhere"
+                            : std::strerror(error);
     return false;
   }
   struct stat status {};
@@ -130,22 +138,22 @@ std::string utf8_of_cp437(const std::string& text) {
   return result;
 }
 
-int read_configuration_for_command(CommandOutput& output) {
+CommandStatus read_configuration_for_command(CommandOutput& output) {
   clear_reader_messages();
   add_own_file(CONFIGURATION_FILE_NAME);
-  if (read_configuration_file() == CONFIG_OK) {
+  if (read_configuration_file() == ConfigRead::OK) {
     const std::string table(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
     for (const char* digit : {"1", "2", "3"}) add_own_file(table + digit + ".tab");
     add_data_files();
-    return COMMAND_DONE;
+    return CommandStatus::DONE;
   }
   add_message_lines(output, std::string("tavro: ") + CONFIGURATION_FILE_NAME + ": ");
-  return COMMAND_CONFIGURATION_NOT_READ;
+  return CommandStatus::CONFIGURATION_NOT_READ;
 }
 
-int read_logbook_for_command(CommandOutput& output) {
-  const int configuration = read_configuration_for_command(output);
-  if (configuration != COMMAND_DONE) return configuration;
+CommandStatus read_logbook_for_command(CommandOutput& output) {
+  const CommandStatus configuration = read_configuration_for_command(output);
+  if (configuration != CommandStatus::DONE) return configuration;
 
   // The reader would ask whether to begin a new diver for a file it cannot
   // open; a command never asks, so it ends as for data that cannot be read.
@@ -154,24 +162,27 @@ int read_logbook_for_command(CommandOutput& output) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(log.diver_name, name);
     std::string why;
-    if (!data_file_readable(name, why)) {
+    bool missing = false;
+    if (!data_file_readable(name, why, missing)) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
                     "' of diver '" + utf8_of_cp437(log.diver_name, NAME_SIZE) + "': " + why +
-                    " (tavro without arguments begins a new log)\n";
-      return COMMAND_DIVE_DATA_NOT_READ;
+                    (missing ? " (tavro without arguments begins a new log)\n"
+                             : " (tavro without arguments refuses it too and ends with status 6, "
+                               "changing nothing)\n");
+      return CommandStatus::DIVE_DATA_NOT_READ;
     }
   }
 
   clear_reader_messages();
-  const int result = read_dive_data_files();
+  const DataRead result = read_dive_data_files();
   add_data_files();  // under the names of the headers, which a save would write
-  if (result != DATA_READ) {
+  if (result != DataRead::READ) {
     const std::size_t before = output.err.size();
     add_message_lines(output, "tavro: ");
     if (output.err.size() == before) output.err += "tavro: the dive data could not be read\n";
-    return COMMAND_DIVE_DATA_NOT_READ;
+    return CommandStatus::DIVE_DATA_NOT_READ;
   }
   // Warnings about damaged files: the logs as read stay and the command goes on.
   add_message_lines(output, "tavro: ");
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }

@@ -13,17 +13,25 @@
 
 // Exit statuses: the program's own for the same failures, and those of the
 // commands alone.
-constexpr int COMMAND_DONE = 0;
-constexpr int COMMAND_FOUND_FAULTS = 1;  // check: inconsistencies; export uddf: a dive left out
-constexpr int COMMAND_NOTHING_TO_RECOVER = 1;  // recover DIVER: the diver has no recovery file
-constexpr int COMMAND_LOGBOOK_IN_USE = 3;      // recover DIVER: the program runs on the logbook
-constexpr int COMMAND_CONFIGURATION_NOT_READ = 5;
-constexpr int COMMAND_DIVE_DATA_NOT_READ = 6;
-constexpr int COMMAND_TABLE1_NOT_READ = 7;
-constexpr int COMMAND_TABLE2_NOT_READ = 8;
-constexpr int COMMAND_TABLE3_NOT_READ = 9;
-constexpr int COMMAND_USAGE_ERROR = 64;
-constexpr int COMMAND_OUTPUT_NOT_WRITTEN = 74;
+enum class CommandStatus {
+  DONE = 0,
+  FOUND_FAULTS = 1,  // check: inconsistencies; export uddf: a dive left out
+  NOTHING_TO_RECOVER = 1,  // recover DIVER: the diver has no recovery file
+  LOGBOOK_IN_USE = 3,      // recover DIVER: the program runs on the logbook
+  CONFIGURATION_NOT_READ = 5,
+  DIVE_DATA_NOT_READ = 6,
+  TABLE1_NOT_READ = 7,
+  TABLE2_NOT_READ = 8,
+  TABLE3_NOT_READ = 9,
+  USAGE_ERROR = 64,
+  INTERNAL_ERROR = 70,  // a failure of the command itself
+  OUTPUT_NOT_WRITTEN = 74,
+};
+
+// The status as the process ends with it.
+constexpr int exit_status_of(CommandStatus status) {
+  return static_cast<int>(status);
+}
 
 // What a command gives back: its output and its messages (UTF-8 lines).
 struct CommandOutput {
@@ -41,15 +49,15 @@ void clear_reader_messages();
 // line and turned from code page 437 into UTF-8.
 std::vector<std::string> reader_messages();
 
-// Reads tavro.cfg into the logbook. COMMAND_DONE, or
-// COMMAND_CONFIGURATION_NOT_READ after the reader's message on err.
-int read_configuration_for_command(CommandOutput& output);
+// Reads tavro.cfg into the logbook. CommandStatus::DONE, or
+// CommandStatus::CONFIGURATION_NOT_READ after the reader's message on err.
+CommandStatus read_configuration_for_command(CommandOutput& output);
 
 // Reads tavro.cfg and both divers' data files into the logbook. A data file
 // that is missing or cannot be opened ends the command here, before the
-// reader would offer to begin a new diver: COMMAND_DIVE_DATA_NOT_READ with a
+// reader would offer to begin a new diver: CommandStatus::DIVE_DATA_NOT_READ with a
 // message. A warning about a damaged file goes to err and reading goes on.
-int read_logbook_for_command(CommandOutput& output);
+CommandStatus read_logbook_for_command(CommandOutput& output);
 
 // The logbook's own files that the command has read or would write when it
 // saved (tavro.cfg, the data files under the configured names and under the

@@ -99,27 +99,27 @@ std::vector<RecoveryFile> recovery_files_of(const char* data_file) {
 }
 
 // Reads the configuration and each diver's data file (where there is one).
-int read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
+CommandStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
   reset_for_command();
-  const int configuration = read_configuration_for_command(output);
-  if (configuration != COMMAND_DONE) return configuration;
+  const CommandStatus configuration = read_configuration_for_command(output);
+  if (configuration != CommandStatus::DONE) return configuration;
   for (int d = 0; d < DIVER_CAPACITY; ++d) {
     DiverState state;
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[d].diver_name, name);
     bool damaged = false;
     clear_reader_messages();
-    const int read = read_dive_data_file_at(name, d, damaged);
-    if (read != DATA_READ && read != DATA_FILE_MISSING) {
+    const DataRead read = read_dive_data_file_at(name, d, damaged);
+    if (read != DataRead::READ && read != DataRead::FILE_MISSING) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
                     "' of diver '" + utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) +
                     "'\n";
-      return COMMAND_DIVE_DATA_NOT_READ;
+      return CommandStatus::DIVE_DATA_NOT_READ;
     }
-    if (read == DATA_FILE_MISSING) {
+    if (read == DataRead::FILE_MISSING) {
       logbook.divers[d].dive_count = 0;
     }
-    state.data_file_there = read == DATA_READ;
+    state.data_file_there = read == DataRead::READ;
     state.log = logbook.divers[d];
     state.name = std::string(state.log.diver_name, strnlen(state.log.diver_name, NAME_SIZE));
     data_file_name(state.log.diver_name, name);
@@ -127,7 +127,7 @@ int read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
     state.recovery_files = recovery_files_of(name);
     divers.push_back(state);
   }
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
 bool same_text(const char* a, const char* b, std::size_t size) {
@@ -169,10 +169,10 @@ bool read_recovered(int diver, const std::string& path, DiverLog& recovered, std
   const DiverLog kept = logbook.divers[diver];
   bool damaged = false;
   clear_reader_messages();
-  const int read = read_dive_data_file_at(path.c_str(), diver, damaged);
+  const DataRead read = read_dive_data_file_at(path.c_str(), diver, damaged);
   recovered = logbook.divers[diver];
   logbook.divers[diver] = kept;
-  if (read != DATA_READ) {
+  if (read != DataRead::READ) {
     why = "it cannot be read";
     return false;
   }
@@ -200,10 +200,10 @@ std::string describe(const DiverState& state, int diver, const RecoveryFile& fil
   return line + "\n";
 }
 
-int list_recovery_files(CommandOutput& output) {
+CommandStatus list_recovery_files(CommandOutput& output) {
   std::vector<DiverState> divers;
-  const int read = read_divers(divers, output);
-  if (read != COMMAND_DONE) return read;
+  const CommandStatus read = read_divers(divers, output);
+  if (read != CommandStatus::DONE) return read;
   bool any = false;
   for (int d = 0; d < static_cast<int>(divers.size()); ++d)
     for (const RecoveryFile& file : divers[d].recovery_files) {
@@ -215,18 +215,23 @@ int list_recovery_files(CommandOutput& output) {
   } else {
     output.out += "tavro recover DIVER puts the diver's newest recovery file in place of the log.\n";
   }
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
 bool replaced(const std::string& path, const std::string& bytes) {
-  const int result = replace_file(path.c_str(), bytes.data(), bytes.size());
-  return result == FILE_REPLACED || result == FILE_NOT_DURABLE;
+  const FileReplace result = replace_file(path.c_str(), bytes.data(), bytes.size());
+  return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
 }
 
-int put_in_place(const std::string& wanted, CommandOutput& output) {
+CommandStatus put_in_place(const std::string& wanted, CommandOutput& output) {
   std::vector<DiverState> divers;
-  const int read = read_divers(divers, output);
-  if (read != COMMAND_DONE) return read;
+  const CommandStatus read = read_divers(divers, output);
+  if (read != CommandStatus::DONE) return read;
+  clear_reader_messages();
+  if (lock_data_file_directories() != LogbookLock::LOCKED) {
+    for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
+    return CommandStatus::LOGBOOK_IN_USE;
+  }
   int diver = -1;
   for (int d = 0; d < static_cast<int>(divers.size()); ++d)
     if (utf8_of_cp437(divers[d].name) == wanted) diver = d;
@@ -234,12 +239,12 @@ int put_in_place(const std::string& wanted, CommandOutput& output) {
     output.err += "tavro: there is no diver '" + wanted + "'; the divers are '" +
                   utf8_of_cp437(divers[0].name) + "' and '" + utf8_of_cp437(divers[1].name) +
                   "'\n";
-    return COMMAND_USAGE_ERROR;
+    return CommandStatus::USAGE_ERROR;
   }
   const DiverState& state = divers[diver];
   if (state.recovery_files.empty()) {
     output.err += "tavro: there is no recovery file of diver '" + wanted + "'\n";
-    return COMMAND_NOTHING_TO_RECOVER;
+    return CommandStatus::NOTHING_TO_RECOVER;
   }
   const std::string& from = state.recovery_files[0].path;
   const std::string shown_from = utf8_of_cp437(from);
@@ -248,7 +253,7 @@ int put_in_place(const std::string& wanted, CommandOutput& output) {
   std::string bytes;
   if (!read_recovered(diver, from, recovered, why) || !read_regular_file(from, bytes, why)) {
     output.err += "tavro: " + shown_from + " is not put in place: " + why + "\n";
-    return COMMAND_DIVE_DATA_NOT_READ;
+    return CommandStatus::DIVE_DATA_NOT_READ;
   }
   const std::string shown_log = utf8_of_cp437(state.data_file);
   const std::string backup = state.data_file + BACKUP_SUFFIX;
@@ -256,19 +261,19 @@ int put_in_place(const std::string& wanted, CommandOutput& output) {
     std::string old;
     if (!read_regular_file(state.data_file, old, why)) {
       output.err += "tavro: cannot read " + shown_log + " (" + why + "); nothing was changed\n";
-      return COMMAND_DIVE_DATA_NOT_READ;
+      return CommandStatus::DIVE_DATA_NOT_READ;
     }
     if (!replaced(backup, old)) {
       output.err += "tavro: cannot write " + utf8_of_cp437(backup) + " (" + std::strerror(errno) +
                     "); nothing was changed\n";
-      return COMMAND_OUTPUT_NOT_WRITTEN;
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
     }
   }
   if (!replaced(state.data_file, bytes)) {
     output.err += "tavro: cannot write " + shown_log + " (" + std::strerror(errno) + ")" +
                   (state.data_file_there ? "; the old log is in " + utf8_of_cp437(backup) : "") +
                   "; " + shown_from + " stays\n";
-    return COMMAND_OUTPUT_NOT_WRITTEN;
+    return CommandStatus::OUTPUT_NOT_WRITTEN;
   }
   if (::unlink(from.c_str()) != 0)
     output.err += "tavro: warning: " + shown_from + " could not be removed (" +
@@ -276,22 +281,22 @@ int put_in_place(const std::string& wanted, CommandOutput& output) {
   output.out += shown_log + " now holds the log of " + shown_from;
   output.out += state.data_file_there ? "; the old log is kept as " + utf8_of_cp437(backup) + ".\n"
                                       : ".\n";
-  return COMMAND_DONE;
+  return CommandStatus::DONE;
 }
 
 }  // namespace
 
-int recover_command(const std::string& diver, CommandOutput& output) {
+CommandStatus recover_command(const std::string& diver, CommandOutput& output) {
   if (diver.empty()) return list_recovery_files(output);
   // Nothing is changed while the program, or another command, works on the
   // logbook.
   reset_for_command();
   clear_reader_messages();
-  if (lock_logbook() != LOGBOOK_LOCKED) {
+  if (lock_logbook() != LogbookLock::LOCKED) {
     for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
-    return COMMAND_LOGBOOK_IN_USE;
+    return CommandStatus::LOGBOOK_IN_USE;
   }
-  const int status = put_in_place(diver, output);
+  const CommandStatus status = put_in_place(diver, output);
   unlock_logbook();
   return status;
 }

@@ -14,4 +14,4 @@
 #include "commands/reading.h"
 
 // An empty diver lists the recovery files.
-int recover_command(const std::string& diver, CommandOutput& output);
+CommandStatus recover_command(const std::string& diver, CommandOutput& output);

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,14 +32,20 @@ struct TablePositions {
 // noting the line where each item begins.
 class Tracer {
  public:
-  explicit Tracer(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+  // Opened as the reader opens it: a regular file only, so that a
+  // directory, a pipe or a device is a file that cannot be opened.
+  explicit Tracer(const std::string& name) : file_(open_text_file(name.c_str())) {
     line_starts_.push_back(0);
-    for (std::size_t i = 0; i < content.size(); ++i)
-      if (content[i] == '\n') line_starts_.push_back(static_cast<long>(i) + 1);
-    file_ = std::fopen(name.c_str(), "r");
+    if (file_ == nullptr) return;
+    char buffer[4096];
+    long at = 0;
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (buffer[i] == '\n') line_starts_.push_back(at + static_cast<long>(i) + 1);
+      at += static_cast<long>(n);
+    }
+    std::rewind(file_);
   }
   ~Tracer() {
     if (file_ != nullptr) std::fclose(file_);
@@ -405,23 +409,23 @@ std::string table_file_name(int digit) {
 }
 
 struct TableStep {
-  int (*read)();
+  TableRead (*read)();
   void (*trace)(Tracer&, TablePositions&);
-  int status;
+  CommandStatus status;
 };
 
 const TableStep TABLE_STEPS[3] = {
-    {read_table1, trace_table1, COMMAND_TABLE1_NOT_READ},
-    {read_table2, trace_table2, COMMAND_TABLE2_NOT_READ},
-    {read_table3, trace_table3, COMMAND_TABLE3_NOT_READ},
+    {read_table1, trace_table1, CommandStatus::TABLE1_NOT_READ},
+    {read_table2, trace_table2, CommandStatus::TABLE2_NOT_READ},
+    {read_table3, trace_table3, CommandStatus::TABLE3_NOT_READ},
 };
 
 }  // namespace
 
-int check_table_set(CommandOutput& output) {
+CommandStatus check_table_set(CommandOutput& output) {
   reset_for_command();
-  const int configuration = read_configuration_for_command(output);
-  if (configuration != COMMAND_DONE) return configuration;
+  const CommandStatus configuration = read_configuration_for_command(output);
+  if (configuration != CommandStatus::DONE) return configuration;
 
   std::string files[3];
   TablePositions positions[3];
@@ -429,13 +433,13 @@ int check_table_set(CommandOutput& output) {
     files[k] = table_file_name(k + 1);
     const std::string shown = utf8_of_cp437(files[k]);
     clear_reader_messages();
-    const int result = TABLE_STEPS[k].read();
+    const TableRead result = TABLE_STEPS[k].read();
     Tracer tracer(files[k]);
     if (tracer.opened()) {
       positions[k].opened = true;
       TABLE_STEPS[k].trace(tracer, positions[k]);
     }
-    if (result != 0) {
+    if (result != TableRead::READ) {
       // A letter out of place: the reader's message at the line where it
       // stopped. A file that cannot be opened is named in the message.
       const std::string where = positions[k].letter_fault_line != 0
@@ -473,5 +477,5 @@ int check_table_set(CommandOutput& output) {
   for (const Report& r : found)
     output.out +=
         utf8_of_cp437(files[r.table]) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
-  return found.empty() ? COMMAND_DONE : COMMAND_FOUND_FAULTS;
+  return found.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
 }

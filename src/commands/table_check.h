@@ -26,7 +26,7 @@
 
 #include "commands/reading.h"
 
-// Reads tavro.cfg and the tables and reports. COMMAND_DONE when the tables are
-// consistent, COMMAND_FOUND_FAULTS when not; a file that cannot be read ends
+// Reads tavro.cfg and the tables and reports. CommandStatus::DONE when the tables are
+// consistent, CommandStatus::FOUND_FAULTS when not; a file that cannot be read ends
 // the check with the program's status for it and the reader's message.
-int check_table_set(CommandOutput& output);
+CommandStatus check_table_set(CommandOutput& output);

@@ -27,7 +27,8 @@ void scan_skip_space(std::FILE* file) {
   if (c != EOF) std::ungetc(c, file);
 }
 
-bool scan_int16(std::FILE* file, int16_t* value) {
+bool scan_int16(std::FILE* file, int16_t* value, bool& fits) {
+  fits = true;
   scan_skip_space(file);
   int c = std::getc(file);
   bool negative = false;
@@ -46,10 +47,16 @@ bool scan_int16(std::FILE* file, int16_t* value) {
   }
   if (c != EOF) std::ungetc(c, file);
   int32_t v = negative ? -magnitude : magnitude;
+  if (v > INT16_MAX || v < INT16_MIN) fits = false;
   if (v > INT16_MAX) v = INT16_MAX;
   if (v < INT16_MIN) v = INT16_MIN;
   *value = static_cast<int16_t>(v);
   return true;
+}
+
+bool scan_int16(std::FILE* file, int16_t* value) {
+  bool fits;
+  return scan_int16(file, value, fits);
 }
 
 int scan_token(std::FILE* file, char* buffer, int capacity) {

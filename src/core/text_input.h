@@ -21,6 +21,9 @@ void scan_skip_space(std::FILE* file);
 // the character that stopped the read is left in the stream; the result is
 // false then.
 bool scan_int16(std::FILE* file, int16_t* value);
+// The same, and fits false when the number was beyond the 16-bit range (and
+// clamped); true otherwise, also when no number followed.
+bool scan_int16(std::FILE* file, int16_t* value, bool& fits);
 
 // "%s" without a width: skips white space, then reads the whole run of
 // non-space characters. The first capacity - 1 of them are stored and

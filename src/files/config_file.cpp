@@ -42,8 +42,9 @@ bool is_keyword(const Token& token, const char* keyword) {
          std::strcmp(token.text, keyword) == 0;
 }
 
-// Reads a keyword token; 0 when it is there, else its result after the message.
-int expect_keyword(std::FILE* file, const char* keyword, const char* which, int result) {
+// Reads a keyword token; OK when it is there, else its result after the message.
+ConfigRead expect_keyword(std::FILE* file, const char* keyword, const char* which,
+                          ConfigRead result) {
   Token token;
   if (!read_token(file, token)) {
     print_plain("\nERROR: Expected %skeyword '%s', but the file ended!\n", which, keyword);
@@ -54,98 +55,100 @@ int expect_keyword(std::FILE* file, const char* keyword, const char* which, int 
                 shown(token).text);
     return result;
   }
-  return CONFIG_OK;
+  return ConfigRead::OK;
 }
 
 struct NameKind {
   const char* keyword;  // the keyword in front of the name
   const char* lower;    // as it stands in the middle of a sentence
   const char* capital;  // at the start of one
-  int (*check)(const char* holder, int length);
+  NameCheck (*check)(const char* holder, int length);
 };
 constexpr NameKind TABLE_NAME = {TABLE_KEYWORD, "table", "Table", check_table_name};
 constexpr NameKind DIVER_NAME = {DIVER_KEYWORD, "diver", "Diver", check_name};
 
-// Reads a name token into field (NAME_SIZE bytes); 0, else its result after
+// Reads a name token into field (NAME_SIZE bytes); OK, else its result after
 // the message.
-int read_name(std::FILE* file, const NameKind& name, char* field) {
+ConfigRead read_name(std::FILE* file, const NameKind& name, char* field) {
   const char* kind = name.capital;
   Token token;
   if (!read_token(file, token)) {
     print_plain("\nERROR: Expected a %s name after '%s', but the file ended!\n", name.lower,
                 name.keyword);
-    return CONFIG_NAME_MISSING;
+    return ConfigRead::NAME_MISSING;
   }
   switch (name.check(token.text, token.length)) {
-    case NAME_TOO_LONG:
+    case NameCheck::TOO_LONG:
       print_plain("\nERROR: %s name '%s' is longer than %d characters!\n", kind, shown(token).text,
                   NAME_SIZE - 1);
-      return CONFIG_NAME_TOO_LONG;
-    case NAME_NOT_A_FILE:
+      return ConfigRead::NAME_TOO_LONG;
+    case NameCheck::NOT_A_FILE:
       print_plain("\nERROR: %s name '%s' must not contain '/' nor be '.' or '..'!\n", kind,
                   token.text);
-      return CONFIG_NAME_UNSAFE;
-    case NAME_HAS_ZERO_BYTE:
+      return ConfigRead::NAME_UNSAFE;
+    case NameCheck::HAS_ZERO_BYTE:
       print_plain("\nERROR: %s name '%s' must not contain a zero byte!\n", kind, token.text);
-      return CONFIG_NAME_UNSAFE;
-    default:
-      std::memcpy(field, token.text, NAME_SIZE);
-      return CONFIG_OK;
+      return ConfigRead::NAME_UNSAFE;
+    case NameCheck::OK:
+      break;
   }
+  std::memcpy(field, token.text, NAME_SIZE);
+  return ConfigRead::OK;
 }
 
-int read_configuration(std::FILE* file) {
-  int result = expect_keyword(file, TABLE_KEYWORD, "", CONFIG_NO_TABLE_KEYWORD);
-  if (result != CONFIG_OK) return result;
+ConfigRead read_configuration(std::FILE* file) {
+  ConfigRead result = expect_keyword(file, TABLE_KEYWORD, "", ConfigRead::NO_TABLE_KEYWORD);
+  if (result != ConfigRead::OK) return result;
   result = read_name(file, TABLE_NAME, logbook.table_name);
-  if (result != CONFIG_OK) return result;
+  if (result != ConfigRead::OK) return result;
   print_plain("║   Table: '%s'\n"_cp, logbook.table_name);
 
-  result = expect_keyword(file, DIVER_KEYWORD, "", CONFIG_NO_DIVER_KEYWORD);
-  if (result != CONFIG_OK) return result;
+  result = expect_keyword(file, DIVER_KEYWORD, "", ConfigRead::NO_DIVER_KEYWORD);
+  if (result != ConfigRead::OK) return result;
   result = read_name(file, DIVER_NAME, logbook.divers[0].diver_name);
-  if (result != CONFIG_OK) return result;
+  if (result != ConfigRead::OK) return result;
   print_plain("║   Diver: '%s'\n"_cp, logbook.divers[0].diver_name);
 
-  result = expect_keyword(file, DIVER_KEYWORD, "second ", CONFIG_NO_SECOND_DIVER_KEYWORD);
-  if (result != CONFIG_OK) return result;
+  result = expect_keyword(file, DIVER_KEYWORD, "second ", ConfigRead::NO_SECOND_DIVER_KEYWORD);
+  if (result != ConfigRead::OK) return result;
   char second[NAME_SIZE];
   result = read_name(file, DIVER_NAME, second);
-  if (result != CONFIG_OK) return result;
+  if (result != ConfigRead::OK) return result;
   // Two divers of one name would share one data file, and saving the second
   // log would overwrite the first.
   if (std::strcmp(second, logbook.divers[0].diver_name) == 0) {
     print_plain("\nERROR: Both divers are named '%s'!\n", second);
-    return CONFIG_SAME_DIVER_NAMES;
+    return ConfigRead::SAME_DIVER_NAMES;
   }
   std::memcpy(logbook.divers[1].diver_name, second, NAME_SIZE);
   print_plain("║   Diver: '%s'\n"_cp, logbook.divers[1].diver_name);
-  return CONFIG_OK;
+  return ConfigRead::OK;
 }
 
 }  // namespace
 
-int check_name(const char* holder, int length) {
-  if (length > NAME_SIZE - 1) return NAME_TOO_LONG;
-  if (length <= 0 || static_cast<int>(std::strlen(holder)) != length) return NAME_NOT_A_FILE;
-  if (std::strchr(holder, '/') != nullptr) return NAME_NOT_A_FILE;
-  if (std::strcmp(holder, ".") == 0 || std::strcmp(holder, "..") == 0) return NAME_NOT_A_FILE;
-  return NAME_OK;
+NameCheck check_name(const char* holder, int length) {
+  if (length > NAME_SIZE - 1) return NameCheck::TOO_LONG;
+  if (length <= 0 || static_cast<int>(std::strlen(holder)) != length) return NameCheck::NOT_A_FILE;
+  if (std::strchr(holder, '/') != nullptr) return NameCheck::NOT_A_FILE;
+  if (std::strcmp(holder, ".") == 0 || std::strcmp(holder, "..") == 0) return NameCheck::NOT_A_FILE;
+  return NameCheck::OK;
 }
 
-int check_table_name(const char* holder, int length) {
-  if (length > NAME_SIZE - 1) return NAME_TOO_LONG;
-  if (length <= 0 || static_cast<int>(std::strlen(holder)) != length) return NAME_HAS_ZERO_BYTE;
-  return NAME_OK;
+NameCheck check_table_name(const char* holder, int length) {
+  if (length > NAME_SIZE - 1) return NameCheck::TOO_LONG;
+  if (length <= 0 || static_cast<int>(std::strlen(holder)) != length)
+    return NameCheck::HAS_ZERO_BYTE;
+  return NameCheck::OK;
 }
 
-int read_configuration_file() {
+ConfigRead read_configuration_file() {
   std::FILE* file = open_text_file(CONFIGURATION_FILE_NAME);
   if (file == nullptr) {
     print_plain("\nERROR: Unable to open file!\n");
-    return CONFIG_NOT_OPENED;
+    return ConfigRead::NOT_OPENED;
   }
-  const int result = read_configuration(file);
+  const ConfigRead result = read_configuration(file);
   std::fclose(file);
   return result;
 }

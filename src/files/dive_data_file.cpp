@@ -31,15 +31,15 @@ int diver_total() {
 }
 
 // Y or N, in either case, pressed after the question appeared; other keys
-// are ignored. DATA_READ for Y, DATA_NEW_DIVER_DECLINED for N,
-// DATA_INPUT_ENDED when the input ends first.
-int ask_new_diver() {
+// are ignored. DataRead::READ for Y, DataRead::NEW_DIVER_DECLINED for N,
+// DataRead::INPUT_ENDED when the input ends first.
+DataRead ask_new_diver() {
   show_question();
   for (;;) {
     const int key = read_command_key();
-    if (console_input_ended()) return DATA_INPUT_ENDED;
-    if (key == 'Y' || key == 'y') return DATA_READ;
-    if (key == 'N' || key == 'n') return DATA_NEW_DIVER_DECLINED;
+    if (console_input_ended()) return DataRead::INPUT_ENDED;
+    if (key == 'Y' || key == 'y') return DataRead::READ;
+    if (key == 'N' || key == 'n') return DataRead::NEW_DIVER_DECLINED;
   }
 }
 
@@ -48,7 +48,7 @@ int ask_new_diver() {
 // leaves the file as it is.
 bool ask_to_replace_changed_file(const char* name) {
   print_plain("\n'%s' was changed by another program since it was read. Replace it? (Y/N) ", name);
-  return ask_new_diver() == DATA_READ;
+  return ask_new_diver() == DataRead::READ;
 }
 
 // The log that the user chose not to write over the other program's file
@@ -77,8 +77,7 @@ struct NotOpened {
 
 // Opens a data file for reading: only a regular file counts, so that a
 // directory, a pipe or a device never stands in for a log.
-std::FILE* open_for_reading(const char* name, NotOpened& why) {
-  why = NotOpened{false, ""};
+int open_descriptor(const char* name, NotOpened& why, struct stat& status) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -89,18 +88,42 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
       why.missing = error == ENOENT;
       why.reason = std::strerror(error);
     }
-    return nullptr;
+    return -1;
   }
-  struct stat status;
   if (fstat(fd, &status) != 0) {
     why.reason = std::strerror(errno);
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   if (!S_ISREG(status.st_mode)) {
     why.reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
-    return nullptr;
+    return -1;
+  }
+  return fd;
+}
+
+// A save that replaced the file while this reader waited for its lock has
+// put a new file under the name; that one is read instead.
+constexpr int REPLACED_WHILE_WAITING_ATTEMPTS = 3;
+
+// Opens a data file and takes a shared lock on it, so that it is never read
+// in the middle of a save: a save holds an exclusive one while it writes.
+std::FILE* open_for_reading(const char* name, NotOpened& why) {
+  why = NotOpened{false, ""};
+  int fd = -1;
+  for (int attempt = 0; attempt < REPLACED_WHILE_WAITING_ATTEMPTS; ++attempt) {
+    struct stat status;
+    fd = open_descriptor(name, why, status);
+    if (fd < 0) return nullptr;
+    // Where no lock can be had (a file system without them, a holder that
+    // does not let go), the file is read as it stands.
+    if (!lock_open_file(fd, false) || attempt + 1 == REPLACED_WHILE_WAITING_ATTEMPTS) break;
+    struct stat now;
+    if (stat(name, &now) != 0 || (now.st_dev == status.st_dev && now.st_ino == status.st_ino))
+      break;
+    ::close(fd);
+    fd = -1;
   }
   std::FILE* file = fdopen(fd, "r");
   if (file == nullptr) {
@@ -112,20 +135,29 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
 
 // A data file that is there but cannot be read is no new diver: a save would
 // replace the log that it holds with an empty one. Start-up ends instead.
-int refuse_unreadable(const char* name, const char* reason) {
+DataRead refuse_unreadable(const char* name, const char* reason) {
   print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
   print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
-  return DATA_NOT_READABLE;
+  return DataRead::NOT_READABLE;
+}
+
+// "%d" into a field. A number that does not fit the field's 16 bits was
+// never written by a save: it marks the file as damaged (and stands clamped).
+bool read_number(std::FILE* file, int16_t* field, bool& damaged) {
+  bool fits;
+  const bool read = scan_int16(file, field, fits);
+  if (!fits) damaged = true;
+  return read;
 }
 
 // "%d " : a number, and the white space after it when the number was there.
-void read_number_then_space(std::FILE* file, int16_t* field) {
-  if (scan_int16(file, field)) scan_skip_space(file);
+void read_number_then_space(std::FILE* file, int16_t* field, bool& damaged) {
+  if (read_number(file, field, damaged)) scan_skip_space(file);
 }
 
 // "%d %d" : the second number is read only when the first one was there.
-bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second) {
-  return scan_int16(file, first) && scan_int16(file, second);
+bool read_two_numbers(std::FILE* file, int16_t* first, int16_t* second, bool& damaged) {
+  return read_number(file, first, damaged) && read_number(file, second, damaged);
 }
 
 // "%c" for a group character. A line end or a zero byte there belongs to no
@@ -145,11 +177,11 @@ void read_group(std::FILE* file, char* field, bool blank_allowed, char unread, b
 }
 
 void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
-  scan_int16(file, &dive.surface_interval);
-  scan_int16(file, &dive.residual_nitrogen_time);
-  read_number_then_space(file, &dive.depth);
-  read_number_then_space(file, &dive.bottom_time);
-  read_number_then_space(file, &dive.edit_state);
+  read_number(file, &dive.surface_interval, damaged);
+  read_number(file, &dive.residual_nitrogen_time, damaged);
+  read_number_then_space(file, &dive.depth, damaged);
+  read_number_then_space(file, &dive.bottom_time, damaged);
+  read_number_then_space(file, &dive.edit_state, damaged);
   read_group(file, &dive.group_before, false, UNREAD_GROUP_BEFORE, damaged);
   std::getc(file);  // the blank between the two groups
   read_group(file, &dive.group_after, true, UNREAD_GROUP_AFTER, damaged);
@@ -158,12 +190,14 @@ void read_dive(std::FILE* file, DiveRecord& dive, bool& damaged) {
   read_text_field(file, dive.date, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.time_of_day, SHORT_TEXT_LIMIT);
   read_text_field(file, dive.buddy, MEDIUM_TEXT_LIMIT);
-  read_number_then_space(file, &dive.tank_volume);
-  if (read_two_numbers(file, &dive.start_pressure, &dive.end_pressure)) scan_skip_space(file);
+  read_number_then_space(file, &dive.tank_volume, damaged);
+  if (read_two_numbers(file, &dive.start_pressure, &dive.end_pressure, damaged))
+    scan_skip_space(file);
   read_text_field(file, dive.suit, MEDIUM_TEXT_LIMIT);
-  read_number_then_space(file, &dive.weight_belt);
-  if (read_two_numbers(file, &dive.air_temperature, &dive.water_temperature)) scan_skip_space(file);
-  read_number_then_space(file, &dive.visibility);
+  read_number_then_space(file, &dive.weight_belt, damaged);
+  if (read_two_numbers(file, &dive.air_temperature, &dive.water_temperature, damaged))
+    scan_skip_space(file);
+  read_number_then_space(file, &dive.visibility, damaged);
   read_text_field(file, dive.comment, COMMENT_TEXT_LIMIT);
 }
 
@@ -183,46 +217,46 @@ void read_header(std::FILE* file, int diver, bool& damaged) {
   char name[NAME_SIZE] = "";
   const int length = scan_token(file, name, NAME_SIZE);
   if (length == 0) return;
-  if (check_name(name, length) == NAME_OK && !name_of_other_diver(diver, name)) {
+  if (check_name(name, length) == NameCheck::OK && !name_of_other_diver(diver, name)) {
     std::memcpy(log.diver_name, name, NAME_SIZE);
   } else {
     damaged = true;
   }
-  if (scan_int16(file, &log.dive_count)) scan_skip_space(file);
+  read_number_then_space(file, &log.dive_count, damaged);
 }
 
-// Reads an open data file into the diver's log. 0, or the result of an
+// Reads an open data file into the diver's log. READ, or the result of an
 // out-of-range count after its message.
-int read_log(std::FILE* file, int diver, bool& damaged) {
+DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   DiverLog& log = logbook.divers[diver];
   read_header(file, diver, damaged);
   if (log.dive_count < 0 || log.dive_count > DIVE_CAPACITY) {
     print_plain("ERROR: number of dives '%s' out of range (%d)!", log.diver_name, log.dive_count);
-    return DATA_COUNT_OUT_OF_RANGE;
+    return DataRead::COUNT_OUT_OF_RANGE;
   }
   for (int slot = 0; slot < log.dive_count; ++slot) read_dive(file, log.dives[slot], damaged);
   if (std::getc(file) != '.') damaged = true;
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-// Reads an opened data file into the diver's log and closes it. DATA_READ,
-// DATA_NOT_READABLE after a read error, or the result of an out-of-range
-// count after its message. identity gets the file's identity as it was read.
-int read_opened(std::FILE* file, const char* name, int diver, bool& damaged,
-                struct stat& identity) {
+// Reads an opened data file into the diver's log and closes it. READ,
+// NOT_READABLE after a read error, or the result of an out-of-range count
+// after its message. identity gets the file's identity as it was read.
+DataRead read_opened(std::FILE* file, const char* name, int diver, bool& damaged,
+                     struct stat& identity) {
   const bool known = fstat(fileno(file), &identity) == 0;
-  const int result = read_log(file, diver, damaged);
+  const DataRead result = read_log(file, diver, damaged);
   // A read that failed on the way (an I/O error) is no damage in the file:
   // what was not read would be lost at the next save.
   const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
   std::fclose(file);
-  if (result != DATA_READ) return result;
+  if (result != DataRead::READ) return result;
   if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
   if (!known) identity = {};
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int read_diver(int diver) {
+DataRead read_diver(int diver) {
   DiverLog& log = logbook.divers[diver];
   char name[DATA_FILE_NAME_SIZE];
   data_file_name(log.diver_name, name);
@@ -232,16 +266,16 @@ int read_diver(int diver) {
   if (file == nullptr) {
     print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
     print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
-    const int answer = ask_new_diver();
-    if (answer != DATA_READ) return answer;
+    const DataRead answer = ask_new_diver();
+    if (answer != DataRead::READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
     remember_log_as_read(diver, name, nullptr);
   } else {
     bool damaged = false;
     struct stat identity;
-    const int result = read_opened(file, name, diver, damaged, identity);
-    if (result != DATA_READ) return result;
+    const DataRead result = read_opened(file, name, diver, damaged, identity);
+    if (result != DataRead::READ) return result;
     remember_log_as_read(diver, name, &identity);
     if (damaged) {
       print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
@@ -249,7 +283,7 @@ int read_diver(int diver) {
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
-  return DATA_READ;
+  return DataRead::READ;
 }
 
 // ---- Writing -----------------------------------------------------------------
@@ -319,8 +353,8 @@ void write_log(DataFileContent& content, const DiverLog& log) {
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-int save_file(const char* name, const DataFileContent& content) {
-  if (content.overflowed) return FILE_WRITE_FAILED;
+FileReplace save_file(const char* name, const DataFileContent& content) {
+  if (content.overflowed) return FileReplace::WRITE_FAILED;
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -334,27 +368,27 @@ void format_dive_log(const DiverLog& log, DataFileContent& content) {
   write_log(content, log);
 }
 
-int read_dive_data_file_at(const char* path, int diver, bool& damaged) {
+DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged) {
   damaged = false;
   NotOpened why;
   std::FILE* file = open_for_reading(path, why);
-  if (file == nullptr) return why.missing ? DATA_FILE_MISSING : DATA_NOT_READABLE;
+  if (file == nullptr) return why.missing ? DataRead::FILE_MISSING : DataRead::NOT_READABLE;
   struct stat identity;
   return read_opened(file, path, diver, damaged, identity);
 }
 
-int read_dive_data_files() {
+DataRead read_dive_data_files() {
   forget_logs_as_read();
   for (int diver = 0; diver < diver_total(); ++diver) {
-    const int result = read_diver(diver);
-    if (result != DATA_READ) return result;
+    const DataRead result = read_diver(diver);
+    if (result != DataRead::READ) return result;
   }
-  return DATA_READ;
+  return DataRead::READ;
 }
 
-int write_dive_data_files() {
+DataWrite write_dive_data_files() {
   static DataFileContent content;
-  int result = DATA_WRITTEN;
+  DataWrite result = DataWrite::WRITTEN;
   for (int diver = 0; diver < diver_total(); ++diver) {
     const DiverLog& log = logbook.divers[diver];
     char name[DATA_FILE_NAME_SIZE];
@@ -362,26 +396,26 @@ int write_dive_data_files() {
     // Another program's change is replaced only when the user says so;
     // otherwise this run's log goes to the recovery file.
     if (data_file_changed_since_read(diver, name) && !ask_to_replace_changed_file(name)) {
-      if (!keep_log_as_declined(diver)) result = DATA_WRITE_FAILED;
+      if (!keep_log_as_declined(diver)) result = DataWrite::WRITE_FAILED;
       continue;
     }
     write_log(content, log);
     // A termination signal waits until the file is replaced or left as it was.
     hold_termination();
-    const int saved = save_file(name, content);
-    if (saved == FILE_REPLACED) mark_log_saved(diver);
-    if (saved == FILE_REWRITE_FAILED) mark_log_unsafe(diver);
+    const FileReplace saved = save_file(name, content);
+    if (saved == FileReplace::REPLACED) mark_log_saved(diver);
+    if (saved == FileReplace::REWRITE_FAILED) mark_log_unsafe(diver);
     release_termination();
     switch (saved) {
-      case FILE_REPLACED:
+      case FileReplace::REPLACED:
         break;
-      case FILE_NOT_REPLACED:  // nothing changed: this file and the later ones stay
+      case FileReplace::NOT_REPLACED:  // nothing changed: this file and the later ones stay
         print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
-        return DATA_FILE_NOT_REPLACED;
+        return DataWrite::FILE_NOT_REPLACED;
       default:  // the old file is untouched, or the new one may be short or not last
         print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
         read_answer_key();
-        result = DATA_WRITE_FAILED;
+        result = DataWrite::WRITE_FAILED;
     }
   }
   return result;

@@ -37,36 +37,40 @@ struct DataFileContent {
 // The data file of a log, as a save writes it.
 void format_dive_log(const DiverLog& log, DataFileContent& content);
 
-// Reads the data file at path into the diver's log as start-up reads a log
-// (its header may rename the diver), without asking anything. DATA_READ
-// (damaged then tells whether the file looked damaged), DATA_FILE_MISSING,
-// DATA_NOT_READABLE or DATA_COUNT_OUT_OF_RANGE.
-constexpr int DATA_FILE_MISSING = 4;
-int read_dive_data_file_at(const char* path, int diver, bool& damaged);
-
 // Results of read_dive_data_files.
-constexpr int DATA_READ = 0;  // also after a warning about a damaged file
-constexpr int DATA_NEW_DIVER_DECLINED = 1;
-// A file is there but cannot be read (rights, a read error, not a regular
-// file): it is no new diver, and nothing is changed.
-constexpr int DATA_NOT_READABLE = 2;
-// The input ended at the question whether to begin a new diver.
-constexpr int DATA_INPUT_ENDED = 3;
-constexpr int DATA_COUNT_OUT_OF_RANGE = 5;
+enum class DataRead {
+  READ = 0,  // also after a warning about a damaged file
+  NEW_DIVER_DECLINED = 1,
+  // A file is there but cannot be read (rights, a read error, not a regular
+  // file): it is no new diver, and nothing is changed.
+  NOT_READABLE = 2,
+  // The input ended at the question whether to begin a new diver.
+  INPUT_ENDED = 3,
+  FILE_MISSING = 4,  // (read_dive_data_file_at only)
+  COUNT_OUT_OF_RANGE = 5,
+};
+
+// Reads the data file at path into the diver's log as start-up reads a log
+// (its header may rename the diver), without asking anything. READ (damaged
+// then tells whether the file looked damaged), FILE_MISSING, NOT_READABLE or
+// COUNT_OUT_OF_RANGE.
+DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged);
 
 // Reads every diver's log (offering to begin a new log where there is no
-// file at all). 0 on success, else non-zero after its own messages.
-int read_dive_data_files();
+// file at all). READ, or the failure after its own messages.
+DataRead read_dive_data_files();
 
 // Results of write_dive_data_files.
-constexpr int DATA_WRITTEN = 0;
-constexpr int DATA_FILE_NOT_REPLACED = 1;  // a file could not be created or replaced
-constexpr int DATA_WRITE_FAILED = 2;       // a write or sync failed for some diver
+enum class DataWrite {
+  WRITTEN = 0,
+  FILE_NOT_REPLACED = 1,  // a file could not be created or replaced
+  WRITE_FAILED = 2,       // a write or sync failed for some diver
+};
 
 // Writes every diver's log back, each file replaced with replace_file
-// (files/safe_file.h). 0 when every file was written, else non-zero after its
-// own messages.
-int write_dive_data_files();
+// (files/safe_file.h). WRITTEN when every file was written, else the failure
+// after its own messages.
+DataWrite write_dive_data_files();
 
 // Reads one text line of the form ":text" into field, which holds limit
 // characters and a terminator.

@@ -7,20 +7,85 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
+#include "core/logbook.h"
+#include "files/dive_data_file.h"
 
 namespace {
 
-// The descriptor that holds the lock, -1 while none is held.
-int lock_fd = -1;
+// The directory, tavro.cfg, and the directory of each data file.
+constexpr int LOCK_CAPACITY = 2 + DIVER_CAPACITY;
+
+struct HeldLock {
+  int fd;
+  dev_t device;
+  ino_t inode;
+};
+HeldLock held[LOCK_CAPACITY];
+int held_count = 0;
+
+bool already_held(const struct stat& status) {
+  for (int i = 0; i < held_count; ++i)
+    if (held[i].device == status.st_dev && held[i].inode == status.st_ino) return true;
+  return false;
+}
+
+enum class Taken { LOCKED, IN_USE, NOT_POSSIBLE };
+
+// Opens path for reading (a directory, or a regular file) and locks it,
+// unless this process holds it already (a second open file description of it
+// would find its own lock in the way). holder: the process in the way.
+Taken take_lock(const char* path, bool directory, long& holder) {
+  holder = 0;
+  if (held_count >= LOCK_CAPACITY) return Taken::NOT_POSSIBLE;
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (directory ? O_DIRECTORY : 0);
+  const int fd = open(path, flags);
+  if (fd < 0) return Taken::NOT_POSSIBLE;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || (!directory && !S_ISREG(status.st_mode))) {
+    close(fd);
+    return Taken::NOT_POSSIBLE;
+  }
+  if (already_held(status)) {
+    close(fd);
+    return Taken::LOCKED;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    held[held_count++] = HeldLock{fd, status.st_dev, status.st_ino};
+    return Taken::LOCKED;
+  }
+  const bool in_use = errno == EWOULDBLOCK;
+  if (in_use) holder = logbook_lock_holder(fd);
+  close(fd);
+  return in_use ? Taken::IN_USE : Taken::NOT_POSSIBLE;
+}
+
+void warn_not_locked(const char* what) {
+  print_plain("\nWARNING: Could not lock %s (press any key).\n", what);
+  read_answer_key();
+}
+
+// The directory that holds path: "." for a bare name.
+void directory_of(const char* path, char* out, size_t size) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::snprintf(out, size, ".");
+    return;
+  }
+  const int length = slash == path ? 1 : static_cast<int>(slash - path);
+  std::snprintf(out, size, "%.*s", length, path);
+}
 
 }  // namespace
 
 long logbook_lock_holder(int fd) {
-  struct stat directory;
-  if (fstat(fd, &directory) != 0) return 0;
+  struct stat locked;
+  if (fstat(fd, &locked) != 0) return 0;
   std::FILE* locks = std::fopen("/proc/locks", "r");
   if (locks == nullptr) return 0;
   long holder = 0;
@@ -34,35 +99,72 @@ long logbook_lock_holder(int fd) {
     if (std::sscanf(line, "%*d: FLOCK %*s %*s %ld %x:%x:%lu", &pid, &major_number, &minor_number,
                     &inode) != 4)
       continue;
-    if (major_number == major(directory.st_dev) && minor_number == minor(directory.st_dev) &&
-        inode == directory.st_ino)
+    if (major_number == major(locked.st_dev) && minor_number == minor(locked.st_dev) &&
+        inode == locked.st_ino)
       holder = pid;
   }
   std::fclose(locks);
   return holder;
 }
 
-int lock_logbook() {
+LogbookLock lock_logbook() {
   unlock_logbook();
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LOGBOOK_LOCKED;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    lock_fd = fd;
-    return LOGBOOK_LOCKED;
+  long holder = 0;
+  const Taken directory = take_lock(".", true, holder);
+  const Taken configuration = directory == Taken::IN_USE
+                                  ? Taken::IN_USE
+                                  : take_lock(CONFIGURATION_FILE_NAME, false, holder);
+  if (directory == Taken::IN_USE || configuration == Taken::IN_USE) {
+    unlock_logbook();
+    if (holder > 0) {
+      print_plain("\nERROR: This logbook is in use by another TAVRO (process %ld)!\n", holder);
+    } else {
+      print_plain("\nERROR: This logbook is in use by another TAVRO!\n");
+    }
+    return LogbookLock::IN_USE;
   }
-  const bool in_use = errno == EWOULDBLOCK;
-  const long holder = in_use ? logbook_lock_holder(fd) : 0;
-  close(fd);
-  if (!in_use) return LOGBOOK_LOCKED;
-  if (holder > 0) {
-    print_plain("\nERROR: This logbook is in use by another TAVRO (process %ld)!\n", holder);
-  } else {
-    print_plain("\nERROR: This logbook is in use by another TAVRO!\n");
+  if (directory == Taken::NOT_POSSIBLE && configuration == Taken::NOT_POSSIBLE)
+    warn_not_locked("this logbook");
+  return LogbookLock::LOCKED;
+}
+
+LogbookLock lock_data_file_directories() {
+  for (int diver = 0; diver < limit_int(logbook.diver_count, 0, DIVER_CAPACITY); ++diver) {
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, name);
+    char target[PATH_MAX];
+    if (realpath(name, target) == nullptr) continue;  // not there yet: it lies here
+    char directory[PATH_MAX];
+    directory_of(target, directory, sizeof directory);
+    long holder = 0;
+    switch (take_lock(directory, true, holder)) {
+      case Taken::LOCKED:
+        break;
+      case Taken::IN_USE:
+        if (holder > 0) {
+          print_plain("\nERROR: The data file '%s' is in use by another TAVRO (process %ld)!\n",
+                      name, holder);
+        } else {
+          print_plain("\nERROR: The data file '%s' is in use by another TAVRO!\n", name);
+        }
+        return LogbookLock::IN_USE;
+      case Taken::NOT_POSSIBLE: {
+        // Where the directory is the logbook's own, its lock is already had
+        // through tavro.cfg.
+        struct stat here, there;
+        if (stat(".", &here) == 0 && stat(directory, &there) == 0 && here.st_dev == there.st_dev &&
+            here.st_ino == there.st_ino)
+          break;
+        char what[DATA_FILE_NAME_SIZE + 32];
+        std::snprintf(what, sizeof what, "the directory of '%s'", name);
+        warn_not_locked(what);
+      }
+    }
   }
-  return LOGBOOK_IN_USE;
+  return LogbookLock::LOCKED;
 }
 
 void unlock_logbook() {
-  if (lock_fd >= 0) close(lock_fd);
-  lock_fd = -1;
+  for (int i = 0; i < held_count; ++i) close(held[i].fd);
+  held_count = 0;
 }

@@ -1,30 +1,42 @@
-// One program per logbook. A running TAVRO holds an advisory lock on the
-// logbook's directory, the current directory, for the whole run; the system
-// drops it when the program ends in any way, a crash or a kill included. A
-// second TAVRO started on the same logbook finds the lock taken and ends
-// before it reads or writes anything, so the later save cannot silently
-// remove the other's edits.
+// One program per logbook. A running TAVRO holds advisory locks (flock) for
+// the whole run; the system drops them when the program ends in any way, a
+// crash or a kill included. A second TAVRO started on the same logbook finds
+// a lock taken and ends before it reads or writes anything, so the later save
+// cannot silently remove the other's edits.
 //
-// The lock is taken on the directory itself (flock on a descriptor opened
-// read-only): it needs no file of its own, so it works in a directory that
-// takes no new files, leaves nothing behind after a crash, and stays with the
-// logbook when tavro.cfg is replaced by an editor. Its holder is found in
+// The locks are taken on the logbook's directory, the current directory, and
+// on tavro.cfg beside it: the directory where it can be read (the lock then
+// needs no file of its own, works in a directory that takes no new files and
+// leaves nothing behind after a crash), tavro.cfg where the directory may be
+// entered but not read (the program must read tavro.cfg in any case). Once
+// the configuration is read, the directory where each data file's target
+// lies (a data file may be a link into a directory of its own, which another
+// logbook's data files may share) is locked as well. Holders are found in
 // /proc/locks.
+//
+// Where no lock can be had at all (nothing can be opened, a file system
+// without locks), a warning says so and waits for a key; the program goes on.
 #pragma once
 
-// Results of lock_logbook.
-constexpr int LOGBOOK_LOCKED = 0;
-// Another process holds the lock.
-constexpr int LOGBOOK_IN_USE = 1;
+// Results of lock_logbook and lock_data_file_directories.
+enum class LogbookLock {
+  LOCKED = 0,
+  IN_USE = 1,  // another process holds a lock
+};
 
-// Takes the lock for this process. Where the directory cannot be opened or
-// locked at all (a file system without locks), the program goes on without
-// one. LOGBOOK_IN_USE after printing a message that names the holder.
-int lock_logbook();
+// Takes the logbook's lock for this process. LogbookLock::IN_USE after printing a
+// message that names the holder.
+LogbookLock lock_logbook();
 
-// Releases the lock (the end of a run); the system does it too at the exit.
+// Takes the locks on the directories where the divers' data files (under the
+// configured names) lie, links followed, beside the logbook's own. A data
+// file that is not there yet lies in the logbook's directory.
+// LogbookLock::IN_USE after printing a message that names the file and the holder.
+LogbookLock lock_data_file_directories();
+
+// Releases every lock (the end of a run); the system does it too at the exit.
 void unlock_logbook();
 
-// The process that holds a lock on the directory open as fd; 0 when none is
-// found (a holder on another machine, say).
+// The process that holds a lock on the file or directory open as fd; 0 when
+// none is found (a holder on another machine, say).
 long logbook_lock_holder(int fd);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -39,6 +41,15 @@ ssize_t posix_fgetxattr(int fd, const char* name, void* value, size_t size) {
 }
 int posix_ftruncate(int fd, off_t length) {
   return ::ftruncate(fd, length);
+}
+int posix_reserve(int fd, off_t length) {
+  const int error = ::posix_fallocate(fd, 0, length);
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
+}
+ssize_t posix_write_at(int fd, const void* bytes, size_t count, off_t offset) {
+  return ::pwrite(fd, bytes, count, offset);
 }
 ssize_t posix_write(int fd, const void* bytes, size_t count) {
   return ::write(fd, bytes, count);
@@ -322,23 +333,73 @@ bool sync_directory(const char* target) {
   return file_system_calls.close(fd) == 0;
 }
 
-// The old file truncated and written again through the descriptor open for
-// writing. Until the truncation nothing is changed.
-int rewrite_in_place(Target& target, const char* bytes, size_t count) {
-  if (file_system_calls.ftruncate(target.fd, 0) != 0) return FILE_WRITE_FAILED;
-  if (!write_all(target.fd, bytes, count)) return FILE_REWRITE_FAILED;
+// Writes count bytes at offset, carrying on after short and interrupted
+// writes.
+bool write_all_at(int fd, const char* bytes, size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t n = file_system_calls.write_at(fd, bytes, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// Whether a failed reservation says only that the file system cannot reserve.
+bool reserving_unsupported(int error) {
+  return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+// Makes room for the new content before any old byte is changed: the blocks
+// for count bytes reserved, or where the file system cannot reserve, the
+// part of the new content that lies beyond the old end written there. When
+// that fails (a full disk, a file-size limit), whatever was added is cut off
+// again and the file is as it was.
+bool reserve_room(Target& target, const char* bytes, size_t count) {
+  const off_t old_size = target.status.st_size;
+  if (count == 0) return true;
+  if (file_system_calls.reserve(target.fd, static_cast<off_t>(count)) == 0) return true;
+  const bool grow = static_cast<off_t>(count) > old_size;
+  if (reserving_unsupported(errno) &&
+      (!grow ||
+       write_all_at(target.fd, bytes + old_size, count - static_cast<size_t>(old_size), old_size)))
+    return true;
+  const int kept = errno;
+  file_system_calls.ftruncate(target.fd, old_size);
+  errno = kept;
+  return false;
+}
+
+// The old file written over through the descriptor open for writing: room
+// for the new content made first, then the new bytes written from the
+// start, and only at the end the file cut to the new length. Until the room
+// is made nothing is changed; a full disk or a file-size limit is met then,
+// so the file is never left short by them.
+FileReplace rewrite_in_place(Target& target, const char* bytes, size_t count) {
+  if (!reserve_room(target, bytes, count)) return FileReplace::WRITE_FAILED;
+  if (!write_all_at(target.fd, bytes, count, 0)) return FileReplace::REWRITE_FAILED;
+  if (static_cast<off_t>(count) < target.status.st_size &&
+      file_system_calls.ftruncate(target.fd, static_cast<off_t>(count)) != 0)
+    return FileReplace::REWRITE_FAILED;
   const int fd = target.fd;
   target.fd = -1;
   if (file_system_calls.fsync(fd) != 0) {
     close_quietly(fd);
-    return FILE_NOT_DURABLE;
+    return FileReplace::NOT_DURABLE;
   }
   // A failed close can report a write error that showed only then.
-  return file_system_calls.close(fd) == 0 ? FILE_REPLACED : FILE_REWRITE_FAILED;
+  return file_system_calls.close(fd) == 0 ? FileReplace::REPLACED : FileReplace::REWRITE_FAILED;
 }
 
 // The new content into the temporary file, then renamed over the target.
-int write_and_rename(const Target& target, Temporary& temporary, const char* bytes, size_t count) {
+FileReplace write_and_rename(const Target& target, Temporary& temporary, const char* bytes,
+                             size_t count) {
   bool written =
       write_all(temporary.fd, bytes, count) && file_system_calls.fsync(temporary.fd) == 0;
   const int fd = temporary.fd;
@@ -352,16 +413,20 @@ int write_and_rename(const Target& target, Temporary& temporary, const char* byt
   }
   if (!written) {
     discard_temporary(temporary);
-    return FILE_WRITE_FAILED;
+    return FileReplace::WRITE_FAILED;
   }
   if (file_system_calls.rename(temporary.path, target.path) != 0) {
     discard_temporary(temporary);
-    return FILE_NOT_REPLACED;
+    return FileReplace::NOT_REPLACED;
   }
-  return sync_directory(target.path) ? FILE_REPLACED : FILE_NOT_DURABLE;
+  // The new file is whole and synced under its name. A directory that
+  // cannot be synced (or opened to be: one that may be entered but not
+  // read) leaves only the rename's durability to the system.
+  sync_directory(target.path);
+  return FileReplace::REPLACED;
 }
 
-int replace_through_temporary(Target& target, const char* bytes, size_t count) {
+FileReplace replace_through_temporary(Target& target, const char* bytes, size_t count) {
   Temporary temporary;
   temporary.fd = -1;
   if (!create_temporary(target.path, temporary)) {
@@ -369,7 +434,7 @@ int replace_through_temporary(Target& target, const char* bytes, size_t count) {
     // written.
     if (target.fd >= 0 && (errno == EACCES || errno == EPERM))
       return rewrite_in_place(target, bytes, count);
-    return FILE_NOT_REPLACED;
+    return FileReplace::NOT_REPLACED;
   }
   if (target.fd >= 0) {
     switch (carry_over(target, temporary.fd)) {
@@ -380,7 +445,7 @@ int replace_through_temporary(Target& target, const char* bytes, size_t count) {
         return rewrite_in_place(target, bytes, count);
       case Carried::FAILED:
         discard_temporary(temporary);
-        return FILE_NOT_REPLACED;
+        return FileReplace::NOT_REPLACED;
     }
   }
   return write_and_rename(target, temporary, bytes, count);
@@ -389,21 +454,42 @@ int replace_through_temporary(Target& target, const char* bytes, size_t count) {
 }  // namespace
 
 const FileSystemCalls POSIX_FILE_SYSTEM_CALLS = {
-    posix_open,   posix_lstat,      posix_fstat,     posix_realpath,  posix_fchown,
-    posix_fchmod, posix_flistxattr, posix_fgetxattr, posix_ftruncate, posix_write,
-    posix_fsync,  posix_close,      posix_rename,    posix_unlink,    posix_read_directory,
+    posix_open,   posix_lstat,          posix_fstat,     posix_realpath,  posix_fchown,
+    posix_fchmod, posix_flistxattr,     posix_fgetxattr, posix_ftruncate, posix_reserve,
+    posix_write,  posix_write_at,       posix_fsync,     posix_close,     posix_rename,
+    posix_unlink, posix_read_directory,
 };
 
 FileSystemCalls file_system_calls = POSIX_FILE_SYSTEM_CALLS;
 
-int replace_file(const char* path, const char* bytes, size_t count) {
+void ignore_file_size_signal() {
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+bool lock_open_file(int fd, bool exclusive) {
+  const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  for (int attempt = 0; attempt < FILE_LOCK_ATTEMPTS; ++attempt) {
+    if (flock(fd, operation) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    const timespec pause{0, FILE_LOCK_PAUSE_MS * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+FileReplace replace_file(const char* path, const char* bytes, size_t count) {
   Target target;
-  if (!find_target(path, target)) return FILE_NOT_REPLACED;
+  if (!find_target(path, target)) return FileReplace::NOT_REPLACED;
+  // Readers wait while the file is written: they read the old content or
+  // the new one, never a file in the middle of its save. A reader that
+  // holds its lock for longer than the wait is not waited for.
+  if (target.fd >= 0) lock_open_file(target.fd, true);
   remove_stale_temporaries(target.path);
   // Other names of the file would keep the old content after a rename.
-  const int result = target.fd >= 0 && target.status.st_nlink > 1
-                         ? rewrite_in_place(target, bytes, count)
-                         : replace_through_temporary(target, bytes, count);
+  const FileReplace result = target.fd >= 0 && target.status.st_nlink > 1
+                                 ? rewrite_in_place(target, bytes, count)
+                                 : replace_through_temporary(target, bytes, count);
   close_target(target);
   return result;
 }

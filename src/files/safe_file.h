@@ -15,9 +15,16 @@
 // Where a new file could not carry what the old one has (other hard links, an
 // owner or group that this process cannot give it, extended attributes or an
 // ACL that a new file there would not get), or where the directory takes no
-// new files, the old file is rewritten in place instead: truncated and written
-// again through the descriptor already open. A crash while that runs can leave
-// the file short.
+// new files, the old file is rewritten in place instead, through the
+// descriptor already open: room for the whole new content is reserved first
+// (a full disk or a file-size limit fails there, and the file stays as it
+// was), then the new content is written over the old from the start, and the
+// file is cut to its new length only at the end. Only a crash in the middle
+// of that writing leaves the file neither old nor new.
+//
+// While the file is replaced, the process holds an exclusive lock (flock) on
+// it; readers that take a shared one (lock_open_file) read the old content or
+// the new one, never a file in the middle of a save.
 //
 // Temporary files that an interrupted save left behind (their process no
 // longer runs) are removed by the next save of the same file.
@@ -43,7 +50,12 @@ struct FileSystemCalls {
   ssize_t (*flistxattr)(int fd, char* names, size_t size);
   ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
   int (*ftruncate)(int fd, off_t length);
+  // Reserves the blocks of a file's first length bytes, growing the file to
+  // that length where it is shorter (posix_fallocate, but -1 and errno on
+  // failure).
+  int (*reserve)(int fd, off_t length);
   ssize_t (*write)(int fd, const void* bytes, size_t count);
+  ssize_t (*write_at)(int fd, const void* bytes, size_t count, off_t offset);
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
@@ -60,22 +72,39 @@ extern FileSystemCalls file_system_calls;
 // Room for any path and the temporary name made from it.
 constexpr int SAFE_FILE_PATH_SIZE = PATH_MAX + 32;
 
-// Results of replace_file. On any result but FILE_REPLACED, errno tells why.
-constexpr int FILE_REPLACED = 0;
-// Nothing was changed: the file cannot be opened for writing, or is no
-// regular file, or is a link that points nowhere; or the new file could not
-// be made beside it or renamed over it.
-constexpr int FILE_NOT_REPLACED = 1;
-// Writing, syncing or closing the new content failed: the old file is as it
-// was.
-constexpr int FILE_WRITE_FAILED = 2;
-// Rewriting the file in place failed after its old content was dropped: the
-// file may be short.
-constexpr int FILE_REWRITE_FAILED = 3;
-// The new content is in place, but syncing it or its directory failed, so it
-// may not survive a crash.
-constexpr int FILE_NOT_DURABLE = 4;
+// Results of replace_file. On any result but REPLACED, errno tells why.
+enum class FileReplace {
+  REPLACED = 0,
+  // Nothing was changed: the file cannot be opened for writing, or is no
+  // regular file, or is a link that points nowhere; or the new file could not
+  // be made beside it or renamed over it.
+  NOT_REPLACED = 1,
+  // Writing, syncing or closing the new content failed, or there was no room
+  // for it: the old file is as it was.
+  WRITE_FAILED = 2,
+  // Rewriting the file in place failed after its old content was written
+  // over: the file may hold neither the old content nor the new.
+  REWRITE_FAILED = 3,
+  // The new content is in place, but syncing it failed, so it may not survive
+  // a crash. (A directory that cannot be synced after a rename is no failure:
+  // the file itself is whole and synced.)
+  NOT_DURABLE = 4,
+};
 
-// Replaces the file at path (or creates it) with count bytes. Returns one of
-// the FILE_ results.
-int replace_file(const char* path, const char* bytes, size_t count);
+// Replaces the file at path (or creates it) with count bytes.
+FileReplace replace_file(const char* path, const char* bytes, size_t count);
+
+// A process limit on the size of files (ulimit -f) ends the process with
+// SIGXFSZ at a write beyond it. Ignored, the write fails with EFBIG instead,
+// and a save takes the way of any failed write.
+void ignore_file_size_signal();
+
+// How long lock_open_file waits for a lock that another process holds.
+constexpr int FILE_LOCK_ATTEMPTS = 500;
+constexpr long FILE_LOCK_PAUSE_MS = 10;
+
+// Takes a lock (flock) on an open file, shared for reading or exclusive for
+// replacing it, waiting up to FILE_LOCK_ATTEMPTS * FILE_LOCK_PAUSE_MS ms.
+// False, with errno, when it could not be had (the file system has no locks,
+// or another process holds it for longer).
+bool lock_open_file(int fd, bool exclusive);

@@ -3,12 +3,13 @@
 #include "terminal/terminal.h"
 
 // The commands end as the program does when the same file cannot be read.
-static_assert(COMMAND_CONFIGURATION_NOT_READ == EXIT_CONFIGURATION_OR_SAVE_FAILED);
-static_assert(COMMAND_DIVE_DATA_NOT_READ == EXIT_DIVE_DATA_NOT_READ);
-static_assert(COMMAND_TABLE1_NOT_READ == EXIT_TABLE1_NOT_READ);
-static_assert(COMMAND_TABLE2_NOT_READ == EXIT_TABLE2_NOT_READ);
-static_assert(COMMAND_TABLE3_NOT_READ == EXIT_TABLE3_NOT_READ);
-static_assert(COMMAND_LOGBOOK_IN_USE == EXIT_LOGBOOK_IN_USE);
+static_assert(exit_status_of(CommandStatus::CONFIGURATION_NOT_READ) ==
+              EXIT_CONFIGURATION_OR_SAVE_FAILED);
+static_assert(exit_status_of(CommandStatus::DIVE_DATA_NOT_READ) == EXIT_DIVE_DATA_NOT_READ);
+static_assert(exit_status_of(CommandStatus::TABLE1_NOT_READ) == EXIT_TABLE1_NOT_READ);
+static_assert(exit_status_of(CommandStatus::TABLE2_NOT_READ) == EXIT_TABLE2_NOT_READ);
+static_assert(exit_status_of(CommandStatus::TABLE3_NOT_READ) == EXIT_TABLE3_NOT_READ);
+static_assert(exit_status_of(CommandStatus::LOGBOOK_IN_USE) == EXIT_LOGBOOK_IN_USE);
 
 // Without arguments the logbook in the terminal; with any, a command, which
 // never opens the terminal.

@@ -28,21 +28,23 @@ struct DiveTables {
 // The one set of tables of the program.
 extern DiveTables dive_tables;
 
-// What the table readers return: TABLE_READ, or the code of the failure after
+// What the table readers return: TableRead::READ, or the code of the failure after
 // its message has been printed. A missing Table 3 file has Table 2's code.
-constexpr int TABLE_READ = 0;
-constexpr int TABLE1_NOT_OPENED = 31;
-constexpr int TABLE2_OR_3_NOT_OPENED = 32;
-constexpr int TABLE1_WRONG_ROW_LETTER = 41;   // a letter of the first column
-constexpr int TABLE2_WRONG_HEAD_LETTER = 42;  // a letter of the first line
-constexpr int TABLE3_WRONG_HEAD_LETTER = 43;
-constexpr int TABLE2_WRONG_ROW_LETTER = 52;
+enum class TableRead {
+  READ = 0,
+  TABLE1_NOT_OPENED = 31,
+  TABLE2_OR_3_NOT_OPENED = 32,
+  TABLE1_WRONG_ROW_LETTER = 41,   // a letter of the first column
+  TABLE2_WRONG_HEAD_LETTER = 42,  // a letter of the first line
+  TABLE3_WRONG_HEAD_LETTER = 43,
+  TABLE2_WRONG_ROW_LETTER = 52,
+};
 
 // Read table_name + "1.tab", "2.tab", "3.tab". A file that ends where a
 // letter is expected shows '?' as the letter found.
-int read_table1();
-int read_table2();
-int read_table3();
+TableRead read_table1();
+TableRead read_table2();
+TableRead read_table3();
 
 // The group at the end of the dive from its depth and bottom_time +
 // residual_nitrogen_time: 'A'..'Z', GROUP_OFF_DEPTH or GROUP_OFF_TIME.

@@ -78,57 +78,57 @@ void read_numbers(std::FILE* file, int16_t* entries, int count) {
   for (int i = 0; i < count; ++i) scan_int16(file, &entries[i]);
 }
 
-int read_table1_from(std::FILE* file) {
+TableRead read_table1_from(std::FILE* file) {
   std::memset(dive_tables.table1_depths, 0, sizeof dive_tables.table1_depths);
   std::memset(dive_tables.table1_times, 0, sizeof dive_tables.table1_times);
   read_numbers(file, dive_tables.table1_depths, DEPTH_COLUMNS);
   for (int g = 0; g < GROUP_COUNT; ++g) {
-    if (!check_first_column(file, g)) return TABLE1_WRONG_ROW_LETTER;
+    if (!check_first_column(file, g)) return TableRead::TABLE1_WRONG_ROW_LETTER;
     read_numbers(file, dive_tables.table1_times[g], DEPTH_COLUMNS);
   }
-  return TABLE_READ;
+  return TableRead::READ;
 }
 
-int read_table2_from(std::FILE* file) {
+TableRead read_table2_from(std::FILE* file) {
   std::memset(dive_tables.table2_intervals, 0, sizeof dive_tables.table2_intervals);
-  if (!check_first_line(file)) return TABLE2_WRONG_HEAD_LETTER;
+  if (!check_first_line(file)) return TableRead::TABLE2_WRONG_HEAD_LETTER;
   for (int g = 0; g < GROUP_COUNT; ++g) {
-    if (!check_first_column(file, g)) return TABLE2_WRONG_ROW_LETTER;
+    if (!check_first_column(file, g)) return TableRead::TABLE2_WRONG_ROW_LETTER;
     read_numbers(file, dive_tables.table2_intervals[g], GROUP_COUNT);
   }
-  return TABLE_READ;
+  return TableRead::READ;
 }
 
-int read_table3_from(std::FILE* file) {
+TableRead read_table3_from(std::FILE* file) {
   std::memset(dive_tables.table3_depths, 0, sizeof dive_tables.table3_depths);
   std::memset(dive_tables.table3_times, 0, sizeof dive_tables.table3_times);
-  if (!check_first_line(file)) return TABLE3_WRONG_HEAD_LETTER;
+  if (!check_first_line(file)) return TableRead::TABLE3_WRONG_HEAD_LETTER;
   for (int r = 0; r < DEPTH_COLUMNS; ++r) {
     scan_int16(file, &dive_tables.table3_depths[r]);
     read_numbers(file, dive_tables.table3_times[r], GROUP_COUNT);
   }
-  return TABLE_READ;
+  return TableRead::READ;
 }
 
 // Opens the file, reads it with read_from and closes it on every path.
-int read_table_file(char digit, int open_failure, int (*read_from)(std::FILE*)) {
+TableRead read_table_file(char digit, TableRead open_failure, TableRead (*read_from)(std::FILE*)) {
   TableFile table = open_table_file(digit);
   if (table.file == nullptr) return open_failure;
-  const int result = read_from(table.file);
+  const TableRead result = read_from(table.file);
   std::fclose(table.file);
   return result;
 }
 
 }  // namespace
 
-int read_table1() {
-  return read_table_file('1', TABLE1_NOT_OPENED, read_table1_from);
+TableRead read_table1() {
+  return read_table_file('1', TableRead::TABLE1_NOT_OPENED, read_table1_from);
 }
-int read_table2() {
-  return read_table_file('2', TABLE2_OR_3_NOT_OPENED, read_table2_from);
+TableRead read_table2() {
+  return read_table_file('2', TableRead::TABLE2_OR_3_NOT_OPENED, read_table2_from);
 }
 // A missing Table 3 file has Table 2's code, as it always had: the code is
 // never shown, start-up turns any failure of Table 3 into exit status 9.
-int read_table3() {
-  return read_table_file('3', TABLE2_OR_3_NOT_OPENED, read_table3_from);
+TableRead read_table3() {
+  return read_table_file('3', TableRead::TABLE2_OR_3_NOT_OPENED, read_table3_from);
 }

@@ -33,7 +33,7 @@ struct CommandRun {
 inline CommandRun run(const std::vector<std::string>& arguments) {
   reset_test_terminal();
   CommandOutput output;
-  const int status = run_command(arguments, output);
+  const int status = exit_status_of(run_command(arguments, output));
   return CommandRun{status, output.out, output.err};
 }
 

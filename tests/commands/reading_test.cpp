@@ -48,11 +48,30 @@ TEST(Reading, AMissingDataFileEndsWithStatus6WithoutAQuestion) {
     EXPECT_EQ(keys_read(), 0);
     EXPECT_EQ(directory_contents(), before);
   }
+}
+
+// A data file that is there but cannot be read is no new log: the program
+// refuses to start on it, and the message says so.
+TEST(Reading, ADataFileThatIsThereButCannotBeReadIsRefusedAsTheProgramRefusesIt) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const std::string refused =
+      " (tavro without arguments refuses it too and ends with status 6, changing nothing)\n";
+  std::filesystem::remove("Bob.dat");
   std::filesystem::create_directory("Bob.dat");
-  const CommandRun r = run({"stats"});
+  CommandRun r = run({"stats"});
   EXPECT_EQ(r.status, 6);
-  EXPECT_NE(r.err.find("'Bob.dat' of diver 'Bob': it is not a regular file"), std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err,
+            "tavro: cannot read the data file 'Bob.dat' of diver 'Bob': it is not a regular file" +
+                refused);
+  std::filesystem::remove("Bob.dat");
+  std::filesystem::create_symlink("nowhere.dat", "Bob.dat");
+  r = run({"export", "csv"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err,
+            "tavro: cannot read the data file 'Bob.dat' of diver 'Bob': it is a link that points "
+            "nowhere" +
+                refused);
 }
 
 TEST(Reading, ACountOutOfRangeEndsWithStatus6AndTheReadersMessage) {

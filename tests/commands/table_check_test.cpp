@@ -1,6 +1,7 @@
 #include "commands/table_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -242,6 +243,30 @@ TEST(Check, MissingFiles) {
   EXPECT_EQ(r.status, 9);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "tavro: ERROR: Could not open file 't3.tab' for reading!\n");
+}
+
+// A table file that is no regular file is one that cannot be opened, as
+// for the program: the check neither hangs on a pipe or a device nor stops on
+// a directory.
+TEST(Check, ATableFileThatIsNoRegularFileCannotBeOpened) {
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+  } cases[] = {
+      {"a directory", [] { std::filesystem::create_directory("t2.tab"); }},
+      {"a named pipe", [] { ASSERT_EQ(mkfifo("t2.tab", 0644), 0); }},
+      {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "t2.tab"); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_tables(consistent_tables());
+    std::filesystem::remove("t2.tab");
+    c.make();
+    const CommandRun r = run({"check"});
+    EXPECT_EQ(r.status, 8) << c.kind;
+    EXPECT_EQ(r.out, "") << c.kind;
+    EXPECT_EQ(r.err, "tavro: ERROR: Could not open file 't2.tab' for reading!\n") << c.kind;
+  }
 }
 
 }  // namespace

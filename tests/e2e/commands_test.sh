@@ -50,6 +50,16 @@ grep -q $'^Marta,2,yes,03.06.24,2024-06-03,12:15,Königsee,.*\r$' dives.csv ||
   e2e_fail "export csv: Marta's second dive is not there in UTF-8 with CRLF"
 rm dives.csv
 
+# A limit on the size of files below the export's: the write fails, the
+# command says so and ends with 74 (the limit's signal does not end it), and
+# nothing is left behind.
+( ulimit -f 1 && tavro export csv -o dives.csv && exit "$status" )
+limited=$?
+[ "$limited" = 74 ] || e2e_fail "export csv under ulimit -f 1: status $limited, expected 74"
+[ ! -e dives.csv ] || e2e_fail "export csv under ulimit -f 1 left dives.csv"
+grep -q "^tavro: cannot write 'dives.csv' (File too large)" "$E2E_ROOT/err" ||
+  e2e_fail "export csv under ulimit -f 1: $(cat "$E2E_ROOT/err")"
+
 tavro export uddf Jonas
 [ "$status" = 0 ] || e2e_fail "export uddf: status $status: $(cat "$E2E_ROOT/err")"
 head -2 "$E2E_ROOT/out" | grep -q '<uddf .*xmlns="http://www.streit.cc/uddf/3.2/"' ||

@@ -265,7 +265,7 @@ TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
     reset_program_state();
     std::strcpy(logbook.divers[0].diver_name, "Ann");
     std::strcpy(logbook.divers[1].diver_name, "Bob");
-    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    ASSERT_EQ(read_dive_data_files(), DataRead::READ);
     EXPECT_EQ(screen_dump(), "");
     logbook_invariants::expect_logbook_invariants();
     if (HasFailure()) return;

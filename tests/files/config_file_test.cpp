@@ -33,7 +33,7 @@ TEST_F(ConfigTest, AnyArrangementOfTheSixTokensReadsAlike) {
     SetUp();
     write_file("tavro.cfg", text);
     const int fds = open_descriptors();
-    EXPECT_EQ(read_configuration_file(), CONFIG_OK);
+    EXPECT_EQ(read_configuration_file(), ConfigRead::OK);
     EXPECT_EQ(open_descriptors(), fds);
     EXPECT_STREQ(logbook.table_name, "std");
     EXPECT_STREQ(logbook.divers[0].diver_name, "Anna");
@@ -47,7 +47,7 @@ TEST_F(ConfigTest, AnyArrangementOfTheSixTokensReadsAlike) {
 }
 
 TEST_F(ConfigTest, MissingFile) {
-  EXPECT_EQ(read_configuration_file(), CONFIG_NOT_OPENED);
+  EXPECT_EQ(read_configuration_file(), ConfigRead::NOT_OPENED);
   EXPECT_EQ(screen_row(1), "");
   EXPECT_EQ(screen_row(2), "ERROR: Unable to open file!");
 }
@@ -68,7 +68,7 @@ TEST_F(ConfigTest, APipeDirectoryOrDeviceIsNoConfigurationFile) {
     reset_test_terminal();
     std::remove("tavro.cfg");
     ASSERT_EQ(c.make(), 0);
-    EXPECT_EQ(read_configuration_file(), CONFIG_NOT_OPENED);
+    EXPECT_EQ(read_configuration_file(), ConfigRead::NOT_OPENED);
     EXPECT_EQ(screen_row(2), "ERROR: Unable to open file!");
     EXPECT_EQ(keys_read(), 0);
   }
@@ -78,7 +78,7 @@ TEST_F(ConfigTest, APipeDirectoryOrDeviceIsNoConfigurationFile) {
 struct ErrorCase {
   const char* what;
   std::string text;
-  int result;
+  ConfigRead result;
   std::string message;  // the line printed after the start-up lines
 };
 
@@ -93,22 +93,23 @@ void expect_refused(const ErrorCase& c) {
 
 TEST_F(ConfigTest, EachKeywordIsCheckedAsAWholeToken) {
   const ErrorCase cases[] = {
-      {"lower-case first keyword", "table: std DIVER: a DIVER: b", CONFIG_NO_TABLE_KEYWORD,
+      {"lower-case first keyword", "table: std DIVER: a DIVER: b", ConfigRead::NO_TABLE_KEYWORD,
        "ERROR: Expected keyword 'TABLE:', but found 'table:'!"},
-      {"keyword joined to the table name", "TABLE:std DIVER: a DIVER: b", CONFIG_NO_TABLE_KEYWORD,
-       "ERROR: Expected keyword 'TABLE:', but found 'TABLE:std'!"},
-      {"first keyword without its colon", "TABLE std DIVER: a DIVER: b", CONFIG_NO_TABLE_KEYWORD,
-       "ERROR: Expected keyword 'TABLE:', but found 'TABLE'!"},
-      {"long first token", "TABLE:" + NAME_40 + " DIVER: a DIVER: b", CONFIG_NO_TABLE_KEYWORD,
+      {"keyword joined to the table name", "TABLE:std DIVER: a DIVER: b",
+       ConfigRead::NO_TABLE_KEYWORD, "ERROR: Expected keyword 'TABLE:', but found 'TABLE:std'!"},
+      {"first keyword without its colon", "TABLE std DIVER: a DIVER: b",
+       ConfigRead::NO_TABLE_KEYWORD, "ERROR: Expected keyword 'TABLE:', but found 'TABLE'!"},
+      {"long first token", "TABLE:" + NAME_40 + " DIVER: a DIVER: b", ConfigRead::NO_TABLE_KEYWORD,
        "ERROR: Expected keyword 'TABLE:', but found 'TABLE:" + std::string(33, 'n') + "...'!"},
-      {"third token", "TABLE: std diver: a DIVER: b", CONFIG_NO_DIVER_KEYWORD,
+      {"third token", "TABLE: std diver: a DIVER: b", ConfigRead::NO_DIVER_KEYWORD,
        "ERROR: Expected keyword 'DIVER:', but found 'diver:'!"},
       {"diver keyword where the table keyword belongs", "DIVER: std DIVER: a DIVER: b",
-       CONFIG_NO_TABLE_KEYWORD, "ERROR: Expected keyword 'TABLE:', but found 'DIVER:'!"},
+       ConfigRead::NO_TABLE_KEYWORD, "ERROR: Expected keyword 'TABLE:', but found 'DIVER:'!"},
       {"fifth token joined to the name", "TABLE: std DIVER: a DIVER:b",
-       CONFIG_NO_SECOND_DIVER_KEYWORD,
+       ConfigRead::NO_SECOND_DIVER_KEYWORD,
        "ERROR: Expected second keyword 'DIVER:', but found 'DIVER:b'!"},
-      {"fifth token is a name", "TABLE: std DIVER: a b DIVER: c", CONFIG_NO_SECOND_DIVER_KEYWORD,
+      {"fifth token is a name", "TABLE: std DIVER: a b DIVER: c",
+       ConfigRead::NO_SECOND_DIVER_KEYWORD,
        "ERROR: Expected second keyword 'DIVER:', but found 'b'!"},
   };
   for (const ErrorCase& c : cases) {
@@ -120,19 +121,19 @@ TEST_F(ConfigTest, EachKeywordIsCheckedAsAWholeToken) {
 
 TEST_F(ConfigTest, AnEarlyEndIsReportedAsTheMissingKeywordOrName) {
   const ErrorCase cases[] = {
-      {"empty file", "", CONFIG_NO_TABLE_KEYWORD,
+      {"empty file", "", ConfigRead::NO_TABLE_KEYWORD,
        "ERROR: Expected keyword 'TABLE:', but the file ended!"},
-      {"only white space", " \n\t\r\n", CONFIG_NO_TABLE_KEYWORD,
+      {"only white space", " \n\t\r\n", ConfigRead::NO_TABLE_KEYWORD,
        "ERROR: Expected keyword 'TABLE:', but the file ended!"},
-      {"no table name", "TABLE:\n", CONFIG_NAME_MISSING,
+      {"no table name", "TABLE:\n", ConfigRead::NAME_MISSING,
        "ERROR: Expected a table name after 'TABLE:', but the file ended!"},
-      {"ends after the table name", "TABLE: std\n", CONFIG_NO_DIVER_KEYWORD,
+      {"ends after the table name", "TABLE: std\n", ConfigRead::NO_DIVER_KEYWORD,
        "ERROR: Expected keyword 'DIVER:', but the file ended!"},
-      {"no first diver name", "TABLE: std DIVER:", CONFIG_NAME_MISSING,
+      {"no first diver name", "TABLE: std DIVER:", ConfigRead::NAME_MISSING,
        "ERROR: Expected a diver name after 'DIVER:', but the file ended!"},
-      {"ends after the first diver", "TABLE: std DIVER: a\n\n", CONFIG_NO_SECOND_DIVER_KEYWORD,
+      {"ends after the first diver", "TABLE: std DIVER: a\n\n", ConfigRead::NO_SECOND_DIVER_KEYWORD,
        "ERROR: Expected second keyword 'DIVER:', but the file ended!"},
-      {"no second diver name", "TABLE: std DIVER: a DIVER:\n", CONFIG_NAME_MISSING,
+      {"no second diver name", "TABLE: std DIVER: a DIVER:\n", ConfigRead::NAME_MISSING,
        "ERROR: Expected a diver name after 'DIVER:', but the file ended!"},
   };
   for (const ErrorCase& c : cases) {
@@ -156,7 +157,7 @@ TEST_F(ConfigTest, NamesOfThirtyNineCharactersFitEveryField) {
     SCOPED_TRACE(position);
     SetUp();
     write_file("tavro.cfg", config_with(position, NAME_39));
-    EXPECT_EQ(read_configuration_file(), CONFIG_OK);
+    EXPECT_EQ(read_configuration_file(), ConfigRead::OK);
     const char* field =
         position == 0 ? logbook.table_name : logbook.divers[position - 1].diver_name;
     EXPECT_EQ(std::string(field), NAME_39);
@@ -169,7 +170,8 @@ TEST_F(ConfigTest, LongerNamesAreRefusedWhereverTheyStand) {
     for (const size_t length : {40, 41, 1000}) {
       SCOPED_TRACE(std::to_string(position) + " " + std::to_string(length));
       SetUp();
-      expect_refused({"", config_with(position, std::string(length, 'n')), CONFIG_NAME_TOO_LONG,
+      expect_refused({"", config_with(position, std::string(length, 'n')),
+                      ConfigRead::NAME_TOO_LONG,
                       "ERROR: " + std::string(KIND[position]) + " name '" + NAME_39 +
                           "...' is longer than 39 characters!"});
       // The name was not cut into a stored part and a stray token.
@@ -189,7 +191,7 @@ TEST_F(ConfigTest, DiverNamesThatAreNoPlainFileHereAreRefused) {
     for (const std::string& name : LEAVING_THE_DIRECTORY) {
       SCOPED_TRACE(std::to_string(position) + " " + name);
       SetUp();
-      expect_refused({"", config_with(position, name), CONFIG_NAME_UNSAFE,
+      expect_refused({"", config_with(position, name), ConfigRead::NAME_UNSAFE,
                       "ERROR: Diver name '" + name + "' must not contain '/' nor be '.' or '..'!"});
     }
   }
@@ -201,14 +203,14 @@ TEST_F(ConfigTest, ATableNameMayLeadIntoAnotherDirectory) {
     SCOPED_TRACE(name);
     SetUp();
     write_file("tavro.cfg", config_with(0, name));
-    EXPECT_EQ(read_configuration_file(), CONFIG_OK);
+    EXPECT_EQ(read_configuration_file(), ConfigRead::OK);
     EXPECT_EQ(std::string(logbook.table_name), name);
     EXPECT_TRUE(printed_line("║   Table: '"_cp + name + "'"));
   }
   // A zero byte would cut the name short of what the file says.
   SetUp();
-  expect_refused({"", std::string("TABLE: ta\0b DIVER: Anna DIVER: Bob", 34), CONFIG_NAME_UNSAFE,
-                  "ERROR: Table name 'ta' must not contain a zero byte!"});
+  expect_refused({"", std::string("TABLE: ta\0b DIVER: Anna DIVER: Bob", 34),
+                  ConfigRead::NAME_UNSAFE, "ERROR: Table name 'ta' must not contain a zero byte!"});
 }
 
 TEST_F(ConfigTest, DotsInsideNamesAndPunctuationAreKept) {
@@ -218,7 +220,7 @@ TEST_F(ConfigTest, DotsInsideNamesAndPunctuationAreKept) {
       SCOPED_TRACE(std::to_string(position) + " " + name);
       SetUp();
       write_file("tavro.cfg", config_with(position, name));
-      EXPECT_EQ(read_configuration_file(), CONFIG_OK);
+      EXPECT_EQ(read_configuration_file(), ConfigRead::OK);
       const char* field =
           position == 0 ? logbook.table_name : logbook.divers[position - 1].diver_name;
       EXPECT_EQ(std::string(field), name);
@@ -227,13 +229,13 @@ TEST_F(ConfigTest, DotsInsideNamesAndPunctuationAreKept) {
 }
 
 TEST_F(ConfigTest, TwoDiversOfOneNameAreRefused) {
-  expect_refused({"", "TABLE: std DIVER: Anna DIVER: Anna", CONFIG_SAME_DIVER_NAMES,
+  expect_refused({"", "TABLE: std DIVER: Anna DIVER: Anna", ConfigRead::SAME_DIVER_NAMES,
                   "ERROR: Both divers are named 'Anna'!"});
 }
 
 TEST_F(ConfigTest, ValuesReadBeforeAFailingCheckStay) {
   write_file("tavro.cfg", "TABLE: std DIVER: Anna DIVER Bob");
-  EXPECT_EQ(read_configuration_file(), CONFIG_NO_SECOND_DIVER_KEYWORD);
+  EXPECT_EQ(read_configuration_file(), ConfigRead::NO_SECOND_DIVER_KEYWORD);
   EXPECT_STREQ(logbook.table_name, "std");
   EXPECT_STREQ(logbook.divers[0].diver_name, "Anna");
   EXPECT_STREQ(logbook.divers[1].diver_name, "");
@@ -241,15 +243,15 @@ TEST_F(ConfigTest, ValuesReadBeforeAFailingCheckStay) {
 }
 
 TEST(NameCheck, ZeroBytesAndLengthsDecide) {
-  EXPECT_EQ(check_name("ab", 2), NAME_OK);
-  EXPECT_EQ(check_name("a", 3), NAME_NOT_A_FILE) << "a zero byte inside the token";
-  EXPECT_EQ(check_name(NAME_39.c_str(), 40), NAME_TOO_LONG);
-  EXPECT_EQ(check_name("", 0), NAME_NOT_A_FILE);
-  EXPECT_EQ(check_name("a/b", 3), NAME_NOT_A_FILE);
-  EXPECT_EQ(check_table_name("a/b", 3), NAME_OK);
-  EXPECT_EQ(check_table_name("..", 2), NAME_OK);
-  EXPECT_EQ(check_table_name("a", 3), NAME_HAS_ZERO_BYTE);
-  EXPECT_EQ(check_table_name(NAME_39.c_str(), 40), NAME_TOO_LONG);
+  EXPECT_EQ(check_name("ab", 2), NameCheck::OK);
+  EXPECT_EQ(check_name("a", 3), NameCheck::NOT_A_FILE) << "a zero byte inside the token";
+  EXPECT_EQ(check_name(NAME_39.c_str(), 40), NameCheck::TOO_LONG);
+  EXPECT_EQ(check_name("", 0), NameCheck::NOT_A_FILE);
+  EXPECT_EQ(check_name("a/b", 3), NameCheck::NOT_A_FILE);
+  EXPECT_EQ(check_table_name("a/b", 3), NameCheck::OK);
+  EXPECT_EQ(check_table_name("..", 2), NameCheck::OK);
+  EXPECT_EQ(check_table_name("a", 3), NameCheck::HAS_ZERO_BYTE);
+  EXPECT_EQ(check_table_name(NAME_39.c_str(), 40), NameCheck::TOO_LONG);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // the header's name.
 #include "files/dive_data_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,14 +75,14 @@ TEST_F(DataFileTest, EveryLogSurvivesAWriteAndAReadByteForByte) {
     SetUp();
     set_log(0, c.dives);
     set_log(1, {complete_dive(7), fresh_dive()});
-    ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
     const std::string written = read_file("Ann.dat");
     EXPECT_EQ(written, file_text("Ann", c.dives));
     EXPECT_EQ(read_file("Bob.dat"), file_text("Bob", {complete_dive(7), fresh_dive()}));
     EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", "Bob.dat"}));
 
     SetUp();
-    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    ASSERT_EQ(read_dive_data_files(), DataRead::READ);
     EXPECT_EQ(screen_dump(), "") << "no warning";
     const DiverLog& log = logbook.divers[0];
     ASSERT_EQ(log.dive_count, static_cast<int>(c.dives.size()));
@@ -88,7 +91,7 @@ TEST_F(DataFileTest, EveryLogSurvivesAWriteAndAReadByteForByte) {
       expect_same_dive(log.dives[i], c.dives[i]);
     }
     if (log.dive_count < DIVE_CAPACITY) expect_untouched(log.dives[log.dive_count]);
-    ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
     EXPECT_EQ(read_file("Ann.dat"), written) << "written again unchanged";
   }
 }
@@ -102,7 +105,7 @@ TEST_F(DataFileTest, TheViewOpensOnTheNewestThreeDives) {
     logbook.divers[0].first_visible = 50;
     logbook.current_diver = 1;
     logbook.cursor_column = 2;
-    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    ASSERT_EQ(read_dive_data_files(), DataRead::READ);
     EXPECT_EQ(logbook.divers[0].dive_count, count);
     EXPECT_EQ(logbook.divers[0].first_visible, first_visible);
     EXPECT_EQ(logbook.divers[1].first_visible, 0);
@@ -115,12 +118,12 @@ TEST_F(DataFileTest, DiverNamesOfThirtyNineCharactersNameTheirFiles) {
   const std::string long_name(39, 'L');
   set_name(logbook.divers[0].diver_name, long_name);
   set_log(0, {complete_dive(0), fresh_dive()});
-  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file(long_name + ".dat"), file_text(long_name, {complete_dive(0), fresh_dive()}));
   reset_logbook();
   set_name(logbook.divers[0].diver_name, long_name);
   set_name(logbook.divers[1].diver_name, "Bob");
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_EQ(logbook.divers[0].dive_count, 2);
   expect_same_dive(logbook.divers[0].dives[0], complete_dive(0));
 }
@@ -147,7 +150,7 @@ TEST_F(DataFileTest, LongTextLinesAreCutAtTheirLimits) {
     text.replace(begin, text.find('\n', begin) - begin, ":" + longer);
     write_files("Ann 2\n" + text + block_text(complete_dive(1)) + ".\n");
 
-    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    ASSERT_EQ(read_dive_data_files(), DataRead::READ);
     EXPECT_EQ(screen_dump(), "") << "the rest of the line is dropped quietly";
     const DiveRecord& read = logbook.divers[0].dives[0];
     DiveRecord expected = dive;
@@ -167,7 +170,7 @@ TEST_F(DataFileTest, TheFirstCharacterOfATextLineIsDroppedWhateverItIs) {
   text.replace(text.find(": Dahab"), 1, "#");  // location behind another character
   text.replace(text.find(":7mm"), 1, "\xFF");
   write_files("Ann 1\n" + text + ".\n");
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   const DiveRecord& d = logbook.divers[0].dives[0];
   EXPECT_STREQ(d.date, "1.05.1998");
   EXPECT_STREQ(d.location, " Dahab  ");
@@ -181,15 +184,45 @@ TEST_F(DataFileTest, NumbersNeedOnlyComeInTheirOrder) {
   std::string text = block_text(d);
   text.replace(text.find("12 200"), 6, "\n\t12\n\n  200 ");  // line 6 spread out
   write_files("Ann\n1\n\n" + text + ".\n");
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_EQ(screen_dump(), "");
   expect_same_dive(logbook.divers[0].dives[0], d);
+}
+
+// No save writes a number beyond 16 bits: one in the file is damage, in
+// whichever field it stands, and the log as read stays (the number clamped).
+TEST_F(DataFileTest, ANumberBeyondSixteenBitsIsADamagedFile) {
+  const DiveRecord d = complete_dive(3);
+  const std::string block = block_text(d);
+  const struct {
+    const char* number;
+    int16_t read_as;
+  } numbers[] = {
+      {"32768", 32767}, {"65536", 32767}, {"-32769", -32768}, {"99999999999999999999", 32767}};
+  for (const auto& n : numbers) {
+    // tank_volume; surface_interval, the first number of a dive
+    for (const char* field : {"12 200", "133 15"}) {
+      SCOPED_TRACE(std::string(n.number) + " in front of " + field);
+      SetUp();
+      std::string text = block;
+      const size_t at = text.find(field);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::string(field).find(' '), n.number);
+      write_files("Ann 1\n" + text + ".\n");
+      script_keys({'x'});
+      ASSERT_EQ(read_dive_data_files(), DataRead::READ);
+      EXPECT_TRUE(printed_line(CORRUPT_ANN));
+      EXPECT_EQ(keys_read(), 1);
+      const DiveRecord& read = logbook.divers[0].dives[0];
+      EXPECT_EQ(field[1] == '2' ? read.tank_volume : read.surface_interval, n.read_as);
+    }
+  }
 }
 
 TEST_F(DataFileTest, MoreBlocksThanTheHeaderSaysLeavesTheRestUnread) {
   write_files(file_text("Ann", {complete_dive(0), complete_dive(1)}).replace(4, 1, "1"));
   script_keys({'x', 'z'});
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_EQ(logbook.divers[0].dive_count, 1);
   expect_same_dive(logbook.divers[0].dives[0], complete_dive(0));
   expect_untouched(logbook.divers[0].dives[1]);
@@ -215,7 +248,7 @@ TEST_F(DataFileTest, AFileThatEndsEarlyIsReadAsFarAsItGoes) {
     SCOPED_TRACE(c.what);
     SetUp();
     write_files(whole.substr(0, c.length));
-    ASSERT_EQ(read_dive_data_files(), DATA_READ);  // and does not wait for more input
+    ASSERT_EQ(read_dive_data_files(), DataRead::READ);  // and does not wait for more input
     const DiverLog& log = logbook.divers[0];
     EXPECT_EQ(log.dive_count, 3) << "as the header says";
     EXPECT_EQ(log.first_visible, 0);
@@ -226,13 +259,13 @@ TEST_F(DataFileTest, AFileThatEndsEarlyIsReadAsFarAsItGoes) {
   // Cut inside the comment: the text holds what was read.
   SetUp();
   write_files(whole.substr(0, whole.find(":dive 2") + 4));
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_STREQ(logbook.divers[0].dives[1].comment, "div");
   EXPECT_EQ(logbook.divers[0].dives[1].visibility, 30);
   // Cut inside the numbers of line 1: what follows keeps its start-up state.
   SetUp();
   write_files(whole.substr(0, second + 6));
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_EQ(logbook.divers[0].dives[1].surface_interval, 131);
   EXPECT_EQ(logbook.divers[0].dives[1].residual_nitrogen_time, 13);
   EXPECT_EQ(logbook.divers[0].dives[1].edit_state, EDIT_STATE_FREE);
@@ -241,7 +274,7 @@ TEST_F(DataFileTest, AFileThatEndsEarlyIsReadAsFarAsItGoes) {
 
 TEST_F(DataFileTest, AnEmptyFileKeepsTheConfiguredNameAndNoDives) {
   write_files("");
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_STREQ(logbook.divers[0].diver_name, "Ann");
   EXPECT_EQ(logbook.divers[0].dive_count, 0);
   EXPECT_TRUE(printed_line(CORRUPT_ANN));
@@ -252,7 +285,7 @@ TEST_F(DataFileTest, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
   write_files("");
   ASSERT_EQ(truncate("Ann.dat", (off_t{1} << 31) + 1), 0);
   script_keys({'x'});
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_STREQ(logbook.divers[0].diver_name, "Ann");
   EXPECT_EQ(logbook.divers[0].dive_count, 0);
   EXPECT_TRUE(printed_line(CORRUPT_ANN));
@@ -262,20 +295,20 @@ TEST_F(DataFileTest, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
 TEST_F(DataFileTest, TheHeaderCountMustLieBetweenZeroAndAHundred) {
   const struct {
     std::string count;
-    int result;
+    DataRead result;
     std::string message;
   } cases[] = {
-      {"100", DATA_READ, ""},
-      {"0", DATA_READ, ""},
-      {"101", DATA_COUNT_OUT_OF_RANGE, "ERROR: number of dives 'Ann' out of range (101)!"},
-      {"-1", DATA_COUNT_OUT_OF_RANGE, "ERROR: number of dives 'Ann' out of range (-1)!"},
-      {"99999999999", DATA_COUNT_OUT_OF_RANGE,
+      {"100", DataRead::READ, ""},
+      {"0", DataRead::READ, ""},
+      {"101", DataRead::COUNT_OUT_OF_RANGE, "ERROR: number of dives 'Ann' out of range (101)!"},
+      {"-1", DataRead::COUNT_OUT_OF_RANGE, "ERROR: number of dives 'Ann' out of range (-1)!"},
+      {"99999999999", DataRead::COUNT_OUT_OF_RANGE,
        "ERROR: number of dives 'Ann' out of range (32767)!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     SetUp();
-    const std::vector<DiveRecord> dives(c.result == DATA_READ ? std::stoi(c.count) : 2,
+    const std::vector<DiveRecord> dives(c.result == DataRead::READ ? std::stoi(c.count) : 2,
                                         complete_dive(2));
     std::string text = file_text("Ann", dives);
     text.replace(4, text.find('\n') - 4, c.count);
@@ -284,7 +317,7 @@ TEST_F(DataFileTest, TheHeaderCountMustLieBetweenZeroAndAHundred) {
     const int fds = open_descriptors();
     EXPECT_EQ(read_dive_data_files(), c.result);
     EXPECT_EQ(open_descriptors(), fds);
-    if (c.result == DATA_READ) {
+    if (c.result == DataRead::READ) {
       EXPECT_EQ(screen_dump(), "");
       EXPECT_EQ(logbook.divers[0].dive_count, std::stoi(c.count));
       EXPECT_STREQ(logbook.divers[1].diver_name, "Robert");
@@ -302,12 +335,12 @@ TEST_F(DataFileTest, CrLfLineEndsReadAsPlainLineEnds) {
   std::string dos;
   for (char c : text) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
   write_files(dos);
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_EQ(screen_dump(), "");
   ASSERT_EQ(logbook.divers[0].dive_count, 3);
   for (int i = 0; i < 3; ++i) expect_same_dive(logbook.divers[0].dives[i], dives[i]);
   // Saved again, the lines end in LF alone.
-  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file("Ann.dat"), text);
 }
 
@@ -315,7 +348,7 @@ TEST_F(DataFileTest, ACarriageReturnInsideALineStaysText) {
   std::string text = file_text("Ann", {complete_dive(0)});
   text.replace(text.find(" Dahab  "), 8, "Da\rhab");
   write_files(text);
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_STREQ(logbook.divers[0].dives[0].location, "Da\rhab");
 }
 
@@ -324,7 +357,7 @@ TEST_F(DataFileTest, AGroupCharacterThatIsALineEndIsNotTaken) {
   std::string text = file_text("Ann", {fresh_dive()});
   text.replace(text.find("-  \n"), 4, "-\r\n");
   write_files(text);
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   const DiveRecord& d = logbook.divers[0].dives[0];
   EXPECT_EQ(d.group_before, '-');
   EXPECT_EQ(d.group_after, ' ') << "not yet worked out, which a save can bring back";
@@ -336,10 +369,10 @@ TEST_F(DataFileTest, AGroupCharacterThatIsALineEndIsNotTaken) {
 
 TEST_F(DataFileTest, TheHeaderNameReplacesTheConfiguredOne) {
   write_files(file_text("Annie", {complete_dive(0), fresh_dive()}));
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_STREQ(logbook.divers[0].diver_name, "Annie");
   EXPECT_EQ(screen_dump(), "");
-  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file("Annie.dat"), file_text("Annie", {complete_dive(0), fresh_dive()}));
   EXPECT_EQ(read_file("Ann.dat"), file_text("Annie", {complete_dive(0), fresh_dive()}))
       << "the file read stays as it was";
@@ -352,7 +385,7 @@ TEST_F(DataFileTest, AHeaderNameThatCannotBeSavedAgainIsNotTaken) {
     SCOPED_TRACE(name);
     SetUp();
     write_files(file_text(name, {complete_dive(0), fresh_dive()}));
-    ASSERT_EQ(read_dive_data_files(), DATA_READ);
+    ASSERT_EQ(read_dive_data_files(), DataRead::READ);
     EXPECT_STREQ(logbook.divers[0].diver_name, "Ann");
     EXPECT_EQ(logbook.divers[0].dive_count, 2) << "the log is still read";
     expect_same_dive(logbook.divers[0].dives[0], complete_dive(0));
@@ -364,7 +397,7 @@ TEST_F(DataFileTest, AHeaderNameThatCannotBeSavedAgainIsNotTaken) {
 TEST_F(DataFileTest, TheSecondDiverCannotTakeTheFirstOnesName) {
   write_file("Ann.dat", file_text("Ann", {fresh_dive()}));
   write_file("Bob.dat", file_text("Ann", {complete_dive(1)}));
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_STREQ(logbook.divers[1].diver_name, "Bob");
   EXPECT_TRUE(printed_line("WARNING: Problems when reading from file 'Bob.dat' (corrupt?)."));
 }
@@ -392,12 +425,12 @@ TEST_F(DataFileTest, AMissingFileOffersANewDiver) {
     write_file("Bob.dat", file_text("Robert", {complete_dive(0), fresh_dive()}));
     for (int key : c.keys) script_key(key);
     if (!c.input_ends) script_key('!');  // left for whatever comes next
-    const int result = read_dive_data_files();
+    const DataRead result = read_dive_data_files();
     EXPECT_TRUE(printed_line("║ WARNING: Could not open file 'Ann.dat' for reading!"_cp));
     EXPECT_EQ(screen_row(3), "║ Create new diver 'Ann'? (Y/N)"_cp) << "the answer is not echoed";
     EXPECT_EQ(keys_read(), static_cast<int>(c.keys.size()));
     if (c.yes) {
-      EXPECT_EQ(result, DATA_READ);
+      EXPECT_EQ(result, DataRead::READ);
       EXPECT_EQ(logbook.divers[0].dive_count, 1);
       EXPECT_EQ(logbook.divers[0].first_visible, 0);
       expect_same_dive(logbook.divers[0].dives[0], fresh_dive());
@@ -405,7 +438,7 @@ TEST_F(DataFileTest, AMissingFileOffersANewDiver) {
       EXPECT_FALSE(file_exists("Ann.dat")) << "made at the next save";
       EXPECT_STREQ(logbook.divers[1].diver_name, "Robert");
     } else {
-      EXPECT_EQ(result, c.input_ends ? DATA_INPUT_ENDED : DATA_NEW_DIVER_DECLINED);
+      EXPECT_EQ(result, c.input_ends ? DataRead::INPUT_ENDED : DataRead::NEW_DIVER_DECLINED);
       EXPECT_STREQ(logbook.divers[1].diver_name, "Bob") << "the second diver is not read";
       EXPECT_EQ(logbook.divers[1].dive_count, 0);
     }
@@ -415,10 +448,10 @@ TEST_F(DataFileTest, AMissingFileOffersANewDiver) {
 TEST_F(DataFileTest, ANewDiversFileIsMadeAtTheSave) {
   write_file("Bob.dat", file_text("Bob", {fresh_dive()}));
   script_keys({'y'});
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   // The next output goes on from the question's line.
   EXPECT_EQ(screen_model().cursor_y, 3);
-  ASSERT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file("Ann.dat"), file_text("Ann", {fresh_dive()}));
 }
 
@@ -451,13 +484,59 @@ TEST_F(DataFileTest, AFileThatIsThereButCannotBeReadIsNoNewDiver) {
     c.make();
     write_file("Bob.dat", file_text("Robert", {fresh_dive()}));
     script_keys({'Y', 'Y'});
-    EXPECT_EQ(read_dive_data_files(), DATA_NOT_READABLE);
+    EXPECT_EQ(read_dive_data_files(), DataRead::NOT_READABLE);
     EXPECT_EQ(screen_row(2), "║ WARNING: Could not open file 'Ann.dat' for reading!"_cp);
     EXPECT_EQ(screen_row(3), "║ Cannot be read ("_cp + c.reason + "); nothing was changed.");
     EXPECT_EQ(keys_read(), 0) << "no question is asked";
     EXPECT_STREQ(logbook.divers[1].diver_name, "Bob") << "the second diver is not read";
     EXPECT_EQ(logbook.divers[0].dive_count, 0);
   }
+}
+
+// A save holds an exclusive lock on the file while it writes; the reader
+// waits for it and reads the log as the save left it, never the file in the
+// middle of its writing.
+TEST_F(DataFileTest, AFileInTheMiddleOfASaveIsReadWhenTheSaveIsDone) {
+  write_files(file_text("Ann", {complete_dive(0), fresh_dive()}));
+  const std::string saved = file_text("Ann", {complete_dive(0), complete_dive(1), fresh_dive()});
+  const int fd = open("Ann.dat", O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(ftruncate(fd, 0), 0);  // the saver has only just begun
+  const pid_t saver = fork();
+  if (saver == 0) {
+    usleep(300 * 1000);
+    if (pwrite(fd, saved.data(), saved.size(), 0) != static_cast<ssize_t>(saved.size())) _exit(1);
+    _exit(0);  // the lock goes with the last descriptor of it
+  }
+  close(fd);
+  EXPECT_EQ(read_dive_data_files(), DataRead::READ);
+  int status = 0;
+  waitpid(saver, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(logbook.divers[0].dive_count, 3);
+  expect_same_dive(logbook.divers[0].dives[1], complete_dive(1));
+  EXPECT_EQ(screen_dump(), "") << "no damage seen";
+}
+
+// A save that replaced the file while the reader waited put a new file under
+// the name: that one is read.
+TEST_F(DataFileTest, AFileReplacedWhileTheReaderWaitedIsReadUnderItsName) {
+  write_files(file_text("Ann", {complete_dive(0), fresh_dive()}));
+  write_file("new.dat", file_text("Ann", {complete_dive(4), complete_dive(5), fresh_dive()}));
+  const int fd = open("Ann.dat", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const pid_t saver = fork();
+  if (saver == 0) {
+    usleep(300 * 1000);
+    _exit(rename("new.dat", "Ann.dat") == 0 ? 0 : 1);
+  }
+  close(fd);
+  EXPECT_EQ(read_dive_data_files(), DataRead::READ);
+  int status = 0;
+  waitpid(saver, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(logbook.divers[0].dive_count, 3);
+  expect_same_dive(logbook.divers[0].dives[0], complete_dive(4));
 }
 
 // ---- Any content -------------------------------------------------------------
@@ -511,9 +590,9 @@ TEST_F(DataFileTest, DamagedFilesOfAnyKindEndReadingInAShowableState) {
     SCOPED_TRACE(round);
     SetUp();
     write_files(text);
-    const int result = read_dive_data_files();
-    EXPECT_TRUE(result == DATA_READ || result == DATA_COUNT_OUT_OF_RANGE);
-    if (result == DATA_READ) {
+    const DataRead result = read_dive_data_files();
+    EXPECT_TRUE(result == DataRead::READ || result == DataRead::COUNT_OUT_OF_RANGE);
+    if (result == DataRead::READ) {
       expect_showable(logbook.divers[0]);
       expect_showable(logbook.divers[1]);
     }

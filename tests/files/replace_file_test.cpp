@@ -1,7 +1,9 @@
 // replace_file on its own, as the commands beside the logbook use it for
 // any file: new and existing files, what it refuses and why, and the
 // temporary files of earlier saves that it clears away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@
 
 namespace {
 
-int replace(const std::string& name, const std::string& bytes) {
+FileReplace replace(const std::string& name, const std::string& bytes) {
   return replace_file(name.c_str(), bytes.data(), bytes.size());
 }
 
@@ -27,29 +29,29 @@ class ReplaceFileTest : public ::testing::Test {
 
 TEST_F(ReplaceFileTest, WritesAnyBytesToANewFileOrOverAnOldOne) {
   const std::string bytes("line\n\0\xFF tail", 12);
-  EXPECT_EQ(replace("out.xml", bytes), FILE_REPLACED);
+  EXPECT_EQ(replace("out.xml", bytes), FileReplace::REPLACED);
   EXPECT_EQ(read_file("out.xml"), bytes);
-  EXPECT_EQ(replace("out.xml", "shorter"), FILE_REPLACED);
+  EXPECT_EQ(replace("out.xml", "shorter"), FileReplace::REPLACED);
   EXPECT_EQ(read_file("out.xml"), "shorter");
-  EXPECT_EQ(replace("out.xml", ""), FILE_REPLACED);
+  EXPECT_EQ(replace("out.xml", ""), FileReplace::REPLACED);
   EXPECT_EQ(read_file("out.xml"), "");
   EXPECT_EQ(directory_names(), std::vector<std::string>{"out.xml"});
 }
 
 TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAsItWasAndErrnoSaysWhy) {
   ASSERT_EQ(mkdir("a directory", 0755), 0);
-  EXPECT_EQ(replace("a directory", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(replace("a directory", "x"), FileReplace::NOT_REPLACED);
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory("a directory"));
 
   // A link that points nowhere: nothing is made where it points.
   std::filesystem::create_symlink("missing/target.xml", "dangling.xml");
-  EXPECT_EQ(replace("dangling.xml", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(replace("dangling.xml", "x"), FileReplace::NOT_REPLACED);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_TRUE(std::filesystem::is_symlink("dangling.xml"));
   EXPECT_FALSE(std::filesystem::exists("missing"));
 
-  EXPECT_EQ(replace("no such directory/out.xml", "x"), FILE_NOT_REPLACED);
+  EXPECT_EQ(replace("no such directory/out.xml", "x"), FileReplace::NOT_REPLACED);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"a directory", "dangling.xml"}));
 }
@@ -68,9 +70,56 @@ TEST_F(ReplaceFileTest, TemporaryFilesOfSavesWhoseProcessIsGoneAreRemoved) {
   for (const std::string& name : removed) write_file(name, "half a log");
   for (const std::string& name : kept) write_file(name, "someone's");
   write_file("log.dat", "old");
-  EXPECT_EQ(replace("log.dat", "new"), FILE_REPLACED);
+  EXPECT_EQ(replace("log.dat", "new"), FileReplace::REPLACED);
   for (const std::string& name : removed) EXPECT_FALSE(file_exists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(read_file(name), "someone's") << name;
+}
+
+// Whether another open file description of the file can take a shared lock
+// (as a reader would).
+bool readable_now(const char* name) {
+  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  const bool locked = flock(fd, LOCK_SH | LOCK_NB) == 0;
+  close(fd);
+  return locked;
+}
+
+struct LockSeen {
+  int writes = 0;
+  int writes_while_locked = 0;
+};
+LockSeen lock_seen;
+
+ssize_t write_checking_the_lock(int fd, const void* bytes, size_t count) {
+  ++lock_seen.writes;
+  if (!readable_now("out.txt")) ++lock_seen.writes_while_locked;
+  return POSIX_FILE_SYSTEM_CALLS.write(fd, bytes, count);
+}
+ssize_t write_at_checking_the_lock(int fd, const void* bytes, size_t count, off_t offset) {
+  ++lock_seen.writes;
+  if (!readable_now("out.txt")) ++lock_seen.writes_while_locked;
+  return POSIX_FILE_SYSTEM_CALLS.write_at(fd, bytes, count, offset);
+}
+
+// Readers that take a shared lock wait while a file is replaced, through a
+// temporary file or in place; the lock is let go at the end.
+TEST_F(ReplaceFileTest, TheFileIsLockedAgainstReadersWhileItIsReplaced) {
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "through a temporary file");
+    write_file("out.txt", "old content\n");
+    if (in_place) {
+      ASSERT_EQ(link("out.txt", "other name"), 0);
+    }
+    lock_seen = LockSeen{};
+    file_system_calls.write = write_checking_the_lock;
+    file_system_calls.write_at = write_at_checking_the_lock;
+    EXPECT_EQ(replace("out.txt", "new content, longer than the old\n"), FileReplace::REPLACED);
+    file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+    EXPECT_GT(lock_seen.writes, 0);
+    EXPECT_EQ(lock_seen.writes_while_locked, lock_seen.writes);
+    EXPECT_TRUE(readable_now("out.txt"));
+    std::filesystem::remove("other name");
+  }
 }
 
 }  // namespace

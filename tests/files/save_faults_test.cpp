@@ -40,6 +40,8 @@ struct FaultPlan {
   bool temporaries_refused = false;  // the directory takes no new files
   int write_limit = 0;               // > 0: each write takes at most this many bytes
   int interrupted_writes = 0;
+  int write_error = ENOSPC;            // of the write that fails
+  bool reserving_unsupported = false;  // the file system reserves no blocks
 };
 FaultPlan plan;
 
@@ -118,15 +120,38 @@ int faulty_ftruncate(int fd, off_t length) {
   if (fail_now(label("ftruncate", fd))) return errno = EIO, -1;
   return POSIX_FILE_SYSTEM_CALLS.ftruncate(fd, length);
 }
-ssize_t faulty_write(int fd, const void* bytes, size_t count) {
-  if (fail_now(label("write", fd))) return errno = ENOSPC, -1;
+int faulty_reserve(int fd, off_t length) {
+  if (fail_now(label("reserve", fd))) return errno = ENOSPC, -1;
+  if (plan.reserving_unsupported) return errno = EOPNOTSUPP, -1;
+  return POSIX_FILE_SYSTEM_CALLS.reserve(fd, length);
+}
+// A write takes fewer bytes than asked where the plan says so; false when it
+// is to fail (or be interrupted) instead.
+bool write_goes_on(int fd, size_t& count, ssize_t& failed) {
+  if (fail_now(label("write", fd))) {
+    errno = plan.write_error;
+    failed = -1;
+    return false;
+  }
   if (plan.interrupted_writes > 0) {
     --plan.interrupted_writes;
-    return errno = EINTR, -1;
+    errno = EINTR;
+    failed = -1;
+    return false;
   }
   if (plan.write_limit > 0 && count > static_cast<size_t>(plan.write_limit))
     count = static_cast<size_t>(plan.write_limit);
+  return true;
+}
+ssize_t faulty_write(int fd, const void* bytes, size_t count) {
+  ssize_t failed;
+  if (!write_goes_on(fd, count, failed)) return failed;
   return POSIX_FILE_SYSTEM_CALLS.write(fd, bytes, count);
+}
+ssize_t faulty_write_at(int fd, const void* bytes, size_t count, off_t offset) {
+  ssize_t failed;
+  if (!write_goes_on(fd, count, failed)) return failed;
+  return POSIX_FILE_SYSTEM_CALLS.write_at(fd, bytes, count, offset);
 }
 // Syncing makes no difference to what is written and read here, and would
 // make the hundreds of saves below take seconds.
@@ -157,9 +182,10 @@ ssize_t faulty_read_directory(int fd, void* buffer, size_t size) {
 }
 
 const FileSystemCalls FAULTY_CALLS = {
-    faulty_open,   faulty_lstat,      faulty_fstat,     faulty_realpath,  faulty_fchown,
-    faulty_fchmod, faulty_flistxattr, faulty_fgetxattr, faulty_ftruncate, faulty_write,
-    faulty_fsync,  faulty_close,      faulty_rename,    faulty_unlink,    faulty_read_directory,
+    faulty_open,   faulty_lstat,          faulty_fstat,     faulty_realpath,  faulty_fchown,
+    faulty_fchmod, faulty_flistxattr,     faulty_fgetxattr, faulty_ftruncate, faulty_reserve,
+    faulty_write,  faulty_write_at,       faulty_fsync,     faulty_close,     faulty_rename,
+    faulty_unlink, faulty_read_directory,
 };
 
 mode_t mode_of(const std::string& name) {
@@ -206,12 +232,13 @@ std::string acl_bytes(const std::vector<std::array<uint32_t, 3>>& entries) {
 
 // What a failure in one file's save leads to.
 enum class Outcome {
-  STOPS,        // the open message; this file and the later ones stay old
-  TOLERATED,    // the save goes on as if nothing had failed
-  IN_PLACE,     // the file is rewritten in place instead: new content, same inode
-  WARNS_OLD,    // the write warning; this file stays old, the next is saved
-  WARNS_NEW,    // the write warning; this file holds the new content
-  WARNS_SHORT,  // the write warning; this file holds a beginning of the new content
+  STOPS,       // the open message; this file and the later ones stay old
+  TOLERATED,   // the save goes on as if nothing had failed
+  IN_PLACE,    // the file is rewritten in place instead: new content, same inode
+  WARNS_OLD,   // the write warning; this file stays old, the next is saved
+  WARNS_NEW,   // the write warning; this file holds the new content
+  WARNS_TORN,  // the write warning; this file holds a beginning of the new content
+               // over the old one, never less than either
 };
 
 // The calls of a save through a temporary file, and what each failure leads to.
@@ -237,9 +264,10 @@ const std::map<std::string, Outcome> REPLACE_OUTCOMES = {
     {"close temporary", Outcome::WARNS_OLD},
     {"rename", Outcome::STOPS},
     {"close target", Outcome::TOLERATED},
-    {"sync open", Outcome::WARNS_NEW},
-    {"sync fsync", Outcome::WARNS_NEW},
-    {"sync close", Outcome::WARNS_NEW},
+    // The file is whole and synced; only the directory could not be.
+    {"sync open", Outcome::TOLERATED},
+    {"sync fsync", Outcome::TOLERATED},
+    {"sync close", Outcome::TOLERATED},
 };
 
 // The calls of a rewrite in place.
@@ -250,8 +278,9 @@ const std::map<std::string, Outcome> IN_PLACE_OUTCOMES = {
     {"cleanup open", Outcome::TOLERATED},
     {"cleanup read", Outcome::TOLERATED},
     {"cleanup close", Outcome::TOLERATED},
-    {"ftruncate target", Outcome::WARNS_OLD},
-    {"write target", Outcome::WARNS_SHORT},
+    {"reserve target", Outcome::WARNS_OLD},
+    {"write target", Outcome::WARNS_TORN},
+    {"ftruncate target", Outcome::WARNS_NEW},  // the new content, then the old one's tail
     {"fsync target", Outcome::WARNS_NEW},
     {"close target", Outcome::WARNS_NEW},
 };
@@ -298,6 +327,7 @@ struct SaveCase {
   std::map<std::string, Outcome> bob_outcomes = REPLACE_OUTCOMES;
   bool ann_in_place = false;        // Ann's file is rewritten in place
   bool refuse_temporaries = false;  // the directory takes no new files
+  bool shrinks = false;             // Ann's new log is shorter than her old one
 };
 
 // Empties the working directory; the directory itself (and a default ACL
@@ -339,7 +369,7 @@ class SaveFaultTest : public FilesTest {
   void fail_each_call_in_turn(const SaveCase& setup);
 
   std::vector<DiveRecord> ann_dives_;
-  const std::string old_ann_ = file_text("Ann", {complete_dive(50), fresh_dive()});
+  std::string old_ann_ = file_text("Ann", {complete_dive(50), fresh_dive()});
   const std::string old_bob_ = "Bob 0\n.\n";
 };
 
@@ -358,12 +388,12 @@ void SaveFaultTest::fail_each_call_in_turn(const SaveCase& setup) {
     plan = FaultPlan{};
     plan.temporaries_refused = setup.refuse_temporaries;
     plan.fail_at = n;
-    const int result = write_dive_data_files();
+    const DataWrite result = write_dive_data_files();
     const std::string call = plan.failed_call;
     const bool ann_whole_new = read_file("Ann.dat") == new_ann();
     EXPECT_EQ(mode_of("Ann.dat"), 0640u) << "permission bits kept";
     if (call.empty()) {  // every call went through
-      EXPECT_EQ(result, DATA_WRITTEN);
+      EXPECT_EQ(result, DataWrite::WRITTEN);
       EXPECT_TRUE(ann_whole_new);
       EXPECT_EQ(read_file("Bob.dat"), new_bob());
       EXPECT_EQ(inode_of("Ann.dat") == ann_inode, setup.ann_in_place);
@@ -383,14 +413,14 @@ void SaveFaultTest::fail_each_call_in_turn(const SaveCase& setup) {
 
     switch (outcome) {
       case Outcome::STOPS:
-        EXPECT_EQ(result, DATA_FILE_NOT_REPLACED);
+        EXPECT_EQ(result, DataWrite::FILE_NOT_REPLACED);
         EXPECT_TRUE(printed_line("ERROR: Could not open file '" + name + "' for writing!"));
         EXPECT_EQ(keys_read(), 0);
         EXPECT_EQ(now, old_text);
         break;
       case Outcome::TOLERATED:
       case Outcome::IN_PLACE:
-        EXPECT_EQ(result, DATA_WRITTEN);
+        EXPECT_EQ(result, DataWrite::WRITTEN);
         EXPECT_EQ(keys_read(), 0);
         EXPECT_EQ(now, new_text);
         if (outcome == Outcome::IN_PLACE && ann) {
@@ -398,19 +428,20 @@ void SaveFaultTest::fail_each_call_in_turn(const SaveCase& setup) {
         }
         break;
       default:
-        EXPECT_EQ(result, DATA_WRITE_FAILED);
+        EXPECT_EQ(result, DataWrite::WRITE_FAILED);
         EXPECT_TRUE(
             printed_line("WARNING: Problems when writing to file '" + name + "' (press any key)."));
         EXPECT_EQ(keys_read(), 1);
         if (outcome == Outcome::WARNS_OLD) {
           EXPECT_EQ(now, old_text);
         }
-        if (outcome == Outcome::WARNS_NEW) {
+        if (outcome == Outcome::WARNS_NEW && setup.shrinks && call == "ftruncate target") {
+          EXPECT_EQ(now, new_text + old_text.substr(new_text.size()));
+        } else if (outcome == Outcome::WARNS_NEW) {
           EXPECT_EQ(now, new_text);
         }
-        if (outcome == Outcome::WARNS_SHORT) {
-          EXPECT_LT(now.size(), new_text.size());
-          EXPECT_EQ(now, new_text.substr(0, now.size())) << "a beginning of the new content";
+        if (outcome == Outcome::WARNS_TORN) {
+          EXPECT_TRUE(new_written_over_old(now, old_text, new_text)) << now.size() << " bytes";
         }
     }
     // Bob's file follows from Ann's outcome; Ann's is new when Bob's failed.
@@ -439,8 +470,8 @@ TEST_F(SaveFaultTest, EveryFailingCallOfAPlainSaveLeavesEachFileOldOrWholeAndIsR
 
 TEST_F(SaveFaultTest, EveryFailingCallOfARewriteInPlaceIsReported) {
   const std::set<std::string> in_place_calls = {
-      "lstat",         "open target",      "fstat target", "cleanup open", "cleanup read",
-      "cleanup close", "ftruncate target", "write target", "fsync target", "close target"};
+      "lstat",         "open target",    "fstat target", "cleanup open", "cleanup read",
+      "cleanup close", "reserve target", "write target", "fsync target", "close target"};
   // Another name of Ann's file would keep the old log after a rename.
   fail_each_call_in_turn({.what = "Ann.dat with a second name",
                           .prepare = [] { ASSERT_EQ(link("Ann.dat", "Ann-copy.dat"), 0); },
@@ -459,6 +490,19 @@ TEST_F(SaveFaultTest, EveryFailingCallOfARewriteInPlaceIsReported) {
                           .bob_outcomes = refused_outcomes,
                           .ann_in_place = true,
                           .refuse_temporaries = true});
+  // A log that becomes shorter is cut to its length only after it is written.
+  std::vector<DiveRecord> longer;
+  for (int k = 0; k < 99; ++k) longer.push_back(complete_dive(k + 1000));
+  old_ann_ = file_text("Ann", longer);
+  ASSERT_GT(old_ann_.size(), new_ann().size());
+  fail_each_call_in_turn(
+      {.what = "Ann.dat with a second name, shorter after the save",
+       .prepare = [] { ASSERT_EQ(link("Ann.dat", "Ann-copy.dat"), 0); },
+       .failed_calls = with(PLAIN_CALLS, with(in_place_calls, {"ftruncate target"})),
+       .ann_outcomes = IN_PLACE_OUTCOMES,
+       .ann_in_place = true,
+       .shrinks = true});
+  EXPECT_EQ(read_file("Ann-copy.dat"), new_ann());
 }
 
 TEST_F(SaveFaultTest, EveryFailingCallOfASaveThroughAChainOfLinksIsReported) {
@@ -496,8 +540,7 @@ TEST_F(SaveFaultTest, EveryFailingCallOfASaveWithExtendedAttributesIsReported) {
     GTEST_SKIP() << "the file system of " << dir_.path() << " takes no extended attributes";
   // A new file would not get the attribute: the file is rewritten in place,
   // with these calls beside those of a plain save.
-  const std::set<std::string> calls = {"unlink", "ftruncate target", "write target",
-                                       "fsync target"};
+  const std::set<std::string> calls = {"unlink", "reserve target", "write target", "fsync target"};
   auto outcomes = merged(REPLACE_OUTCOMES, IN_PLACE_OUTCOMES);
   outcomes["close temporary"] = Outcome::TOLERATED;  // dropping the temporary file
   fail_each_call_in_turn(
@@ -538,7 +581,7 @@ TEST_F(SaveFaultTest, AFileThatCannotBeCreatedStopsTheSave) {
     write_old_files();
     std::filesystem::remove(directory);
     ASSERT_EQ(mkdir(directory, 0755), 0);
-    EXPECT_EQ(write_dive_data_files(), DATA_FILE_NOT_REPLACED);
+    EXPECT_EQ(write_dive_data_files(), DataWrite::FILE_NOT_REPLACED);
     EXPECT_TRUE(
         printed_line("ERROR: Could not open file '" + std::string(directory) + "' for writing!"));
     EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", "Bob.dat"}));
@@ -558,7 +601,7 @@ TEST_F(SaveFaultTest, ANewFileGetsThePermissionBitsTheUmaskLeaves) {
     std::filesystem::remove("Ann.dat");
     std::filesystem::remove("Bob.dat");
     const mode_t old_mask = umask(mask);
-    EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
     umask(old_mask);
     EXPECT_EQ(mode_of("Ann.dat"), 0666u & ~mask);
     EXPECT_EQ(read_file("Ann.dat"), new_ann());
@@ -575,11 +618,34 @@ TEST_F(SaveFaultTest, ShortAndInterruptedWritesAreCarriedOn) {
     }
     plan.write_limit = 7;
     plan.interrupted_writes = 3;
-    EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
     EXPECT_EQ(read_file("Ann.dat"), new_ann());
     EXPECT_EQ(read_file("Bob.dat"), new_bob());
     std::filesystem::remove("Ann-copy.dat");
   }
+}
+
+ssize_t write_at_only_over_old_bytes(int fd, const void* bytes, size_t count, off_t offset) {
+  if (offset > 0) return errno = ENOSPC, -1;  // the disk is full beyond the old end
+  return POSIX_FILE_SYSTEM_CALLS.write_at(fd, bytes, count, offset);
+}
+
+// Where the file system reserves nothing, a file rewritten in place grows
+// by the part of its new content beyond the old end first; a full disk is
+// met there, and the file is cut back to the old log.
+TEST_F(SaveFaultTest, WithoutReservedBlocksAFileGrowsBeforeItsOldBytesAreWrittenOver) {
+  write_old_files();
+  ASSERT_EQ(link("Ann.dat", "Ann-copy.dat"), 0);
+  plan.reserving_unsupported = true;
+  file_system_calls.write_at = write_at_only_over_old_bytes;
+  script_keys({'k', 'k'});
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITE_FAILED);
+  EXPECT_EQ(read_file("Ann.dat"), old_ann_);
+  EXPECT_EQ(read_file("Bob.dat"), new_bob()) << "Bob's file goes through a temporary file";
+  file_system_calls.write_at = FAULTY_CALLS.write_at;
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
+  EXPECT_EQ(read_file("Ann.dat"), new_ann());
+  EXPECT_EQ(read_file("Ann-copy.dat"), new_ann());
 }
 
 ssize_t write_nothing(int, const void*, size_t) {
@@ -589,7 +655,7 @@ ssize_t write_nothing(int, const void*, size_t) {
 TEST_F(SaveFaultTest, AWriteThatTakesNothingIsAFailureNotALoop) {
   write_old_files();
   file_system_calls.write = write_nothing;
-  EXPECT_EQ(write_dive_data_files(), DATA_WRITE_FAILED);
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITE_FAILED);
   EXPECT_EQ(read_file("Ann.dat"), old_ann_);
   EXPECT_EQ(read_file("Bob.dat"), old_bob_);
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", "Bob.dat"}));
@@ -603,7 +669,7 @@ int fsync_directory_unsupported(int fd) {
 TEST_F(SaveFaultTest, ADirectoryThatCannotBeSyncedByItsFileSystemIsNoFailure) {
   write_old_files();
   file_system_calls.fsync = fsync_directory_unsupported;
-  EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file("Ann.dat"), new_ann());
 }
 
@@ -611,7 +677,7 @@ TEST_F(SaveFaultTest, ATemporaryNameInUseIsPassedOver) {
   write_old_files();
   const std::string taken = "Ann.dat." + std::to_string(getpid()) + "-0.tmp";
   write_file(taken, "someone else's");
-  EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+  EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   EXPECT_EQ(read_file("Ann.dat"), new_ann());
   EXPECT_EQ(read_file(taken), "someone else's") << "the process that made it still runs";
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"Ann.dat", taken, "Bob.dat"}));

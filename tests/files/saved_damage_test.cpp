@@ -23,14 +23,14 @@ class SavedDamageTest : public FilesTest {
   DiverLog read_save_and_read_again(const std::string& bytes) {
     write_file("Ann.dat", bytes);
     write_file("Bob.dat", bytes);
-    EXPECT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_EQ(read_dive_data_files(), DataRead::READ);
     first_screen_ = screen_dump();
     const Logbook first = logbook;
-    EXPECT_EQ(write_dive_data_files(), DATA_WRITTEN);
+    EXPECT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
 
     reset_program_state();
     for (int d = 0; d < 2; ++d) set_name(logbook.divers[d].diver_name, first.divers[d].diver_name);
-    EXPECT_EQ(read_dive_data_files(), DATA_READ);
+    EXPECT_EQ(read_dive_data_files(), DataRead::READ);
     EXPECT_EQ(screen_dump(), "") << "the saved files read back without a warning";
     for (int d = 0; d < 2; ++d) {
       SCOPED_TRACE(first.divers[d].diver_name);

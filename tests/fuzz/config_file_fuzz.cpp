@@ -15,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_input_file("tavro.cfg", data, size);
   const int descriptors = lowest_free_descriptor();
 
-  const int result = read_configuration_file();
+  const ConfigRead result = read_configuration_file();
 
   FUZZ_CHECK(lowest_free_descriptor() == descriptors);
-  FUZZ_CHECK(result >= CONFIG_NOT_OPENED ? result <= CONFIG_SAME_DIVER_NAMES : result == CONFIG_OK);
-  FUZZ_CHECK(result != CONFIG_NOT_OPENED);
+  FUZZ_CHECK(result >= ConfigRead::NOT_OPENED ? result <= ConfigRead::SAME_DIVER_NAMES
+                                              : result == ConfigRead::OK);
+  FUZZ_CHECK(result != ConfigRead::NOT_OPENED);
   check_logbook_texts_terminated();
 
   // Nothing but the three names is written: put them into a logbook as it
@@ -35,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::memcmp(&expected, &actual, sizeof actual) == 0);
   std::memcpy(&logbook, &actual, sizeof actual);
 
-  if (result == CONFIG_OK) {
+  if (result == ConfigRead::OK) {
     // The table files are only read, so their name may lead into another
     // directory; the divers' data files are written here.
     const char* table = logbook.table_name;
-    FUZZ_CHECK(check_table_name(table, static_cast<int>(std::strlen(table))) == NAME_OK);
+    FUZZ_CHECK(check_table_name(table, static_cast<int>(std::strlen(table))) == NameCheck::OK);
     const char* names[] = {logbook.divers[0].diver_name, logbook.divers[1].diver_name};
     for (const char* name : names)
-      FUZZ_CHECK(check_name(name, static_cast<int>(std::strlen(name))) == NAME_OK);
+      FUZZ_CHECK(check_name(name, static_cast<int>(std::strlen(name))) == NameCheck::OK);
     FUZZ_CHECK(std::strcmp(names[0], names[1]) != 0);
     // Each diver's data file is named after the whole name.
     for (int d = 0; d < DIVER_CAPACITY; ++d) {

@@ -95,7 +95,7 @@ void read_again(const char* name0, const char* name1) {
   reset_program_state();
   set_name(logbook.divers[0].diver_name, name0);
   set_name(logbook.divers[1].diver_name, name1);
-  FUZZ_CHECK(read_dive_data_files() == DATA_READ);
+  FUZZ_CHECK(read_dive_data_files() == DataRead::READ);
   FUZZ_CHECK(!printed_anywhere("WARNING"));
 }
 
@@ -116,20 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_input_file("Bob.dat", data, size);
   const int descriptors = lowest_free_descriptor();
 
-  const int result = read_dive_data_files();
+  const DataRead result = read_dive_data_files();
 
   FUZZ_CHECK(lowest_free_descriptor() == descriptors);
-  if (result == DATA_COUNT_OUT_OF_RANGE) {
+  if (result == DataRead::COUNT_OUT_OF_RANGE) {
     check_logbook_texts_terminated();
     return 0;  // the program ends here, nothing is saved
   }
-  FUZZ_CHECK(result == DATA_READ);
+  FUZZ_CHECK(result == DataRead::READ);
   check_read_logbook();
   draw_what_was_read();
 
   static Logbook first;
   std::memcpy(&first, &logbook, sizeof first);
-  FUZZ_CHECK(write_dive_data_files() == DATA_WRITTEN);
+  FUZZ_CHECK(write_dive_data_files() == DataWrite::WRITTEN);
   FUZZ_CHECK(lowest_free_descriptor() == descriptors);
   const std::string written = saved_files();
 
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int d = 0; d < DIVER_CAPACITY; ++d) FUZZ_CHECK(same_log(first.divers[d], logbook.divers[d]));
   check_read_logbook();
 
-  FUZZ_CHECK(write_dive_data_files() == DATA_WRITTEN);
+  FUZZ_CHECK(write_dive_data_files() == DataWrite::WRITTEN);
   FUZZ_CHECK(saved_files() == written);
   return 0;
 }

@@ -36,7 +36,8 @@ void load_fixture() {
   fixture_files[1] = read_file("t2.tab");
   fixture_files[2] = read_file("t3.tab");
   std::strcpy(logbook.table_name, "t");
-  FUZZ_CHECK(read_table1() == 0 && read_table2() == 0 && read_table3() == 0);
+  FUZZ_CHECK(read_table1() == TableRead::READ && read_table2() == TableRead::READ &&
+             read_table3() == TableRead::READ);
   std::memcpy(&fixture_tables, &dive_tables, sizeof fixture_tables);
 }
 
@@ -62,7 +63,7 @@ void check_other_tables_untouched() {
   }
 }
 
-int read_fuzzed_table() {
+TableRead read_fuzzed_table() {
   switch (TABLE) {
     case 1:
       return read_table1();
@@ -73,15 +74,15 @@ int read_fuzzed_table() {
   }
 }
 
-bool is_known_result(int result) {
+bool is_known_result(TableRead result) {
   switch (TABLE) {
     case 1:
-      return result == TABLE_READ || result == TABLE1_WRONG_ROW_LETTER;
+      return result == TableRead::READ || result == TableRead::TABLE1_WRONG_ROW_LETTER;
     case 2:
-      return result == TABLE_READ || result == TABLE2_WRONG_HEAD_LETTER ||
-             result == TABLE2_WRONG_ROW_LETTER;
+      return result == TableRead::READ || result == TableRead::TABLE2_WRONG_HEAD_LETTER ||
+             result == TableRead::TABLE2_WRONG_ROW_LETTER;
     default:
-      return result == TABLE_READ || result == TABLE3_WRONG_HEAD_LETTER;
+      return result == TableRead::READ || result == TableRead::TABLE3_WRONG_HEAD_LETTER;
   }
 }
 
@@ -339,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_input_file(name, data, size);
   const int descriptors = lowest_free_descriptor();
 
-  const int result = read_fuzzed_table();
+  const TableRead result = read_fuzzed_table();
 
   FUZZ_CHECK(lowest_free_descriptor() == descriptors);
   FUZZ_CHECK(is_known_result(result));

@@ -287,4 +287,88 @@ TEST_F(FileProcessTest, ASecondProgramOnALogbookInUseEndsWithoutTouchingIt) {
   EXPECT_EQ(read_file("Ann.dat"), new_ann_);
 }
 
+// Another process that holds a lock on path (a directory or a file), as a
+// running TAVRO holds its logbook's; its process number.
+pid_t hold_lock(const char* path) {
+  int ready[2];
+  if (pipe(ready) != 0) std::abort();
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "r", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte;
+  if (read(ready[0], &byte, 1) != 1) std::abort();
+  close(ready[0]);
+  return holder;
+}
+
+void end_holder(pid_t holder) {
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+}
+
+// A logbook directory that its user may enter and write but not list: the
+// lock is had through tavro.cfg, and a save (which cannot sync the directory
+// it cannot open) succeeds.
+TEST_F(FileProcessTest, ALogbookThatCannotBeListedIsLockedAndSavedWithoutFault) {
+  SKIP_WITHOUT_ORDINARY_USER();
+  const pid_t holder = hold_lock("tavro.cfg");
+  ASSERT_EQ(chmod(".", 0300), 0);
+  const ProbeResult in_use = run_probe(INSERT_AND_SAVE, true);
+  end_holder(holder);
+  const ProbeResult run = run_probe(INSERT_AND_SAVE, true);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_EQ(in_use.status, 3) << in_use.screen;
+  EXPECT_TRUE(screen_has(in_use, "ERROR: This logbook is in use by another TAVRO (process " +
+                                     std::to_string(holder) + ")!"))
+      << in_use.screen;
+  EXPECT_EQ(run.status, 0) << run.screen;
+  EXPECT_TRUE(screen_has(run, "Saving dive data... ok.")) << run.screen;
+  EXPECT_FALSE(screen_has(run, "Problems")) << run.screen;
+  EXPECT_EQ(read_file("Ann.dat"), new_ann_);
+  EXPECT_EQ(temporaries_in("."), std::vector<std::string>{});
+}
+
+// Where nothing can be locked, a warning says so and waits for a key.
+TEST_F(FileProcessTest, ALogbookThatCannotBeLockedIsSaidSo) {
+  SKIP_WITHOUT_ORDINARY_USER();
+  ASSERT_EQ(chmod("tavro.cfg", 0), 0);
+  ASSERT_EQ(chmod(".", 0300), 0);
+  const ProbeResult run = run_probe({'k'}, true);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_EQ(run.status, 5) << run.screen;  // tavro.cfg cannot be read either
+  EXPECT_TRUE(screen_has(run, "WARNING: Could not lock this logbook (press any key)."))
+      << run.screen;
+  EXPECT_EQ(run.keys_left, 0) << "the warning waited for its key";
+}
+
+// Two logbooks whose data files are links to one shared file: the directory
+// where the file lies is locked by the one that runs, and the other ends
+// before it reads or writes anything.
+TEST_F(FileProcessTest, ADataFileSharedWithAnotherLogbookInUseEndsStartUp) {
+  std::filesystem::create_directory("shared");
+  std::filesystem::rename("Ann.dat", "shared/Ann.dat");
+  std::filesystem::create_symlink("shared/Ann.dat", "Ann.dat");
+  // The other logbook's TAVRO, whose Ann.dat links to the same file.
+  const pid_t holder = hold_lock("shared");
+  const ProbeResult in_use = run_probe(INSERT_AND_SAVE);
+  end_holder(holder);
+  EXPECT_EQ(in_use.status, 3) << in_use.screen;
+  EXPECT_TRUE(screen_has(in_use,
+                         "ERROR: The data file 'Ann.dat' is in use by another TAVRO "
+                         "(process " +
+                             std::to_string(holder) + ")!"))
+      << in_use.screen;
+  EXPECT_FALSE(screen_has(in_use, "Reading dive data")) << "no log was read";
+  EXPECT_EQ(read_file("shared/Ann.dat"), old_ann_);
+  // The lock is held by this one while it runs.
+  const ProbeResult run = run_probe(INSERT_AND_SAVE);
+  EXPECT_EQ(run.status, 0) << run.screen;
+  EXPECT_EQ(read_file("shared/Ann.dat"), new_ann_);
+}
+
 }  // namespace

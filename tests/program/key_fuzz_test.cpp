@@ -75,7 +75,7 @@ void expect_saved_files_match(const Logbook& saved) {
   reset_program_state();
   for (int d = 0; d < 2; ++d)
     std::memcpy(logbook.divers[d].diver_name, saved.divers[d].diver_name, NAME_SIZE);
-  ASSERT_EQ(read_dive_data_files(), DATA_READ);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   EXPECT_EQ(screen_dump(), "") << "the saved files read without a question or a warning";
   for (int d = 0; d < 2; ++d) {
     const DiverLog& read = logbook.divers[d];

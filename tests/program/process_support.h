@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,13 @@ inline const std::string& probe_path() {
   return path;
 }
 
+// A limit on the size of the files that the probes started next may write
+// (ulimit -f, in bytes); negative for none.
+inline long& probe_file_size_limit() {
+  static long limit = -1;
+  return limit;
+}
+
 // Starts the probe with the keys in the working directory, its output to
 // out_fd; as OTHER_USER when as_ordinary_user and this is root. With
 // signal_fd >= 0 the probe writes a byte there when its save begins.
@@ -94,6 +102,11 @@ inline pid_t start_probe(const std::vector<int>& keys, bool as_ordinary_user, in
   const pid_t pid = fork();
   if (pid == 0) {
     if (dup2(out_fd, STDOUT_FILENO) < 0) _exit(126);
+    if (probe_file_size_limit() >= 0) {
+      const rlimit limit{static_cast<rlim_t>(probe_file_size_limit()),
+                         static_cast<rlim_t>(probe_file_size_limit())};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }

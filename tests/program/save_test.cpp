@@ -133,11 +133,6 @@ TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
        false,
        false,
        "ERROR: Could not open file 'Ann.dat' for writing!"},
-      {"the directory sync after Ann's rename",
-       {"fsync directory", 1},
-       true,
-       true,
-       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
       {"a write of Bob's file",
        {"write", 2},
        true,
@@ -181,6 +176,23 @@ TEST_F(SaveTest, WithoutAFaultTheSameLogbookSavesWhole) {
   EXPECT_EQ(read_file("Bob.dat"), logs.new_bob);
   EXPECT_EQ(directory_names(), FIXTURE_NAMES);
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
+}
+
+// Each file is whole and synced under its name; that the directory could
+// not be synced after the rename is no failed save.
+TEST_F(SaveTest, ADirectoryThatCannotBeSyncedLeavesASaveThatSucceeded) {
+  for (const int file : {1, 2}) {
+    SCOPED_TRACE(file);
+    SetUp();
+    const Logs logs = write_dos_logbook();
+    fault = {"fsync directory", file};
+    script_keys({'q', 'Y'});
+    EXPECT_EQ(run_program(), EXIT_NORMAL);
+    EXPECT_EQ(read_file("Ann.dat"), logs.new_ann);
+    EXPECT_EQ(read_file("Bob.dat"), logs.new_bob);
+    EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
+    EXPECT_EQ(all_cells().find("Problems"), std::string::npos);
+  }
 }
 
 TEST_F(SaveTest, ADataFileThatCannotBeReadEndsStartUpAndNothingIsWritten) {

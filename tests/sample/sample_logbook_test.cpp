@@ -30,11 +30,11 @@ class SampleLogbook : public ::testing::Test {
   // Loads everything as start-up does; no key is scripted, so a reader that
   // stopped to ask or to warn would find the input ended.
   void load_all() {
-    ASSERT_EQ(read_configuration_file(), 0) << to_utf8(screen_dump());
-    ASSERT_EQ(read_dive_data_files(), 0) << to_utf8(screen_dump());
-    ASSERT_EQ(read_table1(), 0) << to_utf8(screen_dump());
-    ASSERT_EQ(read_table2(), 0) << to_utf8(screen_dump());
-    ASSERT_EQ(read_table3(), 0) << to_utf8(screen_dump());
+    ASSERT_EQ(read_configuration_file(), ConfigRead::OK) << to_utf8(screen_dump());
+    ASSERT_EQ(read_dive_data_files(), DataRead::READ) << to_utf8(screen_dump());
+    ASSERT_EQ(read_table1(), TableRead::READ) << to_utf8(screen_dump());
+    ASSERT_EQ(read_table2(), TableRead::READ) << to_utf8(screen_dump());
+    ASSERT_EQ(read_table3(), TableRead::READ) << to_utf8(screen_dump());
     EXPECT_EQ(keys_read(), 0) << "a reader waited for a key:\n" << to_utf8(screen_dump());
   }
 

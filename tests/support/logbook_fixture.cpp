@@ -1,5 +1,6 @@
 #include "tests/support/logbook_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -48,4 +49,14 @@ void write_fixture_logbook(int ann_dives, int bob_dives) {
   // A fresh logbook: no recovery file of an earlier run in the same directory.
   std::filesystem::remove("Ann.dat.unsaved");
   std::filesystem::remove("Bob.dat.unsaved");
+}
+
+bool new_written_over_old(const std::string& now, const std::string& old_content,
+                          const std::string& new_content) {
+  if (now.size() != std::max(old_content.size(), new_content.size())) return false;
+  size_t written = 0;
+  while (written < new_content.size() && now[written] == new_content[written]) ++written;
+  for (size_t i = written; i < now.size(); ++i)
+    if (now[i] != (i < old_content.size() ? old_content[i] : '\0')) return false;
+  return true;
 }

@@ -26,3 +26,10 @@ std::vector<DiveRecord> fixture_dives(int complete);
 // Ann with ann_dives dives in all and Bob with bob_dives (each log's last
 // dive is a fresh empty one; 0 gives an empty log).
 void write_fixture_logbook(int ann_dives, int bob_dives);
+
+// Whether a file is what a rewrite in place that stopped in the middle of
+// its writing leaves: a beginning of the new content over the old content,
+// as long as the longer of the two (the old bytes, or zero bytes where room
+// was reserved beyond them, after the new ones). Never shorter than either.
+bool new_written_over_old(const std::string& now, const std::string& old_content,
+                          const std::string& new_content);

@@ -78,9 +78,9 @@ TEST_F(TableFiles, EveryLayoutOfTheSameTokensReadsTheSame) {
     write_file("t1.tab", fixture::join(fixture::table1_lines(), layout.token_gap, layout.line_gap));
     write_file("t2.tab", fixture::join(fixture::table2_lines(), layout.token_gap, layout.line_gap));
     write_file("t3.tab", fixture::join(fixture::table3_lines(), layout.token_gap, layout.line_gap));
-    EXPECT_EQ(read_table1(), 0);
-    EXPECT_EQ(read_table2(), 0);
-    EXPECT_EQ(read_table3(), 0);
+    EXPECT_EQ(read_table1(), TableRead::READ);
+    EXPECT_EQ(read_table2(), TableRead::READ);
+    EXPECT_EQ(read_table3(), TableRead::READ);
     EXPECT_EQ(table1_entries(dive_tables), table1_entries(expected));
     EXPECT_EQ(table2_entries(dive_tables), table2_entries(expected));
     EXPECT_EQ(table3_entries(dive_tables), table3_entries(expected));
@@ -106,9 +106,9 @@ TEST_F(TableFiles, ALetterIsOneCharacterEvenWhenANumberOrLetterFollowsAtOnce) {
   write_file("t3.tab", head + fixture::join(t3));
 
   const DiveTables expected = fixture_tables();
-  EXPECT_EQ(read_table1(), 0);
-  EXPECT_EQ(read_table2(), 0);
-  EXPECT_EQ(read_table3(), 0);
+  EXPECT_EQ(read_table1(), TableRead::READ);
+  EXPECT_EQ(read_table2(), TableRead::READ);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   EXPECT_EQ(table1_entries(dive_tables), table1_entries(expected));
   EXPECT_EQ(table2_entries(dive_tables), table2_entries(expected));
   EXPECT_EQ(table3_entries(dive_tables), table3_entries(expected));
@@ -121,9 +121,9 @@ TEST_F(TableFiles, TextAfterTheLastNeededTokenIsIgnored) {
                            fixture::join(fixture::table2_lines()));
   write_file("t3.tab", fixture::join(fixture::table3_lines()) + "999 x" + tail);
   const DiveTables expected = fixture_tables();
-  EXPECT_EQ(read_table1(), 0);
-  EXPECT_EQ(read_table2(), 0);
-  EXPECT_EQ(read_table3(), 0);
+  EXPECT_EQ(read_table1(), TableRead::READ);
+  EXPECT_EQ(read_table2(), TableRead::READ);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   EXPECT_EQ(table1_entries(dive_tables), table1_entries(expected));
   EXPECT_EQ(table2_entries(dive_tables), table2_entries(expected));
   EXPECT_EQ(table3_entries(dive_tables), table3_entries(expected));
@@ -133,7 +133,7 @@ TEST_F(TableFiles, TextAfterTheLastNeededTokenIsIgnored) {
 
 TEST_F(TableFiles, AMissingFileIsNamedAndLeavesTheTablesUntouched) {
   struct Case {
-    int (*reader)();
+    TableRead (*reader)();
     const char* file;
     int code;
   };
@@ -144,7 +144,7 @@ TEST_F(TableFiles, AMissingFileIsNamedAndLeavesTheTablesUntouched) {
     SetUp();
     std::memset(&dive_tables, 0x11, sizeof dive_tables);
     const DiveTables before = dive_tables;
-    EXPECT_EQ(c.reader(), c.code);
+    EXPECT_EQ(static_cast<int>(c.reader()), c.code);
     EXPECT_EQ(printed(), std::string("\nERROR: Could not open file '") + c.file + "' for reading!");
     EXPECT_EQ(std::memcmp(&dive_tables, &before, sizeof before), 0);
   }
@@ -156,7 +156,7 @@ TEST_F(TableFiles, APipeDirectoryOrDeviceIsNoTableFile) {
   ASSERT_EQ(mkdir("t2.tab", 0755), 0);
   ASSERT_EQ(symlink("/dev/zero", "t3.tab"), 0);
   const struct {
-    int (*reader)();
+    TableRead (*reader)();
     const char* file;
     int code;
   } cases[] = {
@@ -164,7 +164,7 @@ TEST_F(TableFiles, APipeDirectoryOrDeviceIsNoTableFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     reset_test_terminal();
-    EXPECT_EQ(c.reader(), c.code);
+    EXPECT_EQ(static_cast<int>(c.reader()), c.code);
     EXPECT_EQ(printed(), std::string("\nERROR: Could not open file '") + c.file + "' for reading!");
   }
 }
@@ -173,10 +173,10 @@ TEST_F(TableFiles, TheFileNameTakesATableNameAsLongAsItsField) {
   const std::string name(NAME_SIZE - 1, 'n');  // 39 characters, as long as table_name holds
   std::strcpy(logbook.table_name, name.c_str());
   write_file(name + "1.tab", fixture::join(fixture::table1_lines()));
-  EXPECT_EQ(read_table1(), 0);
+  EXPECT_EQ(read_table1(), TableRead::READ);
   EXPECT_EQ(dive_tables.table1_times[25][0], 312);
 
-  EXPECT_EQ(read_table2(), 32);
+  EXPECT_EQ(read_table2(), TableRead::TABLE2_OR_3_NOT_OPENED);
   std::string shown = printed();  // the long line wraps at column 80
   std::erase(shown, '\n');
   EXPECT_EQ(shown, "ERROR: Could not open file '" + name + "2.tab' for reading!");
@@ -270,12 +270,12 @@ TEST_F(TableFiles, AWrongOrMissingLetterIsReportedWithWhatTheCheckDemanded) {
       {"head of ten letters only", 3, [] { return std::string("Z Y X W V U T S R Q\n"); }, 43,
        first_line('P', '?')},
   };
-  int (*const readers[])() = {nullptr, read_table1, read_table2, read_table3};
+  TableRead (*const readers[])() = {nullptr, read_table1, read_table2, read_table3};
   for (const LetterCase& c : cases) {
     SCOPED_TRACE(std::string("Table ") + std::to_string(c.table) + ": " + c.name);
     SetUp();
     write_file(std::string("t") + std::to_string(c.table) + ".tab", c.text());
-    EXPECT_EQ(readers[c.table](), c.code);
+    EXPECT_EQ(static_cast<int>(readers[c.table]()), c.code);
     EXPECT_EQ(printed(), c.message) << to_utf8(printed());
   }
 }
@@ -288,8 +288,8 @@ TEST_F(TableFiles, ARowWithANumberTooFewIsAcceptedWithItsLastEntryZero) {
   write_file("t2.tab",
              fixture::join(with(fixture::table2_lines(), [](Lines& l) { l[3].pop_back(); })));
   const DiveTables expected_full = fixture_tables();
-  EXPECT_EQ(read_table1(), 0);
-  EXPECT_EQ(read_table2(), 0);
+  EXPECT_EQ(read_table1(), TableRead::READ);
+  EXPECT_EQ(read_table2(), TableRead::READ);
   EXPECT_EQ(printed(), "");
 
   DiveTables expected = expected_full;
@@ -303,7 +303,7 @@ TEST_F(TableFiles, AFileThatEndsAmongNumbersLeavesTheRestZero) {
   Lines t1 = fixture::table1_lines();
   t1[26].resize(10);  // row Z loses its last three entries
   write_file("t1.tab", fixture::join(t1));
-  EXPECT_EQ(read_table1(), 0);
+  EXPECT_EQ(read_table1(), TableRead::READ);
   EXPECT_EQ(dive_tables.table1_times[25][8], fixture::table1_time(25, 8));
   EXPECT_EQ(dive_tables.table1_times[25][9], 0);
   EXPECT_EQ(dive_tables.table1_times[25][10], 0);
@@ -313,7 +313,7 @@ TEST_F(TableFiles, AFileThatEndsAmongNumbersLeavesTheRestZero) {
 TEST_F(TableFiles, ANonNumberStopsTheRowAndTable1And2ReadTheirEntriesUpToIt) {
   write_file("t1.tab", fixture::join(with(fixture::table1_lines(),
                                           [](Lines& l) { l[5][6] = std::string("x5"); })));
-  EXPECT_EQ(read_table1(), 41);
+  EXPECT_EQ(read_table1(), TableRead::TABLE1_WRONG_ROW_LETTER);
   for (int i = 0; i < DEPTH_COLUMNS; ++i)  // row E: entries 0..4 read, the rest 0
     EXPECT_EQ(dive_tables.table1_times[4][i], i < 5 ? fixture::table1_time(4, i) : 0) << i;
 }
@@ -321,7 +321,7 @@ TEST_F(TableFiles, ANonNumberStopsTheRowAndTable1And2ReadTheirEntriesUpToIt) {
 TEST_F(TableFiles, Table3ReadsOnPastANonNumberWithEveryLaterEntryZero) {
   write_file("t3.tab", fixture::join(with(fixture::table3_lines(),
                                           [](Lines& l) { l[4][11] = std::string("n/a"); })));
-  EXPECT_EQ(read_table3(), 0);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   EXPECT_EQ(printed(), "");
   // Row 3 (16 m): columns 0..9 read; from column 10 on everything stays 0.
   EXPECT_EQ(dive_tables.table3_depths[3], 16);
@@ -336,7 +336,7 @@ TEST_F(TableFiles, Table3ReadsOnPastANonNumberWithEveryLaterEntryZero) {
 TEST_F(TableFiles, Table3RowWithANumberTooFewOrTooManyShiftsTheRestSilently) {
   write_file("t3.tab",
              fixture::join(with(fixture::table3_lines(), [](Lines& l) { l[1].pop_back(); })));
-  EXPECT_EQ(read_table3(), 0);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   EXPECT_EQ(dive_tables.table3_times[0][25], 12);  // took row 1's depth
   EXPECT_EQ(dive_tables.table3_depths[1], fixture::table3_time(1, 0));
   EXPECT_EQ(dive_tables.table3_times[11][25], 0);  // the file ended one number early
@@ -344,7 +344,7 @@ TEST_F(TableFiles, Table3RowWithANumberTooFewOrTooManyShiftsTheRestSilently) {
   SetUp();
   write_file("t3.tab",
              fixture::join(with(fixture::table3_lines(), [](Lines& l) { l[1].push_back("555"); })));
-  EXPECT_EQ(read_table3(), 0);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   EXPECT_EQ(dive_tables.table3_times[0][25], fixture::table3_time(0, 25));
   EXPECT_EQ(dive_tables.table3_depths[1], 555);
   EXPECT_EQ(dive_tables.table3_times[1][0], 12);
@@ -354,7 +354,7 @@ TEST_F(TableFiles, Table3RowWithANumberTooFewOrTooManyShiftsTheRestSilently) {
 TEST_F(TableFiles, Table3WithOnlyItsFirstLineIsAcceptedAndHasNoEntryForAnyGroup) {
   fixture::load_tables();  // a Table 3 read before must not shine through
   write_file("t3.tab", fixture::join({fixture::head_line()}));
-  EXPECT_EQ(read_table3(), 0);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   EXPECT_EQ(printed(), "");
   EXPECT_EQ(table3_entries(dive_tables), std::vector<int>(12 + 12 * 26, 0));
   for (char group = 'A'; group <= 'Z'; ++group) {
@@ -370,19 +370,19 @@ TEST_F(TableFiles, EveryReaderClosesItsFileOnEveryPath) {
   write_file("t1.tab", fixture::join(fixture::table1_lines()));
   write_file("t2.tab", fixture::join(fixture::table2_lines()));
   write_file("t3.tab", fixture::join(fixture::table3_lines()));
-  EXPECT_EQ(read_table1(), 0);
-  EXPECT_EQ(read_table2(), 0);
-  EXPECT_EQ(read_table3(), 0);
+  EXPECT_EQ(read_table1(), TableRead::READ);
+  EXPECT_EQ(read_table2(), TableRead::READ);
+  EXPECT_EQ(read_table3(), TableRead::READ);
   write_file("t1.tab", "10 a");
   write_file("t2.tab", "Z Y a");
   write_file("t3.tab", "Z a");
-  EXPECT_EQ(read_table1(), 41);
-  EXPECT_EQ(read_table2(), 42);
-  EXPECT_EQ(read_table3(), 43);
+  EXPECT_EQ(read_table1(), TableRead::TABLE1_WRONG_ROW_LETTER);
+  EXPECT_EQ(read_table2(), TableRead::TABLE2_WRONG_HEAD_LETTER);
+  EXPECT_EQ(read_table3(), TableRead::TABLE3_WRONG_HEAD_LETTER);
   write_file("t2.tab", fixture::join({fixture::head_line(), {"B"}}));
-  EXPECT_EQ(read_table2(), 52);
+  EXPECT_EQ(read_table2(), TableRead::TABLE2_WRONG_ROW_LETTER);
   std::filesystem::remove("t1.tab");
-  EXPECT_EQ(read_table1(), 31);
+  EXPECT_EQ(read_table1(), TableRead::TABLE1_NOT_OPENED);
   EXPECT_EQ(open_descriptors(), before);
 }
 
