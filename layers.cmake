@@ -17,10 +17,10 @@ set(TAVRO_console_FOLDER src/console)
 set(TAVRO_console_USES "")
 
 set(TAVRO_files_FOLDER src/files)
-set(TAVRO_files_USES core console)
+set(TAVRO_files_USES core)
 
 set(TAVRO_tables_FOLDER src/tables)
-set(TAVRO_tables_USES core console)
+set(TAVRO_tables_USES core)
 
 set(TAVRO_screens_FOLDER src/screens)
 set(TAVRO_screens_USES core tables console)
@@ -31,6 +31,9 @@ set(TAVRO_program_USES core console files tables screens)
 set(TAVRO_terminal_FOLDER src/terminal)
 set(TAVRO_terminal_USES console)
 
+# The commands take the readers' messages through a report sink of their
+# own; of the console they use only code page 437, to write the texts of the
+# logbook as UTF-8.
 set(TAVRO_commands_FOLDER src/commands)
 set(TAVRO_commands_USES core console files tables)
 
@@ -39,9 +42,10 @@ set(TAVRO_MAIN_SOURCE src/program/main.cpp)
 set(TAVRO_MAIN_USES program terminal commands)
 
 # The test support library (tests/support): the test terminal is a console
-# backend, and the fixtures build logbooks, tables and files.
+# backend, the fixtures build logbooks, tables and files, and a fresh program
+# state has the readers report on the screen as the program's do.
 set(TAVRO_support_FOLDER tests/support)
-set(TAVRO_support_USES core console files tables)
+set(TAVRO_support_USES core console files tables screens)
 
 # System headers that only one layer may include.
 set(TAVRO_curses_HEADERS_LAYER terminal)

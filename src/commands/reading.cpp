@@ -7,16 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/console.h"
 #include "console/cp437.h"
 #include "core/logbook.h"
+#include "core/report_sink.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"
 
 namespace {
-
-constexpr unsigned char FRAME_BAR = 0xBA;  // "║", the start of every progress line
 
 std::vector<std::string> own_files;
 
@@ -34,16 +32,22 @@ void add_data_files() {
   }
 }
 
-// One row of the screen model, trailing blanks removed.
-std::string model_row(const ScreenModel& model, int row) {
-  std::string text;
-  for (int x = 0; x < SCREEN_COLUMNS; ++x) {
-    const unsigned char c = model.cells[row][x].ch;
-    text += static_cast<char>(c == 0 ? ' ' : c);
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+// The messages the readers gave since clear_reader_messages, in code page 437.
+std::vector<std::string> collected;
+
+// Errors and warnings are kept; start-up's account of its progress and its
+// notices, worded for the start-up screen, are left out. A command never
+// waits for a key, and asks no question: it answers as an ended input would.
+void collect_line(ReportKind kind, const char* text) {
+  if (kind == ReportKind::MESSAGE || kind == ReportKind::MESSAGE_IN_LINE) collected.push_back(text);
 }
+void collect_warning(const char* text) {
+  collected.push_back(text);
+}
+Answer answer_as_ended(const char*) {
+  return Answer::INPUT_ENDED;
+}
+const ReportSink COMMAND_REPORTS = {collect_line, collect_warning, answer_as_ended};
 
 void add_message_lines(CommandOutput& output, const std::string& prefix) {
   for (const std::string& message : reader_messages()) output.err += prefix + message + "\n";
@@ -77,7 +81,6 @@ bool data_file_readable(const char* name, std::string& why, bool& missing) {
 void reset_for_command() {
   logbook = Logbook{};
   dive_tables = DiveTables{};
-  reset_console();
   init_logbook();
   own_files.clear();
 }
@@ -87,34 +90,13 @@ const std::vector<std::string>& logbook_file_names() {
 }
 
 void clear_reader_messages() {
-  normal_video();
-  clear_screen();
+  report_sink = COMMAND_REPORTS;
+  collected.clear();
 }
 
 std::vector<std::string> reader_messages() {
-  const ScreenModel& model = screen_model();
   std::vector<std::string> messages;
-  std::string current;
-  bool in_message = false;
-  bool last_row_full = false;
-  auto finish = [&] {
-    if (in_message) messages.push_back(utf8_of_cp437(current));
-    current.clear();
-    in_message = false;
-  };
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
-    const std::string text = model_row(model, row);
-    if (text.empty() || static_cast<unsigned char>(text[0]) == FRAME_BAR) {
-      finish();
-      continue;
-    }
-    // A row filled to its last column ran on into the next one.
-    if (in_message) current += last_row_full ? "" : " ";
-    current += text;
-    in_message = true;
-    last_row_full = static_cast<int>(text.size()) == SCREEN_COLUMNS;
-  }
-  finish();
+  for (const std::string& message : collected) messages.push_back(utf8_of_cp437(message));
   return messages;
 }
 

@@ -1,11 +1,10 @@
 // Reading the logbook's files for a command, through the program's own
 // readers and without a terminal.
 //
-// The readers print their messages into the console's 80x25 screen model, and
-// a wait for a key there ends at once (the input has ended). A command takes
-// what a reader printed from the model: each message becomes one plain line
-// of UTF-8 on standard error. Progress lines (those beginning with the frame's
-// "║") are left out.
+// The readers report through the commands' own sink (core/report_sink.h):
+// each error or warning becomes one plain line of UTF-8 on standard error.
+// Start-up's account of its progress is left out, and a reader that would
+// wait for a key or ask a question does not wait and gets no answer.
 #pragma once
 
 #include <string>
@@ -39,14 +38,14 @@ struct CommandOutput {
   std::string err;
 };
 
-// Empties the logbook, the tables and the console, as at the program's start.
+// Empties the logbook and the tables, as at the program's start.
 void reset_for_command();
 
-// Clears the console's screen model, so that what a reader prints next can be
-// told apart.
+// Has the readers report to the command from here on, and forgets what they
+// reported so far, so that what a reader says next can be told apart.
 void clear_reader_messages();
-// The messages printed since clear_reader_messages, each joined into one
-// line and turned from code page 437 into UTF-8.
+// The messages reported since clear_reader_messages, each a line turned from
+// code page 437 into UTF-8.
 std::vector<std::string> reader_messages();
 
 // Reads tavro.cfg into the logbook. CommandStatus::DONE, or

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/console.h"
 #include "core/logbook.h"
+#include "core/report_sink.h"
 #include "core/text_input.h"
 
 namespace {
@@ -47,12 +47,13 @@ ConfigRead expect_keyword(std::FILE* file, const char* keyword, const char* whic
                           ConfigRead result) {
   Token token;
   if (!read_token(file, token)) {
-    print_plain("\nERROR: Expected %skeyword '%s', but the file ended!\n", which, keyword);
+    report_line(ReportKind::MESSAGE, "ERROR: Expected %skeyword '%s', but the file ended!", which,
+                keyword);
     return result;
   }
   if (!is_keyword(token, keyword)) {
-    print_plain("\nERROR: Expected %skeyword '%s', but found '%s'!\n", which, keyword,
-                shown(token).text);
+    report_line(ReportKind::MESSAGE, "ERROR: Expected %skeyword '%s', but found '%s'!", which,
+                keyword, shown(token).text);
     return result;
   }
   return ConfigRead::OK;
@@ -73,21 +74,22 @@ ConfigRead read_name(std::FILE* file, const NameKind& name, char* field) {
   const char* kind = name.capital;
   Token token;
   if (!read_token(file, token)) {
-    print_plain("\nERROR: Expected a %s name after '%s', but the file ended!\n", name.lower,
-                name.keyword);
+    report_line(ReportKind::MESSAGE, "ERROR: Expected a %s name after '%s', but the file ended!",
+                name.lower, name.keyword);
     return ConfigRead::NAME_MISSING;
   }
   switch (name.check(token.text, token.length)) {
     case NameCheck::TOO_LONG:
-      print_plain("\nERROR: %s name '%s' is longer than %d characters!\n", kind, shown(token).text,
-                  NAME_SIZE - 1);
+      report_line(ReportKind::MESSAGE, "ERROR: %s name '%s' is longer than %d characters!", kind,
+                  shown(token).text, NAME_SIZE - 1);
       return ConfigRead::NAME_TOO_LONG;
     case NameCheck::NOT_A_FILE:
-      print_plain("\nERROR: %s name '%s' must not contain '/' nor be '.' or '..'!\n", kind,
-                  token.text);
+      report_line(ReportKind::MESSAGE,
+                  "ERROR: %s name '%s' must not contain '/' nor be '.' or '..'!", kind, token.text);
       return ConfigRead::NAME_UNSAFE;
     case NameCheck::HAS_ZERO_BYTE:
-      print_plain("\nERROR: %s name '%s' must not contain a zero byte!\n", kind, token.text);
+      report_line(ReportKind::MESSAGE, "ERROR: %s name '%s' must not contain a zero byte!", kind,
+                  token.text);
       return ConfigRead::NAME_UNSAFE;
     case NameCheck::OK:
       break;
@@ -101,13 +103,13 @@ ConfigRead read_configuration(std::FILE* file) {
   if (result != ConfigRead::OK) return result;
   result = read_name(file, TABLE_NAME, logbook.table_name);
   if (result != ConfigRead::OK) return result;
-  print_plain("║   Table: '%s'\n"_cp, logbook.table_name);
+  report_line(ReportKind::PROGRESS, "Table: '%s'", logbook.table_name);
 
   result = expect_keyword(file, DIVER_KEYWORD, "", ConfigRead::NO_DIVER_KEYWORD);
   if (result != ConfigRead::OK) return result;
   result = read_name(file, DIVER_NAME, logbook.divers[0].diver_name);
   if (result != ConfigRead::OK) return result;
-  print_plain("║   Diver: '%s'\n"_cp, logbook.divers[0].diver_name);
+  report_line(ReportKind::PROGRESS, "Diver: '%s'", logbook.divers[0].diver_name);
 
   result = expect_keyword(file, DIVER_KEYWORD, "second ", ConfigRead::NO_SECOND_DIVER_KEYWORD);
   if (result != ConfigRead::OK) return result;
@@ -117,11 +119,11 @@ ConfigRead read_configuration(std::FILE* file) {
   // Two divers of one name would share one data file, and saving the second
   // log would overwrite the first.
   if (std::strcmp(second, logbook.divers[0].diver_name) == 0) {
-    print_plain("\nERROR: Both divers are named '%s'!\n", second);
+    report_line(ReportKind::MESSAGE, "ERROR: Both divers are named '%s'!", second);
     return ConfigRead::SAME_DIVER_NAMES;
   }
   std::memcpy(logbook.divers[1].diver_name, second, NAME_SIZE);
-  print_plain("║   Diver: '%s'\n"_cp, logbook.divers[1].diver_name);
+  report_line(ReportKind::PROGRESS, "Diver: '%s'", logbook.divers[1].diver_name);
   return ConfigRead::OK;
 }
 
@@ -145,7 +147,7 @@ NameCheck check_table_name(const char* holder, int length) {
 ConfigRead read_configuration_file() {
   std::FILE* file = open_text_file(CONFIGURATION_FILE_NAME);
   if (file == nullptr) {
-    print_plain("\nERROR: Unable to open file!\n");
+    report_line(ReportKind::MESSAGE, "ERROR: Unable to open file!");
     return ConfigRead::NOT_OPENED;
   }
   const ConfigRead result = read_configuration(file);

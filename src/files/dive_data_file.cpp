@@ -8,7 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
 #include "files/recovery_file.h"
@@ -30,40 +30,19 @@ int diver_total() {
   return limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
 }
 
-// Y or N, in either case, pressed after the question appeared; other keys
-// are ignored. DataRead::READ for Y, DataRead::NEW_DIVER_DECLINED for N,
-// DataRead::INPUT_ENDED when the input ends first.
-DataRead ask_new_diver() {
-  show_question();
-  for (;;) {
-    const int key = read_command_key();
-    if (console_input_ended()) return DataRead::INPUT_ENDED;
-    if (key == 'Y' || key == 'y') return DataRead::READ;
-    if (key == 'N' || key == 'n') return DataRead::NEW_DIVER_DECLINED;
+// Whether to begin a new log for a diver without a data file: READ for yes,
+// NEW_DIVER_DECLINED for no, INPUT_ENDED when no answer came.
+DataRead ask_new_diver(const char* file_name, const char* diver_name) {
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", file_name);
+  switch (report_question("Create new diver '%s'? (Y/N)", diver_name)) {
+    case Answer::YES:
+      return DataRead::READ;
+    case Answer::NO:
+      return DataRead::NEW_DIVER_DECLINED;
+    case Answer::INPUT_ENDED:
+      break;
   }
-}
-
-// Whether the file that another program changed since it was read is to be
-// replaced: Y or N, as ask_new_diver takes them; an input that ends first
-// leaves the file as it is.
-bool ask_to_replace_changed_file(const char* name) {
-  print_plain("\n'%s' was changed by another program since it was read. Replace it? (Y/N) ", name);
-  return ask_new_diver() == DataRead::READ;
-}
-
-// The log that the user chose not to write over the other program's file
-// goes to its recovery file. False when it could be kept nowhere.
-bool keep_log_as_declined(int diver) {
-  const DiverLog& log = logbook.divers[diver];
-  char name[DATA_FILE_NAME_SIZE];
-  data_file_name(log.diver_name, name);
-  char where[RECOVERY_PATH_SIZE];
-  if (keep_log(diver, where) != RECOVERY_KEPT) {
-    print_plain("\nERROR: The log of '%s' could not be kept anywhere!\n", log.diver_name);
-    return false;
-  }
-  print_plain("\n'%s' is kept as the other program left it; this log is in '%s'.\n", name, where);
-  return true;
+  return DataRead::INPUT_ENDED;
 }
 
 // ---- Reading -----------------------------------------------------------------
@@ -136,8 +115,8 @@ std::FILE* open_for_reading(const char* name, NotOpened& why) {
 // A data file that is there but cannot be read is no new diver: a save would
 // replace the log that it holds with an empty one. Start-up ends instead.
 DataRead refuse_unreadable(const char* name, const char* reason) {
-  print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-  print_plain("║ Cannot be read (%s); nothing was changed.\n"_cp, reason);
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file '%s' for reading!", name);
+  report_line(ReportKind::NOTICE_GOES_ON, "Cannot be read (%s); nothing was changed.", reason);
   return DataRead::NOT_READABLE;
 }
 
@@ -231,7 +210,8 @@ DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   DiverLog& log = logbook.divers[diver];
   read_header(file, diver, damaged);
   if (log.dive_count < 0 || log.dive_count > DIVE_CAPACITY) {
-    print_plain("ERROR: number of dives '%s' out of range (%d)!", log.diver_name, log.dive_count);
+    report_line(ReportKind::MESSAGE_IN_LINE, "ERROR: number of dives '%s' out of range (%d)!",
+                log.diver_name, log.dive_count);
     return DataRead::COUNT_OUT_OF_RANGE;
   }
   for (int slot = 0; slot < log.dive_count; ++slot) read_dive(file, log.dives[slot], damaged);
@@ -244,7 +224,7 @@ DataRead read_log(std::FILE* file, int diver, bool& damaged) {
 // after its message. identity gets the file's identity as it was read.
 DataRead read_opened(std::FILE* file, const char* name, int diver, bool& damaged,
                      struct stat& identity) {
-  const bool known = fstat(fileno(file), &identity) == 0;
+  if (fstat(fileno(file), &identity) != 0) identity = {};
   const DataRead result = read_log(file, diver, damaged);
   // A read that failed on the way (an I/O error) is no damage in the file:
   // what was not read would be lost at the next save.
@@ -252,7 +232,6 @@ DataRead read_opened(std::FILE* file, const char* name, int diver, bool& damaged
   std::fclose(file);
   if (result != DataRead::READ) return result;
   if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
-  if (!known) identity = {};
   return DataRead::READ;
 }
 
@@ -264,9 +243,7 @@ DataRead read_diver(int diver) {
   std::FILE* file = open_for_reading(name, why);
   if (file == nullptr && !why.missing) return refuse_unreadable(name, why.reason);
   if (file == nullptr) {
-    print_plain("\n║ WARNING: Could not open file '%s' for reading!\n"_cp, name);
-    print_plain("║ Create new diver '%s'? (Y/N) "_cp, log.diver_name);
-    const DataRead answer = ask_new_diver();
+    const DataRead answer = ask_new_diver(name, log.diver_name);
     if (answer != DataRead::READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
@@ -278,8 +255,7 @@ DataRead read_diver(int diver) {
     if (result != DataRead::READ) return result;
     remember_log_as_read(diver, name, &identity);
     if (damaged) {
-      print_plain("\nWARNING: Problems when reading from file '%s' (corrupt?).\n", name);
-      read_answer_key();
+      report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", name);
     }
   }
   log.first_visible = max_int(0, static_cast<int16_t>(log.dive_count - VISIBLE_CARDS));
@@ -354,7 +330,10 @@ void write_log(DataFileContent& content, const DiverLog& log) {
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
 FileReplace save_file(const char* name, const DataFileContent& content) {
-  if (content.overflowed) return FileReplace::WRITE_FAILED;
+  if (content.overflowed) {
+    errno = EFBIG;
+    return FileReplace::WRITE_FAILED;
+  }
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -386,37 +365,63 @@ DataRead read_dive_data_files() {
   return DataRead::READ;
 }
 
-DataWrite write_dive_data_files() {
+int saved_diver_count() {
+  return diver_total();
+}
+
+DataFileWrite write_dive_data_file(int diver) {
   static DataFileContent content;
+  DataFileWrite written{DataWrite::WRITTEN, 0, ""};
+  if (diver < 0 || diver >= diver_total()) return written;
+  const DiverLog& log = logbook.divers[diver];
+  data_file_name(log.diver_name, written.name);
+  write_log(content, log);
+  errno = 0;
+  switch (save_file(written.name, content)) {
+    case FileReplace::REPLACED:
+      mark_log_saved(diver);
+      return written;
+    case FileReplace::NOT_REPLACED:  // nothing changed
+      written.result = DataWrite::FILE_NOT_REPLACED;
+      break;
+    case FileReplace::REWRITE_FAILED:  // the file may be short: the log is kept in any case
+      mark_log_unsafe(diver);
+      written.result = DataWrite::WRITE_FAILED;
+      break;
+    case FileReplace::WRITE_FAILED:  // the old file is untouched
+    case FileReplace::NOT_DURABLE:     // the new file may not last
+      written.result = DataWrite::WRITE_FAILED;
+      break;
+  }
+  written.error = errno != 0 ? errno : EIO;
+  return written;
+}
+
+void report_data_file_write(const DataFileWrite& written) {
+  switch (written.result) {
+    case DataWrite::WRITTEN:
+      return;
+    case DataWrite::FILE_NOT_REPLACED:
+      report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for writing!",
+                  written.name);
+      return;
+    case DataWrite::WRITE_FAILED:
+      report_warning("WARNING: Problems when writing to file '%s' (press any key).", written.name);
+      return;
+  }
+}
+
+bool save_goes_on(DataWrite result) {
+  return result != DataWrite::FILE_NOT_REPLACED;
+}
+
+DataWrite write_dive_data_files() {
   DataWrite result = DataWrite::WRITTEN;
-  for (int diver = 0; diver < diver_total(); ++diver) {
-    const DiverLog& log = logbook.divers[diver];
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(log.diver_name, name);
-    // Another program's change is replaced only when the user says so;
-    // otherwise this run's log goes to the recovery file.
-    if (data_file_changed_since_read(diver, name) && !ask_to_replace_changed_file(name)) {
-      if (!keep_log_as_declined(diver)) result = DataWrite::WRITE_FAILED;
-      continue;
-    }
-    write_log(content, log);
-    // A termination signal waits until the file is replaced or left as it was.
-    hold_termination();
-    const FileReplace saved = save_file(name, content);
-    if (saved == FileReplace::REPLACED) mark_log_saved(diver);
-    if (saved == FileReplace::REWRITE_FAILED) mark_log_unsafe(diver);
-    release_termination();
-    switch (saved) {
-      case FileReplace::REPLACED:
-        break;
-      case FileReplace::NOT_REPLACED:  // nothing changed: this file and the later ones stay
-        print_plain("\nERROR: Could not open file '%s' for writing!\n", name);
-        return DataWrite::FILE_NOT_REPLACED;
-      default:  // the old file is untouched, or the new one may be short or not last
-        print_plain("\nWARNING: Problems when writing to file '%s' (press any key).\n", name);
-        read_answer_key();
-        result = DataWrite::WRITE_FAILED;
-    }
+  for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    const DataFileWrite written = write_dive_data_file(diver);
+    report_data_file_write(written);
+    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (!save_goes_on(written.result)) break;
   }
   return result;
 }

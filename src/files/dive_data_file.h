@@ -60,16 +60,38 @@ DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged);
 // file at all). READ, or the failure after its own messages.
 DataRead read_dive_data_files();
 
-// Results of write_dive_data_files.
+// Results of writing the logs back.
 enum class DataWrite {
   WRITTEN = 0,
   FILE_NOT_REPLACED = 1,  // a file could not be created or replaced
   WRITE_FAILED = 2,       // a write or sync failed for some diver
 };
 
-// Writes every diver's log back, each file replaced with replace_file
-// (files/safe_file.h). WRITTEN when every file was written, else the failure
-// after its own messages.
+// One diver's data file as a save left it.
+struct DataFileWrite {
+  DataWrite result;
+  int error;  // why it was not written (an errno value); 0 when it was
+  char name[DATA_FILE_NAME_SIZE];
+};
+
+// The number of divers whose logs a save writes, one file each.
+int saved_diver_count();
+// Writes the diver's log back to its data file (its name and ".dat"), which
+// replace_file (files/safe_file.h) replaces. Says nothing;
+// report_data_file_write gives the message of a failure.
+DataFileWrite write_dive_data_file(int diver);
+// Reports a file that was not written: one that could not be replaced as an
+// error, one whose writing failed as a warning that waits for a key.
+void report_data_file_write(const DataFileWrite& written);
+// Whether a save goes on to the next diver after this one's result: not
+// after a file that could not be replaced, which stays as it was, as do the
+// files after it.
+bool save_goes_on(DataWrite result);
+
+// Every diver's log written back, one file after the other, each failure
+// reported as it comes. WRITTEN when every file was written, else the last
+// failure. (The logbook program makes its save from the same steps, holding
+// termination signals off while each file is replaced.)
 DataWrite write_dive_data_files();
 
 // Reads one text line of the form ":text" into field, which holds limit

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
 #include "core/logbook.h"
+#include "core/report_sink.h"
 #include "files/dive_data_file.h"
 
 namespace {
@@ -66,8 +66,7 @@ Taken take_lock(const char* path, bool directory, long& holder) {
 }
 
 void warn_not_locked(const char* what) {
-  print_plain("\nWARNING: Could not lock %s (press any key).\n", what);
-  read_answer_key();
+  report_warning("WARNING: Could not lock %s (press any key).", what);
 }
 
 // The directory that holds path: "." for a bare name.
@@ -117,9 +116,10 @@ LogbookLock lock_logbook() {
   if (directory == Taken::IN_USE || configuration == Taken::IN_USE) {
     unlock_logbook();
     if (holder > 0) {
-      print_plain("\nERROR: This logbook is in use by another TAVRO (process %ld)!\n", holder);
+      report_line(ReportKind::MESSAGE,
+                  "ERROR: This logbook is in use by another TAVRO (process %ld)!", holder);
     } else {
-      print_plain("\nERROR: This logbook is in use by another TAVRO!\n");
+      report_line(ReportKind::MESSAGE, "ERROR: This logbook is in use by another TAVRO!");
     }
     return LogbookLock::IN_USE;
   }
@@ -142,10 +142,12 @@ LogbookLock lock_data_file_directories() {
         break;
       case Taken::IN_USE:
         if (holder > 0) {
-          print_plain("\nERROR: The data file '%s' is in use by another TAVRO (process %ld)!\n",
-                      name, holder);
+          report_line(ReportKind::MESSAGE,
+                      "ERROR: The data file '%s' is in use by another TAVRO (process %ld)!", name,
+                      holder);
         } else {
-          print_plain("\nERROR: The data file '%s' is in use by another TAVRO!\n", name);
+          report_line(ReportKind::MESSAGE, "ERROR: The data file '%s' is in use by another TAVRO!",
+                      name);
         }
         return LogbookLock::IN_USE;
       case Taken::NOT_POSSIBLE: {

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/logbook.h"
+#include "core/report_sink.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
@@ -10,6 +11,7 @@
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
 #include "screens/prompts.h"
+#include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 
 namespace {
@@ -44,8 +46,7 @@ bool dive_data_read() {
     data_file_name(logbook.divers[diver].diver_name, data_file);
     char path[RECOVERY_PATH_SIZE];
     if (!find_recovery_file(data_file, path)) continue;
-    print_plain("\nWARNING: Unsaved dives of an earlier run are in '%s' (tavro recover).\n", path);
-    read_answer_key();
+    report_warning("WARNING: Unsaved dives of an earlier run are in '%s' (tavro recover).", path);
   }
   return true;
 }
@@ -182,6 +183,54 @@ bool handle_key(int& key) {
   }
 }
 
+// Whether to replace a data file that another program changed since it was
+// read: Y or N, in either case, pressed after the question appeared; an
+// input that ends first is no.
+bool replace_changed_file(const char* name) {
+  print_plain("\n'%s' was changed by another program since it was read. Replace it? (Y/N) ", name);
+  show_question();
+  for (;;) {
+    const int key = read_command_key();
+    if (console_input_ended()) return false;
+    if (key == 'Y' || key == 'y') return true;
+    if (key == 'N' || key == 'n') return false;
+  }
+}
+
+// Before a diver's file is replaced: a file that another program changed
+// since it was read is replaced only when the user says so; otherwise it
+// stays as it is and this log goes to its recovery file. False when the file
+// is not to be written.
+bool may_replace(int diver, DataWrite& result) {
+  char name[DATA_FILE_NAME_SIZE];
+  data_file_name(logbook.divers[diver].diver_name, name);
+  if (!data_file_changed_since_read(diver, name) || replace_changed_file(name)) return true;
+  char where[RECOVERY_PATH_SIZE];
+  if (keep_log(diver, where) == RECOVERY_KEPT) {
+    print_plain("\n'%s' stays as the other program left it; this log is in '%s'.\n", name, where);
+  } else {
+    result = DataWrite::WRITE_FAILED;  // told where the program ends
+  }
+  return false;
+}
+
+// The save: every diver's log written back, each file replaced while
+// termination signals are held off, so that a termination during the save
+// ends the program only once the file is replaced or left as it was.
+DataWrite save_logbook() {
+  DataWrite result = DataWrite::WRITTEN;
+  for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    if (!may_replace(diver, result)) continue;
+    hold_termination();
+    const DataFileWrite written = write_dive_data_file(diver);
+    release_termination();
+    report_data_file_write(written);
+    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (!save_goes_on(written.result)) break;
+  }
+  return result;
+}
+
 // The main key loop. Returns the key that ended it: 'Q' (save) or Esc (do
 // not save); Esc too when the input has ended.
 int main_loop() {
@@ -228,7 +277,7 @@ int run_locked() {
   clear_screen();
   if (key == 'Q') {
     print_plain("\n\n\n\n\n\n\nSaving dive data... ");
-    if (write_dive_data_files() != DataWrite::WRITTEN) {
+    if (save_logbook() != DataWrite::WRITTEN) {
       print_plain("ERROR! Dive-data could not saved!\n");
       keep_unsaved_logs();
       return EXIT_CONFIGURATION_OR_SAVE_FAILED;
@@ -252,6 +301,7 @@ int run_program() {
   // program again in the same one.
   logbook = Logbook{};
   dive_tables = DiveTables{};
+  report_sink = SCREEN_REPORTS;
   normal_video();
   forget_logs_as_read();
   set_work_before_ending(keep_unsaved_logs);

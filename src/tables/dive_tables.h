@@ -28,8 +28,9 @@ struct DiveTables {
 // The one set of tables of the program.
 extern DiveTables dive_tables;
 
-// What the table readers return: TableRead::READ, or the code of the failure after
-// its message has been printed. A missing Table 3 file has Table 2's code.
+// What the table readers return: READ, or the code of the failure after its
+// message has been reported (core/report_sink.h). A missing Table 3 file has
+// Table 2's code.
 enum class TableRead {
   READ = 0,
   TABLE1_NOT_OPENED = 31,

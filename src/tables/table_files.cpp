@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 #include "core/text_input.h"
 #include "tables/dive_tables.h"
 
@@ -26,7 +26,7 @@ struct TableFile {
 
 // Opens table_name + digit + ".tab" for reading in text mode, which on this
 // platform is plain "r".
-// On failure prints the open message and leaves file null.
+// On failure reports the open message and leaves file null.
 TableFile open_table_file(char digit) {
   TableFile table{};
   const std::size_t length = strnlen(logbook.table_name, sizeof logbook.table_name);
@@ -35,7 +35,7 @@ TableFile open_table_file(char digit) {
   std::memcpy(table.name + length + 1, ".tab", 5);
   table.file = open_text_file(table.name);
   if (table.file == nullptr)
-    print_plain("\nERROR: Could not open file '%s' for reading!\n", table.name);
+    report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for reading!", table.name);
   return table;
 }
 
@@ -53,7 +53,8 @@ bool check_first_column(std::FILE* file, int g) {
   const char expected = static_cast<char>('A' + g);
   const int c = scan_letter(file);
   if (c == static_cast<unsigned char>(expected)) return true;
-  print_plain("\nERROR! Expected pressure group '%c' but found '%c' in first column\n", expected,
+  report_line(ReportKind::MESSAGE,
+              "ERROR! Expected pressure group '%c' but found '%c' in first column", expected,
               found_letter(c));
   return false;
 }
@@ -65,7 +66,8 @@ bool check_first_line(std::FILE* file) {
     const char expected = static_cast<char>('Z' - p);
     const int c = scan_letter(file);
     if (c == static_cast<unsigned char>(expected)) continue;
-    print_plain("\nERROR! Expected pressure group '%c' but found '%c' in first line\n", expected,
+    report_line(ReportKind::MESSAGE,
+                "ERROR! Expected pressure group '%c' but found '%c' in first line", expected,
                 found_letter(c));
     return false;
   }

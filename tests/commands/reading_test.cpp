@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
+#include "core/report_sink.h"
 #include "tests/commands/commands_support.h"
 
 namespace {
@@ -104,20 +104,32 @@ TEST(Reading, ADamagedFileIsAWarningAndTheCommandGoesOn) {
   EXPECT_EQ(keys_read(), 0);
 }
 
+// Each error or warning a reader reports is one line of UTF-8; start-up's
+// account of its progress and its notices are left out; a question gets no
+// answer and a warning waits for nothing.
 TEST(Reading, MessagesAreOnePlainLineOfUtf8) {
   reset_test_terminal();
   clear_reader_messages();
-  print_plain("%s", "║ Reading dive data... "_cp);
-  print_plain(
-      "\nWARNING: the first message, long enough to run past the end of its row on the "
-      "screen into the next one.\n");
-  print_plain("\nERROR: K\x94nigsee, \x82t\x82 \xfb\n");
-  const std::vector<std::string> messages = reader_messages();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0],
-            "WARNING: the first message, long enough to run past the end of its row on the screen "
-            "into the next one.");
-  EXPECT_EQ(messages[1], "ERROR: Königsee, été √");
+  report_line(ReportKind::PROGRESS, "Table: 'std'");
+  report_line(ReportKind::MESSAGE,
+              "WARNING: the first message, long enough to run past the end of a row on the "
+              "screen into the next one.");
+  report_line(ReportKind::NOTICE, "WARNING: Could not open file 'Ann.dat' for reading!");
+  report_line(ReportKind::NOTICE_GOES_ON, "Cannot be read (Is a directory); nothing was changed.");
+  EXPECT_EQ(report_question("Create new diver '%s'? (Y/N)", "Ann"), Answer::INPUT_ENDED);
+  report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", "Ann.dat");
+  report_line(ReportKind::MESSAGE_IN_LINE, "ERROR: K\x94nigsee, \x82t\x82 \xfb");
+  EXPECT_EQ(reader_messages(),
+            (std::vector<std::string>{
+                "WARNING: the first message, long enough to run past the end of a row on the "
+                "screen into the next one.",
+                "WARNING: Problems when reading from file 'Ann.dat' (corrupt?).",
+                "ERROR: Königsee, été √"}));
+  EXPECT_EQ(keys_read(), 0);
+  EXPECT_EQ(screen_dump(), "") << "nothing reaches the screen";
+
+  clear_reader_messages();
+  EXPECT_TRUE(reader_messages().empty());
 }
 
 }  // namespace

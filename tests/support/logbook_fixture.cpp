@@ -6,6 +6,7 @@
 
 #include "files/recovery_file.h"
 
+#include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/table_fixture.h"
@@ -22,6 +23,7 @@ void reset_program_state() {
   forget_logs_as_read();
   std::memset(&dive_tables, 0, sizeof dive_tables);
   reset_test_terminal();
+  report_sink = SCREEN_REPORTS;
 }
 
 void write_fixture_config(const std::string& table, const std::string& diver0,

@@ -9,7 +9,8 @@
 #include "core/logbook.h"
 
 // Everything as in a fresh process: the logbook and the tables all zero
-// (padding too), then init_logbook; a fresh console and test terminal.
+// (padding too), then init_logbook; a fresh console and test terminal; the
+// readers and the saver reporting on the screen, as in the program.
 void reset_program_state();
 // Only the logbook: all zero, then init_logbook.
 void reset_logbook();
