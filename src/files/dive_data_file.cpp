@@ -264,7 +264,7 @@ DataRead read_diver(int diver) {
 
 // ---- Writing -----------------------------------------------------------------
 
-void put(DataFileContent& content, const char* bytes, size_t count) {
+void append_bytes(DataFileContent& content, const char* bytes, size_t count) {
   if (content.overflowed || count > sizeof content.bytes - content.used) {
     content.overflowed = true;
     return;
@@ -273,8 +273,9 @@ void put(DataFileContent& content, const char* bytes, size_t count) {
   content.used += count;
 }
 
-void print(DataFileContent& content, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void print(DataFileContent& content, const char* format, ...) {
+void append_formatted(DataFileContent& content, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void append_formatted(DataFileContent& content, const char* format, ...) {
   char text[DATA_FILE_DIVE_BLOCK_BYTES];
   va_list args;
   va_start(args, format);
@@ -284,14 +285,14 @@ void print(DataFileContent& content, const char* format, ...) {
     content.overflowed = true;
     return;
   }
-  put(content, text, static_cast<size_t>(n));
+  append_bytes(content, text, static_cast<size_t>(n));
 }
 
 // ":" and the text, never reaching past the field.
 void write_text_line(DataFileContent& content, const char* text, int size) {
-  put(content, ":", 1);
-  put(content, text, strnlen(text, static_cast<size_t>(size - 1)));
-  put(content, "\n", 1);
+  append_bytes(content, ":", 1);
+  append_bytes(content, text, strnlen(text, static_cast<size_t>(size - 1)));
+  append_bytes(content, "\n", 1);
 }
 
 // A group as it is written: one that no reading gave (a zero byte, left by a
@@ -301,20 +302,20 @@ char saved_group(char group, char unread) {
 }
 
 void write_dive(DataFileContent& content, const DiveRecord& dive) {
-  print(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time, dive.depth,
-        dive.bottom_time, dive.edit_state);
-  print(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
-        saved_group(dive.group_after, UNREAD_GROUP_AFTER));
+  append_formatted(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time,
+                   dive.depth, dive.bottom_time, dive.edit_state);
+  append_formatted(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
+                   saved_group(dive.group_after, UNREAD_GROUP_AFTER));
   write_text_line(content, dive.location, SHORT_TEXT_SIZE);
   write_text_line(content, dive.date, SHORT_TEXT_SIZE);
   write_text_line(content, dive.time_of_day, SHORT_TEXT_SIZE);
   write_text_line(content, dive.buddy, MEDIUM_TEXT_SIZE);
-  print(content, "%d ", dive.tank_volume);
-  print(content, "%d %d\n", dive.start_pressure, dive.end_pressure);
+  append_formatted(content, "%d ", dive.tank_volume);
+  append_formatted(content, "%d %d\n", dive.start_pressure, dive.end_pressure);
   write_text_line(content, dive.suit, MEDIUM_TEXT_SIZE);
-  print(content, "%d ", dive.weight_belt);
-  print(content, "%d %d ", dive.air_temperature, dive.water_temperature);
-  print(content, "%d\n", dive.visibility);
+  append_formatted(content, "%d ", dive.weight_belt);
+  append_formatted(content, "%d %d ", dive.air_temperature, dive.water_temperature);
+  append_formatted(content, "%d\n", dive.visibility);
   write_text_line(content, dive.comment, COMMENT_TEXT_SIZE);
 }
 
@@ -322,9 +323,9 @@ void write_log(DataFileContent& content, const DiverLog& log) {
   content.used = 0;
   content.overflowed = false;
   const int16_t count = limit_int(log.dive_count, 0, DIVE_CAPACITY);
-  print(content, "%.*s %d\n", NAME_SIZE - 1, log.diver_name, count);
+  append_formatted(content, "%.*s %d\n", NAME_SIZE - 1, log.diver_name, count);
   for (int slot = 0; slot < count; ++slot) write_dive(content, log.dives[slot]);
-  put(content, ".\n", 2);
+  append_bytes(content, ".\n", 2);
 }
 
 // One diver's file replaced with its new content: the one place where a

@@ -31,7 +31,10 @@ constexpr int DATA_FILE_MAX_BYTES =
 struct DataFileContent {
   char bytes[DATA_FILE_MAX_BYTES];
   size_t used;
-  bool overflowed;  // never set; a cut file is never written
+  // Set when what is to be added does not fit, and nothing more is added;
+  // a cut file is never written. The buffer holds the longest log, so only a
+  // fault could set it.
+  bool overflowed;
 };
 
 // The data file of a log, as a save writes it.

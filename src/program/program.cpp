@@ -1,5 +1,7 @@
 #include "program/program.h"
 
+#include <cstring>
+
 #include "console/console.h"
 #include "core/logbook.h"
 #include "core/report_sink.h"
@@ -16,8 +18,12 @@
 
 namespace {
 
+// How long start-up's account stays on the screen before the logbook
+// screen replaces it.
+constexpr int START_UP_PAUSE_MS = 1000;
+
 int side_panel_row() {
-  return card_row_of(logbook.current_diver) + 1;
+  return side_panel_row_of(card_row_of(logbook.current_diver));
 }
 
 // The logs that this run changed and has not saved go to their recovery
@@ -92,7 +98,7 @@ int start_up() {
     if (!step.load()) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
     print_plain("ok.\n");
   }
-  pause_ms(1000);
+  pause_ms(START_UP_PAUSE_MS);
   return 0;
 }
 
@@ -214,10 +220,17 @@ bool may_replace(int diver, DataWrite& result) {
   return false;
 }
 
+// The files a save could not write, with the system's reason for each.
+struct SaveFailures {
+  DataFileWrite files[DIVER_CAPACITY];
+  int count;
+};
+
 // The save: every diver's log written back, each file replaced while
 // termination signals are held off, so that a termination during the save
 // ends the program only once the file is replaced or left as it was.
-DataWrite save_logbook() {
+DataWrite save_logbook(SaveFailures& failures) {
+  failures.count = 0;
   DataWrite result = DataWrite::WRITTEN;
   for (int diver = 0; diver < saved_diver_count(); ++diver) {
     if (!may_replace(diver, result)) continue;
@@ -225,7 +238,10 @@ DataWrite save_logbook() {
     const DataFileWrite written = write_dive_data_file(diver);
     release_termination();
     report_data_file_write(written);
-    if (written.result != DataWrite::WRITTEN) result = written.result;
+    if (written.result != DataWrite::WRITTEN) {
+      result = written.result;
+      if (failures.count < DIVER_CAPACITY) failures.files[failures.count++] = written;
+    }
     if (!save_goes_on(written.result)) break;
   }
   return result;
@@ -277,8 +293,12 @@ int run_locked() {
   clear_screen();
   if (key == 'Q') {
     print_plain("\n\n\n\n\n\n\nSaving dive data... ");
-    if (save_logbook() != DataWrite::WRITTEN) {
+    static SaveFailures failures;
+    if (save_logbook(failures) != DataWrite::WRITTEN) {
       print_plain("ERROR! Dive-data could not saved!\n");
+      // Why, in the system's words, a line for each file.
+      for (int i = 0; i < failures.count; ++i)
+        print_plain("%s: %s\n", failures.files[i].name, std::strerror(failures.files[i].error));
       keep_unsaved_logs();
       return EXIT_CONFIGURATION_OR_SAVE_FAILED;
     }

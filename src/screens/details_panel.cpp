@@ -15,33 +15,48 @@ namespace {
 constexpr int LABEL_COLUMN = 32;
 constexpr int FRAME_LEFT = 30;
 constexpr int FRAME_TOP = 1;
-constexpr int COMMENT_ROW = 14;
+// The rows of the labels; a label on the row of another goes on where the
+// value before it ended.
+constexpr int BUDDY_ROW = 3;
+constexpr int WEIGHT_AND_TANK_ROW = 5;
+constexpr int PRESSURES_ROW = 6;
+constexpr int SUIT_ROW = 8;
+constexpr int TEMPERATURES_ROW = 10;
+constexpr int VISIBILITY_ROW = 11;
+constexpr int COMMENT_LABEL_ROW = 13;
+constexpr int FOLLOWS = 0;
+// The comment is shown on COMMENT_LINES rows below its label, COMMENT_LINE
+// characters each.
+constexpr int COMMENT_ROW = COMMENT_LABEL_ROW + 1;
+constexpr int COMMENT_LINES = 3;
 constexpr int COMMENT_LINE = 31;
-constexpr int FOLLOWS = 0;  // the label goes on where the previous value ended
+static_assert(COMMENT_LINES * COMMENT_LINE == COMMENT_TEXT_SIZE - 1,
+              "the rows show the whole comment");
 
 // The label in its colours: blinking black on light grey for the field being
 // edited, normal otherwise. The value that follows is printed plain in the
 // normal colours.
-void print_label(int number, int field, int y, const char* label) {
+void draw_label(int number, int field, int y, const char* label) {
   if (number == field) set_highlight();
   if (y != FOLLOWS) move_cursor(LABEL_COLUMN, y);
   print_coloured("%s", label);
   normal_video();
 }
 
-// One line of the comment: its characters from `from` on, 31 at most, padded
-// to 31, then a blank; a line that the comment does not reach shows two blanks.
-void print_comment_line(const char* comment, int length, int line) {
+// One line of the comment: its characters from `from` on, COMMENT_LINE at
+// most, padded to COMMENT_LINE, then a blank; a line that the comment does
+// not reach shows two blanks.
+void draw_comment_line(const char* comment, int length, int line) {
   const int from = line * COMMENT_LINE;
   move_cursor(LABEL_COLUMN, COMMENT_ROW + line);
   if (line > 0 && length <= from) {
     print_plain("  ");
   } else {
-    print_plain("%-31.31s ", comment + from);
+    print_plain("%-*.*s ", COMMENT_LINE, COMMENT_LINE, comment + from);
   }
 }
 
-void print_blanks(int x, int y, int count) {
+void draw_blanks(int x, int y, int count) {
   move_cursor(x, y);
   for (int i = 0; i < count; ++i) print_coloured(" ");
 }
@@ -49,11 +64,11 @@ void print_blanks(int x, int y, int count) {
 void draw_frame_of_panel() {
   set_black_on_grey();
   const int width = FRAME_RIGHT - FRAME_LEFT + 1;
-  print_blanks(FRAME_LEFT, FRAME_TOP, width);
-  print_blanks(FRAME_LEFT, FRAME_BOTTOM, width);
+  draw_blanks(FRAME_LEFT, FRAME_TOP, width);
+  draw_blanks(FRAME_LEFT, FRAME_BOTTOM, width);
   for (int y = FRAME_TOP; y <= FRAME_BOTTOM; ++y) {
-    print_blanks(FRAME_LEFT, y, 1);
-    print_blanks(FRAME_RIGHT, y, 1);
+    draw_blanks(FRAME_LEFT, y, 1);
+    draw_blanks(FRAME_RIGHT, y, 1);
   }
 }
 
@@ -65,28 +80,28 @@ void draw_details_panel(int field) {
   if (slot >= 0 && slot < DIVE_CAPACITY) {
     const DiveRecord& dive = current_log().dives[slot];
 
-    print_label(FIELD_BUDDY, field, 3, "Buddy:");
+    draw_label(FIELD_BUDDY, field, BUDDY_ROW, "Buddy:");
     print_plain(" %s ", dive.buddy);
-    print_label(FIELD_WEIGHT_BELT, field, 5, "Weightbelt:");
+    draw_label(FIELD_WEIGHT_BELT, field, WEIGHT_AND_TANK_ROW, "Weightbelt:");
     print_plain(" %d kg, ", dive.weight_belt);
-    print_label(FIELD_TANK_VOLUME, field, FOLLOWS, "Tank:");
+    draw_label(FIELD_TANK_VOLUME, field, FOLLOWS, "Tank:");
     print_plain(" %2d l ", dive.tank_volume);
-    print_label(FIELD_START_PRESSURE, field, 6, "Start:");
+    draw_label(FIELD_START_PRESSURE, field, PRESSURES_ROW, "Start:");
     print_plain(" %d bar, ", dive.start_pressure);
-    print_label(FIELD_END_PRESSURE, field, FOLLOWS, "end:");
+    draw_label(FIELD_END_PRESSURE, field, FOLLOWS, "end:");
     print_plain(" %d bar ", dive.end_pressure);
-    print_label(FIELD_SUIT, field, 8, "Suit:");
+    draw_label(FIELD_SUIT, field, SUIT_ROW, "Suit:");
     print_plain(" %s ", dive.suit);
-    print_label(FIELD_AIR_TEMPERATURE, field, 10, "Temp. air:");
+    draw_label(FIELD_AIR_TEMPERATURE, field, TEMPERATURES_ROW, "Temp. air:");
     print_plain(" %d °C, "_cp, dive.air_temperature);
-    print_label(FIELD_WATER_TEMPERATURE, field, FOLLOWS, "water:");
+    draw_label(FIELD_WATER_TEMPERATURE, field, FOLLOWS, "water:");
     print_plain(" %d °C "_cp, dive.water_temperature);
-    print_label(FIELD_VISIBILITY, field, 11, "Visibility:");
+    draw_label(FIELD_VISIBILITY, field, VISIBILITY_ROW, "Visibility:");
     print_plain(" %d m ", dive.visibility);
-    print_label(FIELD_COMMENT, field, 13, "Comment:");
+    draw_label(FIELD_COMMENT, field, COMMENT_LABEL_ROW, "Comment:");
 
     const int length = static_cast<int>(strnlen(dive.comment, sizeof dive.comment));
-    for (int line = 0; line < 3; ++line) print_comment_line(dive.comment, length, line);
+    for (int line = 0; line < COMMENT_LINES; ++line) draw_comment_line(dive.comment, length, line);
   }
   draw_frame_of_panel();
   move_cursor(1, 1);

@@ -13,10 +13,17 @@
 
 namespace {
 
-// The editor shows the dive's card in the first card column.
-constexpr int CARD_X = FIRST_CARD_COLUMN;
-constexpr int CARD_Y = 7;
-constexpr int SIDE_PANEL_Y = 8;
+// The editor shows the dive's card in the first card column, the diver's
+// name before it and the side panel beside it.
+constexpr int EDITOR_CARD_COLUMN = FIRST_CARD_COLUMN;
+constexpr int EDITOR_CARD_ROW = 7;
+constexpr int EDITOR_SIDE_PANEL_ROW = side_panel_row_of(EDITOR_CARD_ROW);
+// The help box of F1 stands at the left edge, below the card: its top and
+// bottom rows, its text on the three rows between them.
+constexpr int HELP_BOX_LEFT = 1;
+constexpr int HELP_BOX_TOP = 14;
+constexpr int HELP_BOX_BOTTOM = 18;
+constexpr int HELP_BOX_TEXT_ROW = HELP_BOX_TOP + 1;
 
 // What the current field edits: a number with its upper limit, or a text
 // with its greatest length.
@@ -76,7 +83,7 @@ int step_field(int field, int step) {
 void rebuild_screen() {
   normal_video();
   clear_screen();
-  print_diver_name(NAME_COLUMN, CARD_Y, current_log().diver_name);
+  print_diver_name(NAME_COLUMN, EDITOR_CARD_ROW, current_log().diver_name);
 }
 
 void show_help_box(int field) {
@@ -88,11 +95,11 @@ void show_help_box(int field) {
       {"║ Absolute bottom time:    ║\n"_cp, "║ from begin of descend    ║\n"_cp,
        "║ to begin of ascend.      ║"_cp},
   };
-  move_cursor(1, 14);
+  move_cursor(HELP_BOX_LEFT, HELP_BOX_TOP);
   print_plain("%s", "╔══════════════════════════╗"_cp);
-  move_cursor(1, 18);
+  move_cursor(HELP_BOX_LEFT, HELP_BOX_BOTTOM);
   print_plain("%s", "╚══════════════════════════╝"_cp);
-  move_cursor(1, 15);
+  move_cursor(HELP_BOX_LEFT, HELP_BOX_TEXT_ROW);
   if (field >= FIELD_SURFACE_INTERVAL && field <= FIELD_BOTTOM_TIME)
     for (const char* line : help_lines[field - FIELD_SURFACE_INTERVAL]) print_plain("%s", line);
   normal_video();
@@ -146,8 +153,8 @@ int edit_dive(int slot) {
     FieldTarget target = field_target(dive, field);
     if (redraw) {
       dive.edit_state = static_cast<int16_t>(field + was_new);
-      draw_dive_card(CARD_X, CARD_Y, dive);
-      draw_side_panel(SIDE_PANEL_Y, 1, field);
+      draw_dive_card(EDITOR_CARD_COLUMN, EDITOR_CARD_ROW, dive);
+      draw_side_panel(EDITOR_SIDE_PANEL_ROW, 1, field);
       draw_details_panel(field);
     }
     redraw = false;

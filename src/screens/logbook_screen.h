@@ -18,9 +18,17 @@ constexpr int NAME_COLUMN = 3;
 // across the row.
 constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - NAME_COLUMN - 1;
 
+// The first diver's cards begin on this row, each further diver's this many
+// rows lower.
+constexpr int FIRST_CARD_ROW = 2;
+constexpr int CARD_ROWS_APART = 10;
 // Top row of a diver's row of cards (the row of the name).
 constexpr int card_row_of(int diver) {
-  return 10 * diver + 2;
+  return FIRST_CARD_ROW + CARD_ROWS_APART * diver;
+}
+// The side panel beside a row of cards begins one row below its top.
+constexpr int side_panel_row_of(int card_row) {
+  return card_row + 1;
 }
 
 void draw_logbook_screen();

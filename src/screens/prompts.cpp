@@ -6,7 +6,7 @@
 
 namespace {
 
-void print_border(const char* left, const char* right) {
+void draw_border(const char* left, const char* right) {
   print_plain("%s", left);
   for (int i = 0; i < FRAME_RIGHT - 2; ++i) print_plain("%s", "═"_cp);
   print_plain("%s", right);
@@ -15,22 +15,22 @@ void print_border(const char* left, const char* right) {
 }  // namespace
 
 void warning_tone() {
-  for (int hz = 600; hz <= 1800; hz += 200) {
+  for (int hz = WARNING_TONE_LOW_HZ; hz <= WARNING_TONE_HIGH_HZ; hz += WARNING_TONE_STEP_HZ) {
     tone_on(hz);
-    pause_ms(15);
+    pause_ms(WARNING_TONE_STEP_MS);
   }
   tone_off();
 }
 
 int ask_yes_no(const char* prompt) {
   set_highlight();
-  move_cursor(14, 10);
+  move_cursor(QUESTION_BOX_COLUMN, QUESTION_BOX_ROW);
   print_coloured(" %s (Y/N) ", prompt);
   // Only a key pressed once the question is up answers it; keys that were
   // waiting (a paste, an Alt chord's tail) are dropped.
   show_question();
-  tone_on(880);
-  pause_ms(100);
+  tone_on(QUESTION_TONE_HZ);
+  pause_ms(QUESTION_TONE_MS);
   tone_off();
   normal_video();
   // One whole key: an extended key is no, and leaves nothing behind.
@@ -41,7 +41,7 @@ int ask_yes_no(const char* prompt) {
 void draw_frame() {
   normal_video();
   clear_screen();
-  print_border("╔"_cp, "╗"_cp);
+  draw_border("╔"_cp, "╗"_cp);
   print_plain("\n");
   for (int y = 2; y < FRAME_BOTTOM; ++y) {
     move_cursor(1, y);
@@ -50,7 +50,7 @@ void draw_frame() {
     print_plain("%s", "║"_cp);
   }
   print_plain("\n");
-  print_border("╚"_cp, "╝"_cp);
+  draw_border("╚"_cp, "╝"_cp);
   move_cursor(3, 3);
 }
 

@@ -6,8 +6,22 @@
 constexpr int FRAME_RIGHT = 64;
 constexpr int FRAME_BOTTOM = 18;
 
-// A short rising sweep.
+// The warning tone: a short sweep from WARNING_TONE_LOW_HZ up to
+// WARNING_TONE_HIGH_HZ in steps of WARNING_TONE_STEP_HZ, each step sounding
+// WARNING_TONE_STEP_MS.
+constexpr int WARNING_TONE_LOW_HZ = 600;
+constexpr int WARNING_TONE_HIGH_HZ = 1800;
+constexpr int WARNING_TONE_STEP_HZ = 200;
+constexpr int WARNING_TONE_STEP_MS = 15;
 void warning_tone();
+
+// The question box of ask_yes_no: where its text begins, and the tone that
+// sounds once it is up.
+constexpr int QUESTION_BOX_COLUMN = 14;
+constexpr int QUESTION_BOX_ROW = 10;
+constexpr int QUESTION_TONE_HZ = 880;
+constexpr int QUESTION_TONE_MS = 100;
+
 // Shows the prompt in a box with a tone; 1 for 'Y' or 'y', else 0. The
 // answer is an int, 1 or 0, like the on/off flags of the screen operations
 // (draw_cursor_marker, draw_side_panel): callers only test it for zero. Only

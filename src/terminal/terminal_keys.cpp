@@ -24,7 +24,7 @@ enum State {
 
 // ---- Results -----------------------------------------------------------------
 
-void back_to_ground(KeyDecoder& d) {
+void start_afresh(KeyDecoder& d) {
   d.state = GROUND;
   d.alt = false;
   d.forget = false;
@@ -32,18 +32,18 @@ void back_to_ground(KeyDecoder& d) {
 
 // A complete sequence or character: its key, unless it was part of an Alt
 // chord or typed ahead of a question.
-int deliver(KeyDecoder& d, int key) {
+int finish_key(KeyDecoder& d, int key) {
   const bool dropped = d.alt || d.forget;
-  back_to_ground(d);
+  start_afresh(d);
   return dropped ? TERMINAL_NO_KEY : key;
 }
 
 // The terminal's answer to a status report request: no typed key, it always
 // counts. After an ESC it was written just after a lone Esc was typed.
-int deliver_status_reply(KeyDecoder& d) {
+int finish_status_reply(KeyDecoder& d) {
   ++d.status_replies;
   const bool esc_before = d.alt && !d.forget;
-  back_to_ground(d);
+  start_afresh(d);
   return esc_before ? KC_ESC : TERMINAL_NO_KEY;
 }
 
@@ -236,7 +236,7 @@ void add_parameter(KeyDecoder& d, uint8_t byte) {
 // ---- Bytes ---------------------------------------------------------------------
 
 void begin_escape(KeyDecoder& d) {
-  back_to_ground(d);
+  start_afresh(d);
   d.state = ESCAPE;
 }
 
@@ -266,8 +266,8 @@ bool begin_utf8(KeyDecoder& d, uint8_t lead) {
   return true;
 }
 
-int ground(KeyDecoder& d, uint8_t byte) {
-  back_to_ground(d);
+int decode_first_byte(KeyDecoder& d, uint8_t byte) {
+  start_afresh(d);
   if (byte == ESC) {
     d.state = ESCAPE;
     return TERMINAL_NO_KEY;
@@ -284,12 +284,12 @@ int utf8_byte(KeyDecoder& d, uint8_t byte) {
   if (byte < low || byte > high) {
     // Not the character's next byte: what came so far is dropped, and the
     // byte starts afresh.
-    return ground(d, byte);
+    return decode_first_byte(d, byte);
   }
   d.utf8_second = false;
   d.code_point = (d.code_point << 6) | (byte & 0x3F);
   if (--d.bytes_left > 0) return TERMINAL_NO_KEY;
-  return deliver(d, character_key(d.code_point));
+  return finish_key(d, character_key(d.code_point));
 }
 
 int escape_byte(KeyDecoder& d, uint8_t byte) {
@@ -324,7 +324,7 @@ int escape_byte(KeyDecoder& d, uint8_t byte) {
     return TERMINAL_NO_KEY;
   }
   // Alt and a character or control code: no key at all.
-  back_to_ground(d);
+  start_afresh(d);
   return TERMINAL_NO_KEY;
 }
 
@@ -351,13 +351,14 @@ int csi_byte(KeyDecoder& d, uint8_t byte) {
   }
   if (byte >= 0x40 && byte <= 0x7E) {
     const int key = csi_key(d, byte);
-    return key == STATUS_REPLY ? deliver_status_reply(d) : deliver(d, key);
+    return key == STATUS_REPLY ? finish_status_reply(d) : finish_key(d, key);
   }
   if (byte == ESC) {
     begin_escape(d);
     return TERMINAL_NO_KEY;
   }
-  return ground(d, byte);  // a control code or a byte beyond ASCII ends the broken sequence
+  return decode_first_byte(d,
+                           byte);  // a control code or a byte beyond ASCII ends the broken sequence
 }
 
 int ss3_byte(KeyDecoder& d, uint8_t byte) {
@@ -365,26 +366,26 @@ int ss3_byte(KeyDecoder& d, uint8_t byte) {
     add_parameter(d, byte);
     return TERMINAL_NO_KEY;
   }
-  if (byte >= 0x40 && byte <= 0x7E) return deliver(d, ss3_key(d, byte));
+  if (byte >= 0x40 && byte <= 0x7E) return finish_key(d, ss3_key(d, byte));
   if (byte == ESC) {
     begin_escape(d);
     return TERMINAL_NO_KEY;
   }
   if (byte >= 0x20 && byte < 0x40) {
-    back_to_ground(d);  // no sequence we know: dropped with this byte
+    start_afresh(d);  // no sequence we know: dropped with this byte
     return TERMINAL_NO_KEY;
   }
-  return ground(d, byte);
+  return decode_first_byte(d, byte);
 }
 
 int linux_function_byte(KeyDecoder& d, uint8_t byte) {
-  if (byte >= 'A' && byte <= 'E') return deliver(d, KC_F1 + (byte - 'A'));
+  if (byte >= 'A' && byte <= 'E') return finish_key(d, KC_F1 + (byte - 'A'));
   if (byte == ESC) {
     begin_escape(d);
     return TERMINAL_NO_KEY;
   }
-  if (byte >= 0x20 && byte <= 0x7E) return deliver(d, TERMINAL_NO_KEY);
-  return ground(d, byte);
+  if (byte >= 0x20 && byte <= 0x7E) return finish_key(d, TERMINAL_NO_KEY);
+  return decode_first_byte(d, byte);
 }
 
 }  // namespace
@@ -411,19 +412,19 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
     case MOUSE:
       // Three bytes of button and position, each 32 or more; a control code
       // means the report was cut short, and it starts afresh.
-      if (byte < 0x20) return ground(d, byte);
-      if (--d.bytes_left == 0) return deliver(d, TERMINAL_NO_KEY);
+      if (byte < 0x20) return decode_first_byte(d, byte);
+      if (--d.bytes_left == 0) return finish_key(d, TERMINAL_NO_KEY);
       return TERMINAL_NO_KEY;
     case STRING:
-      if (byte == BEL) return deliver(d, TERMINAL_NO_KEY);
+      if (byte == BEL) return finish_key(d, TERMINAL_NO_KEY);
       if (byte == ESC) d.state = STRING_ESCAPE;
       return TERMINAL_NO_KEY;
     case STRING_ESCAPE:
-      if (byte == '\\') return deliver(d, TERMINAL_NO_KEY);
+      if (byte == '\\') return finish_key(d, TERMINAL_NO_KEY);
       begin_escape(d);  // the string was cut short by a new sequence
       return escape_byte(d, byte);
     default:
-      return ground(d, byte);
+      return decode_first_byte(d, byte);
   }
 }
 
@@ -436,8 +437,8 @@ bool key_decoder_open(const KeyDecoder& d) {
 
 int key_decoder_timeout(KeyDecoder& d) {
   if (!key_decoder_open(d)) return TERMINAL_NO_KEY;
-  if (d.state == ESCAPE && !d.alt) return deliver(d, KC_ESC);
-  back_to_ground(d);
+  if (d.state == ESCAPE && !d.alt) return finish_key(d, KC_ESC);
+  start_afresh(d);
   return TERMINAL_NO_KEY;
 }
 

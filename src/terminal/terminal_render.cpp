@@ -14,13 +14,13 @@ namespace {
 
 // ---- Output ------------------------------------------------------------------
 
-void put(TerminalOutput& out, const char* s) {
+void append_text(TerminalOutput& out, const char* s) {
   output_append(out, s, std::strlen(s));
 }
 
 // A capability string, without its padding ("$<5>"): no terminal of today
 // needs the delays.
-void put_capability(TerminalOutput& out, const char* s) {
+void append_capability(TerminalOutput& out, const char* s) {
   if (s == nullptr) return;
   while (*s != '\0') {
     if (s[0] == '$' && s[1] == '<') {
@@ -52,7 +52,7 @@ bool is_blank(uint8_t ch) {
   return ch == ' ' || ch == 0;
 }
 
-void put_glyph(TerminalOutput& out, uint8_t ch) {
+void append_glyph(TerminalOutput& out, uint8_t ch) {
   char utf8[4];
   const int n = cp437_glyph_utf8(ch == 0 ? ' ' : ch, utf8);
   output_append(out, utf8, static_cast<size_t>(n));
@@ -185,7 +185,7 @@ PenChange ansi_pen_choice(const TerminalPen& pen, const Need& n) {
   return reversed;
 }
 
-void put_pen_change(TerminalOutput& out, const PenChange& c) {
+void append_pen_change(TerminalOutput& out, const PenChange& c) {
   if (c.count == 0) return;
   char sequence[64] = "\033[";
   size_t used = 2;
@@ -193,7 +193,7 @@ void put_pen_change(TerminalOutput& out, const PenChange& c) {
     used += static_cast<size_t>(std::snprintf(sequence + used, sizeof sequence - used, "%s%d",
                                               i > 0 ? ";" : "", c.numbers[i]));
   std::snprintf(sequence + used, sizeof sequence - used, "m");
-  put(out, sequence);
+  append_text(out, sequence);
 }
 
 // The bytes a change of pen to the need costs (roughly, where the colours
@@ -209,7 +209,7 @@ void set_pen(TerminalCanvas& canvas, const TerminalCapabilities& caps, const Nee
   const TerminalPen& pen = canvas.pen;
   if (caps.ansi) {
     const PenChange change = ansi_pen_choice(pen, n);
-    put_pen_change(out, change);
+    append_pen_change(out, change);
     canvas.pen = change.result;
     return;
   }
@@ -220,17 +220,17 @@ void set_pen(TerminalCanvas& canvas, const TerminalCapabilities& caps, const Nee
     target.bold = pen.known && pen.bold;
     target.blink = pen.known && pen.blink;
   }
-  put_capability(out, caps.reset_attributes);
+  append_capability(out, caps.reset_attributes);
   if (caps.colours > 0) {
     if (caps.set_foreground != nullptr)
-      put_capability(out, tiparm(caps.set_foreground, target.foreground));
+      append_capability(out, tiparm(caps.set_foreground, target.foreground));
     if (caps.set_background != nullptr)
-      put_capability(out, tiparm(caps.set_background, target.background));
+      append_capability(out, tiparm(caps.set_background, target.background));
   } else if (target.background != 0) {
-    put_capability(out, caps.reverse);
+    append_capability(out, caps.reverse);
   }
-  if (target.bold) put_capability(out, caps.bold);
-  if (target.blink) put_capability(out, caps.blink);
+  if (target.bold) append_capability(out, caps.bold);
+  if (target.blink) append_capability(out, caps.blink);
   canvas.pen = target;
 }
 
@@ -374,7 +374,7 @@ void move_to(TerminalCanvas& canvas, const TerminalCapabilities& caps, int x, in
              TerminalOutput& out) {
   char chosen[96];
   cheapest_move(canvas, caps, x, y, chosen, sizeof chosen);
-  put_capability(out, chosen);
+  append_capability(out, chosen);
   canvas.cursor_x = x;
   canvas.cursor_y = y;
 }
@@ -462,11 +462,11 @@ void draw_run(TerminalCanvas& canvas, const TerminalCapabilities& caps, const Sc
         canvas.shown[run.y][x] = cell;
         continue;
       }
-      put_capability(out, caps.margins_off);
-      put_glyph(out, cell.ch);
-      put_capability(out, caps.margins_on);
+      append_capability(out, caps.margins_off);
+      append_glyph(out, cell.ch);
+      append_capability(out, caps.margins_on);
     } else {
-      put_glyph(out, cell.ch);
+      append_glyph(out, cell.ch);
     }
     canvas.shown[run.y][x] = cell;
   }
@@ -501,7 +501,7 @@ void clear_in_normal_colours(TerminalCanvas& canvas, const TerminalCapabilities&
                              TerminalOutput& out) {
   canvas.pen.known = false;
   set_pen(canvas, caps, normal_need(caps), out);
-  put_capability(out, caps.clear_screen);
+  append_capability(out, caps.clear_screen);
   canvas.cursor_x = 0;
   canvas.cursor_y = 0;
 }
@@ -629,7 +629,7 @@ void render_message(TerminalCanvas& canvas, const TerminalCapabilities& caps,
 }
 
 void render_leave(TerminalCanvas& canvas, const TerminalCapabilities& caps, TerminalOutput& out) {
-  put_capability(out, caps.reset_attributes);
+  append_capability(out, caps.reset_attributes);
   canvas.pen.known = false;
   move_to(canvas, caps, 0, canvas.lines > 0 ? canvas.lines - 1 : 0, out);
 }
@@ -655,10 +655,10 @@ void render_last_screen(const TerminalCapabilities& caps, const ScreenModel& dra
       cell.attr &= static_cast<uint8_t>(~ATTRIBUTE_BLINK);
       const Need n = need_of(caps, cell);
       if (caps.colours > 0 && !pen_fits(canvas.pen, n)) set_pen(canvas, caps, n, out);
-      put_glyph(out, cell.ch);
+      append_glyph(out, cell.ch);
     }
-    if (canvas.pen.known) put_capability(out, caps.reset_attributes);
+    if (canvas.pen.known) append_capability(out, caps.reset_attributes);
     canvas.pen.known = false;
-    put(out, "\n");
+    append_text(out, "\n");
   }
 }

@@ -4,6 +4,7 @@
 
 #include "tests/commands/commands_support.h"
 #include "tests/commands/uddf_support.h"
+#include "tests/support/skip_or_fail.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ class ExportUddf : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(UDDF_SCHEMA))
-      GTEST_SKIP() << "the UDDF schema is not at " << UDDF_SCHEMA;
+      SKIP_OR_FAIL_UNDER_CI("the UDDF schema is not at " << UDDF_SCHEMA);
   }
   void expect_valid(const std::string& xml, const std::string& what) {
     EXPECT_EQ(schema_errors(UDDF_SCHEMA, xml), "") << what;

@@ -22,6 +22,7 @@
 #include "files/dive_data_file.h"
 #include "files/safe_file.h"
 #include "tests/files/files_support.h"
+#include "tests/support/skip_or_fail.h"
 
 namespace {
 
@@ -524,7 +525,8 @@ TEST_F(SaveFaultTest, EveryFailingCallOfASaveThroughAChainOfLinksIsReported) {
 }
 
 TEST_F(SaveFaultTest, EveryFailingCallOfASaveThatKeepsAnotherOwnerIsReported) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root: only root can give a new file another owner";
+  if (geteuid() != 0)
+    SKIP_OR_FAIL_UNDER_CI("needs root: only root can give a new file another owner");
   fail_each_call_in_turn({.what = "Ann.dat of another owner",
                           .prepare = [] { ASSERT_EQ(chown("Ann.dat", 65534, 65534), 0); },
                           .failed_calls = with(PLAIN_CALLS, {"fchown temporary"})});

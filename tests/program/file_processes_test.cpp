@@ -18,6 +18,7 @@
 #include "tests/program/process_support.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
+#include "tests/support/skip_or_fail.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -65,10 +66,10 @@ class FileProcessTest : public ::testing::Test {
   std::string old_ann_, old_bob_, new_ann_;
 };
 
-#define SKIP_WITHOUT_ORDINARY_USER()                           \
-  do {                                                         \
-    const std::string missing = ordinary_user_missing();       \
-    if (!missing.empty()) GTEST_SKIP() << "needs " << missing; \
+#define SKIP_WITHOUT_ORDINARY_USER()                                  \
+  do {                                                                \
+    const std::string missing = ordinary_user_missing();              \
+    if (!missing.empty()) SKIP_OR_FAIL_UNDER_CI("needs " << missing); \
   } while (false)
 
 TEST_F(FileProcessTest, ALogThatIsThereButCannotBeReadIsKeptAndStartUpEnds) {
@@ -84,7 +85,8 @@ TEST_F(FileProcessTest, ALogThatIsThereButCannotBeReadIsKeptAndStartUpEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.root_owned && !probe_runs_as_other_user()) {
-      std::printf("skipped: %s needs root to give a file to another user\n", c.what);
+      SKIP_CASE_OR_FAIL_UNDER_CI(std::string(c.what) +
+                                 " needs root to give a file to another user");
       continue;
     }
     write_file("Ann.dat", old_ann_);
@@ -142,7 +144,7 @@ bool set_immutable(const std::string& name, bool on) {
 }
 
 TEST_F(FileProcessTest, AnImmutableLogIsNotReplacedEvenByRoot) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file immutable";
+  if (geteuid() != 0) SKIP_OR_FAIL_UNDER_CI("needs root to make a file immutable");
   if (!set_immutable("Ann.dat", true))
     GTEST_SKIP() << "the file system or this process cannot make a file immutable";
   const ProbeResult run = run_probe(INSERT_AND_SAVE);  // as root
@@ -208,7 +210,7 @@ TEST_F(FileProcessTest, AFileWithOtherNamesIsRewrittenInPlaceSoThatAllShowTheNew
 }
 
 TEST_F(FileProcessTest, ASaveByRootKeepsTheOwnerAndGroupOfTheUsersFile) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root: the save of a user's file by root (sudo)";
+  if (geteuid() != 0) SKIP_OR_FAIL_UNDER_CI("needs root: the save of a user's file by root (sudo)");
   ASSERT_EQ(chown("Ann.dat", OTHER_USER, OTHER_USER), 0);
   ASSERT_EQ(chmod("Ann.dat", 0640), 0);
   const ino_t inode = status_of_file("Ann.dat").st_ino;
@@ -224,7 +226,7 @@ TEST_F(FileProcessTest, ASaveByRootKeepsTheOwnerAndGroupOfTheUsersFile) {
 
 TEST_F(FileProcessTest, AGroupThatTheSaverCannotGiveIsKeptByRewritingInPlace) {
   if (!probe_runs_as_other_user() || !ordinary_user_missing().empty())
-    GTEST_SKIP() << "needs root to give a user's file a group the user is not in";
+    SKIP_OR_FAIL_UNDER_CI("needs root to give a user's file a group the user is not in");
   ASSERT_EQ(chown("Ann.dat", OTHER_USER, 0), 0);
   ASSERT_EQ(chmod("Ann.dat", 0664), 0);
   const ino_t inode = status_of_file("Ann.dat").st_ino;

@@ -112,42 +112,50 @@ TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
     Fault fault;
     bool ann_new, bob_new;
     const char* message;  // the writer's own
+    const char* reason;   // the line after the program's
   } cases[] = {
       {"a write of Ann's file",
        {"write", 1},
        false,
        true,
-       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
+       "WARNING: Problems when writing to file 'Ann.dat' (press any key).",
+       "Ann.dat: No space left on device"},
       {"the sync of Ann's file",
        {"fsync", 1},
        false,
        true,
-       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
+       "WARNING: Problems when writing to file 'Ann.dat' (press any key).",
+       "Ann.dat: Input/output error"},
       {"the close of Ann's file",
        {"close", 1},
        false,
        true,
-       "WARNING: Problems when writing to file 'Ann.dat' (press any key)."},
+       "WARNING: Problems when writing to file 'Ann.dat' (press any key).",
+       "Ann.dat: Input/output error"},
       {"the rename of Ann's file",
        {"rename", 1},
        false,
        false,
-       "ERROR: Could not open file 'Ann.dat' for writing!"},
+       "ERROR: Could not open file 'Ann.dat' for writing!",
+       "Ann.dat: Invalid cross-device link"},
       {"a write of Bob's file",
        {"write", 2},
        true,
        false,
-       "WARNING: Problems when writing to file 'Bob.dat' (press any key)."},
+       "WARNING: Problems when writing to file 'Bob.dat' (press any key).",
+       "Bob.dat: No space left on device"},
       {"the sync of Bob's file",
        {"fsync", 2},
        true,
        false,
-       "WARNING: Problems when writing to file 'Bob.dat' (press any key)."},
+       "WARNING: Problems when writing to file 'Bob.dat' (press any key).",
+       "Bob.dat: Input/output error"},
       {"the rename of Bob's file",
        {"rename", 2},
        true,
        false,
-       "ERROR: Could not open file 'Bob.dat' for writing!"},
+       "ERROR: Could not open file 'Bob.dat' for writing!",
+       "Bob.dat: Invalid cross-device link"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,7 +171,12 @@ TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
     EXPECT_EQ(directory_names(), FIXTURE_NAMES) << "no temporary file is left";
     EXPECT_EQ(screen_row(8), "Saving dive data...");
     EXPECT_TRUE(printed_line(c.message)) << to_utf8(screen_dump());
-    EXPECT_TRUE(printed_line("ERROR! Dive-data could not saved!")) << to_utf8(screen_dump());
+    int error_row = 0;
+    for (int y = 1; y <= 25; ++y)
+      if (screen_row(y) == "ERROR! Dive-data could not saved!") error_row = y;
+    ASSERT_NE(error_row, 0) << to_utf8(screen_dump());
+    EXPECT_EQ(screen_row(error_row + 1), c.reason) << "why, on a line of its own";
+    EXPECT_EQ(screen_row(error_row + 2), "");
     EXPECT_EQ(all_cells().find("Bye bye"), std::string::npos);
   }
 }
