@@ -14,6 +14,7 @@ int pending_scan_code = -1;  // second half of an extended key
 bool input_ended = false;
 bool output_at_once = false;
 void (*work_before_ending)() = nullptr;
+bool taking_paste = false;  // a paste is text for the read under way
 
 ScreenCell& cell(int x, int y) {
   return model.cells[y - 1][x - 1];
@@ -70,9 +71,10 @@ void put_formatted(bool keep_attributes, const char* format, va_list args) {
 }
 
 // Before a wait: what was drawn goes to the screen, unless keys have already
-// come in; then the model follows them and is shown once they are handled.
+// come in (the backend knows); then the model follows them and is shown once
+// they are handled.
 void show_before_wait() {
-  if (!backend_key_waiting()) backend_present(model, Showing::BEFORE_WAIT);
+  backend_present(model, Showing::BEFORE_WAIT);
 }
 
 int clamp(int v, int lo, int hi) {
@@ -93,6 +95,7 @@ void reset_console() {
   pending_scan_code = -1;
   input_ended = false;
   output_at_once = false;
+  taking_paste = false;
 }
 
 const ScreenModel& screen_model() {
@@ -157,16 +160,22 @@ int read_key_code() {
   }
   if (input_ended) return KC_ESC;
   show_before_wait();
-  const int key = backend_next_key();
-  if (key == BACKEND_INPUT_ENDED) {
-    input_ended = true;
-    return KC_ESC;
+  for (;;) {
+    const int key = backend_next_key();
+    if (key == BACKEND_INPUT_ENDED) {
+      input_ended = true;
+      return KC_ESC;
+    }
+    if ((key & BACKEND_PASTED) != 0) {
+      if (taking_paste) return key & 255;
+      continue;  // no text is being typed: the paste is dropped whole
+    }
+    if (key >= KC_EXTENDED) {
+      pending_scan_code = key - KC_EXTENDED;
+      return 0;
+    }
+    return key & 255;
   }
-  if (key >= KC_EXTENDED) {
-    pending_scan_code = key - KC_EXTENDED;
-    return 0;
-  }
-  return key & 255;
 }
 
 int read_command_key() {
@@ -174,11 +183,15 @@ int read_command_key() {
   return key == 0 ? KC_EXTENDED + read_key_code() : key;
 }
 
+int read_text_key() {
+  taking_paste = true;
+  const int key = read_command_key();
+  taking_paste = false;
+  return key;
+}
+
 void show_question() {
   screen_model();
-  // Dropped first, then shown: a key pressed once the question is up is
-  // never taken for one typed before.
-  backend_drop_waiting_keys();
   pending_scan_code = -1;
   backend_present(model, Showing::QUESTION);
 }

@@ -95,8 +95,12 @@ void print_plain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // terminal yet: a burst of keys costs one paint, after its last key.
 int read_key_code();
 // One whole key: read_key_code, and for an extended key the second code too,
-// as 256 + scan code.
+// as 256 + scan code. Characters that come in a paste are no keys here: a
+// paste is dropped whole.
 int read_command_key();
+// The same where text is typed: a paste comes as its characters, as if
+// typed, its line ends and tabs as blanks (never Enter or Tab).
+int read_text_key();
 // Copies the rectangle's characters and attributes so that its top-left cell
 // lands on (dest_left, dest_top); overlapping areas are copied correctly.
 // A rectangle that does not lie on the screen is not moved.
@@ -109,9 +113,10 @@ void pause_ms(int ms);
 
 // ---- Beyond the DOS operations -----------------------------------------------
 
-// A question or a wait for any key has been drawn: shows it at once and drops
-// the keys typed before it appeared (and the second half of an extended key
-// not yet read), so that only a key pressed after it answers it.
+// A question or a wait for any key has been drawn: shows it at once, even in
+// the middle of a burst of keys. The next key answers it, one typed ahead
+// included; the second half of an extended key read before it is dropped
+// (it belongs to a key already taken).
 void show_question();
 // A wait for any key or for an answer: show_question, then one whole key (an
 // extended key with both its codes), which does nothing else.

@@ -11,15 +11,21 @@
 
 // Returned by backend_next_key when no key will ever come again.
 constexpr int BACKEND_INPUT_ENDED = -1;
+// Set in a key that came in a paste: a character code 32..255 (line ends and
+// tabs of the paste come as blanks; a paste holds no other keys).
+constexpr int BACKEND_PASTED = 0x10000;
 
 // Why the model is to be shown.
 enum class Showing {
-  // Before a wait for a key or a pause. The terminal may put it off while it
-  // has not yet shown what it was sent before; it is then shown before the
-  // backend waits.
+  // Before a wait for a key or a pause. Not shown while keys have come in
+  // that are not handed out yet (the model follows them: a burst of keys is
+  // shown once, after its last key). The terminal may also put it off while
+  // it has not yet shown what it was sent before; it is then shown before
+  // the backend waits.
   BEFORE_WAIT,
   // A question or a wait for any key, which must be seen before it takes its
-  // answer: shown at once.
+  // answer: shown at once, keys waiting or not; a tone that comes while it
+  // waits for its key rings at once too.
   QUESTION,
   // Printed lines while the program loads or saves, shown as they are
   // printed. A termination signal that came meanwhile ends the program here,
@@ -30,14 +36,12 @@ enum class Showing {
 // Make the screen show the model.
 void backend_present(const ScreenModel& model, Showing why);
 // Blocks until a key: a code page 437 character code 0..255, or 256 + a DOS
-// scan code for an extended key, or BACKEND_INPUT_ENDED.
+// scan code for an extended key, or a pasted character with BACKEND_PASTED,
+// or BACKEND_INPUT_ENDED.
 int backend_next_key();
 // Whether a key has already come in that backend_next_key would hand out at
 // once (a look without waiting).
 bool backend_key_waiting();
-// Drops the keys that have come in and not been handed out, and the one
-// still on its way (typed ahead of what is now shown).
-void backend_drop_waiting_keys();
 // hz > 0 starts a tone, 0 stops it.
 void backend_tone(int hz);
 // Waits ms milliseconds.

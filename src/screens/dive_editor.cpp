@@ -159,7 +159,7 @@ int edit_dive(int slot) {
     }
     redraw = false;
 
-    const int key = read_command_key();
+    const int key = read_text_key();  // a paste is typed into the field
     const bool is_text = target.text != nullptr;
     switch (key) {
       case KC_TAB:

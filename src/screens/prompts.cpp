@@ -26,8 +26,8 @@ int ask_yes_no(const char* prompt) {
   set_highlight();
   move_cursor(QUESTION_BOX_COLUMN, QUESTION_BOX_ROW);
   print_coloured(" %s (Y/N) ", prompt);
-  // Only a key pressed once the question is up answers it; keys that were
-  // waiting (a paste, an Alt chord's tail) are dropped.
+  // The question is on the screen before its tone, and the tone before the
+  // key that answers it (one typed ahead too).
   show_question();
   tone_on(QUESTION_TONE_HZ);
   pause_ms(QUESTION_TONE_MS);

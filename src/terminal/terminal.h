@@ -1,7 +1,9 @@
 // The ncursesw terminal that shows the console in the real program.
 //
 // While it is open: keys come raw (Ctrl-C is the key 3, Ctrl-Z suspends the
-// program to the shell), a resize repaints the screen from the model, a
+// program to the shell; after any stop the terminal is taken back and
+// repainted), pastes are marked (bracketed paste), a resize repaints the
+// screen from the model, a
 // terminal smaller than 80x25 shows a request to enlarge it (keys typed
 // meanwhile are dropped), and SIGTERM, SIGHUP, SIGINT, SIGQUIT or the end of
 // the input end the console's input (the program then ends without saving);

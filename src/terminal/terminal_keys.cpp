@@ -27,27 +27,33 @@ enum State {
 void start_afresh(KeyDecoder& d) {
   d.state = GROUND;
   d.alt = false;
-  d.forget = false;
+  d.cut = false;
 }
 
 // A complete sequence or character: its key, unless it was part of an Alt
-// chord or typed ahead of a question.
+// chord or is the tail of a sequence cut off. In a paste only characters
+// count.
 int finish_key(KeyDecoder& d, int key) {
-  const bool dropped = d.alt || d.forget;
+  const bool dropped = d.alt || d.cut;
   start_afresh(d);
-  return dropped ? TERMINAL_NO_KEY : key;
+  if (dropped || key == TERMINAL_NO_KEY) return TERMINAL_NO_KEY;
+  if (!d.pasting) return key;
+  return key >= ' ' && key <= 0xFF ? key | TERMINAL_PASTED : TERMINAL_NO_KEY;
 }
 
 // The terminal's answer to a status report request: no typed key, it always
 // counts. After an ESC it was written just after a lone Esc was typed.
 int finish_status_reply(KeyDecoder& d) {
   ++d.status_replies;
-  const bool esc_before = d.alt && !d.forget;
+  const bool esc_before = d.alt && !d.cut && !d.pasting;
   start_afresh(d);
   return esc_before ? KC_ESC : TERMINAL_NO_KEY;
 }
 
-constexpr int STATUS_REPLY = -100;  // csi_key: the sequence is an answer to a status report
+// csi_key results that are no keys but change what the decoder does.
+constexpr int STATUS_REPLY = -100;  // an answer to a status report
+constexpr int PASTE_BEGIN = -101;   // the marker before a bracketed paste
+constexpr int PASTE_END = -102;     // the marker after it
 
 int control_key(uint8_t byte) {
   switch (byte) {
@@ -135,7 +141,7 @@ int tilde_key(int code) {
     case 24:
       return KC_F12;
     default:
-      return TERMINAL_NO_KEY;  // F13 and beyond, the markers of a bracketed paste, ...
+      return TERMINAL_NO_KEY;  // F13 and beyond, ...
   }
 }
 
@@ -183,6 +189,8 @@ int csi_key(const KeyDecoder& d, uint8_t final) {
       // With parameters this is a modified key or a cursor position report.
       return count == 0 ? KC_F1 + (final - 'P') : TERMINAL_NO_KEY;
     case '~':
+      if (count == 1 && p[0] == 200) return PASTE_BEGIN;
+      if (count == 1 && p[0] == 201) return PASTE_END;
       return count >= 1 ? tilde_key(p[0]) : TERMINAL_NO_KEY;
     default:
       return TERMINAL_NO_KEY;  // focus events and whatever else
@@ -266,8 +274,25 @@ bool begin_utf8(KeyDecoder& d, uint8_t lead) {
   return true;
 }
 
+// A byte of a paste that is no part of a character or a sequence: line ends
+// and tabs are blanks, other control codes nothing.
+int pasted_control(KeyDecoder& d, uint8_t byte) {
+  const bool after_cr = d.paste_after_cr;
+  d.paste_after_cr = byte == '\r';
+  if (byte == '\r' || byte == '\t') return ' ' | TERMINAL_PASTED;
+  if (byte == '\n') return after_cr ? TERMINAL_NO_KEY : ' ' | TERMINAL_PASTED;
+  return TERMINAL_NO_KEY;
+}
+
 int decode_first_byte(KeyDecoder& d, uint8_t byte) {
   start_afresh(d);
+  if (d.pasting && byte != ESC) {
+    if (byte < 0x20 || byte == DEL) return pasted_control(d, byte);
+    d.paste_after_cr = false;
+    if (byte < 0x80) return byte | TERMINAL_PASTED;
+    begin_utf8(d, byte);
+    return TERMINAL_NO_KEY;
+  }
   if (byte == ESC) {
     d.state = ESCAPE;
     return TERMINAL_NO_KEY;
@@ -351,7 +376,15 @@ int csi_byte(KeyDecoder& d, uint8_t byte) {
   }
   if (byte >= 0x40 && byte <= 0x7E) {
     const int key = csi_key(d, byte);
-    return key == STATUS_REPLY ? finish_status_reply(d) : finish_key(d, key);
+    if (key == STATUS_REPLY) return finish_status_reply(d);
+    if (key == PASTE_BEGIN || key == PASTE_END) {
+      // Even after an ESC or cut off: a paste's markers always count.
+      start_afresh(d);
+      d.pasting = key == PASTE_BEGIN;
+      d.paste_after_cr = false;
+      return TERMINAL_NO_KEY;
+    }
+    return finish_key(d, key);
   }
   if (byte == ESC) {
     begin_escape(d);
@@ -429,21 +462,36 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
 }
 
 bool key_decoder_open(const KeyDecoder& d) {
-  if (d.state == GROUND) return false;
-  // A character split over several reads waits for its bytes however long;
-  // only an Alt chord's character is given up with the sequence.
-  return d.state != UTF8 || d.alt;
+  return key_decoder_wait_ms(d) >= 0;
+}
+
+int key_decoder_wait_ms(const KeyDecoder& d) {
+  if (d.state == GROUND) return d.pasting ? PASTE_GAP_MS : -1;
+  // A character split over several reads waits for its bytes however long
+  // (in a paste, as long as the paste); only an Alt chord's character is
+  // given up with the sequence.
+  if (d.state == UTF8 && !d.alt) return d.pasting ? PASTE_GAP_MS : -1;
+  return d.cut ? CUT_TAIL_MS : ESCAPE_DELAY_MS;
 }
 
 int key_decoder_timeout(KeyDecoder& d) {
   if (!key_decoder_open(d)) return TERMINAL_NO_KEY;
+  if (d.state == GROUND || (d.state == UTF8 && !d.alt)) {
+    start_afresh(d);  // a paste whose end never came
+    d.pasting = false;
+    return TERMINAL_NO_KEY;
+  }
   if (d.state == ESCAPE && !d.alt) return finish_key(d, KC_ESC);
+  // A key's sequence under way goes on as the tail of no key. A string, an
+  // Alt chord's character and a tail whose time is up are given up.
+  const bool key_sequence =
+      d.state == CSI || d.state == SS3 || d.state == LINUX_FUNCTION || d.state == MOUSE;
+  if (key_sequence && !d.cut) {
+    d.cut = true;
+    return TERMINAL_NO_KEY;
+  }
   start_afresh(d);
   return TERMINAL_NO_KEY;
-}
-
-void key_decoder_forget_current(KeyDecoder& d) {
-  if (d.state != GROUND) d.forget = true;
 }
 
 TerminalLook terminal_look(uint8_t attribute, int colours) {

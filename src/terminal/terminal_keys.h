@@ -29,7 +29,18 @@
 //    ESC followed at once by a character or by another key.
 //  - Only a lone ESC, with nothing after it within the escape delay, is Esc.
 //    The caller keeps the time: while key_decoder_open is true it calls
-//    key_decoder_timeout once the delay has passed without a further byte.
+//    key_decoder_timeout once key_decoder_wait_ms have passed without a
+//    further byte.
+//  - A key's sequence cut off by the escape delay (a slow link that splits
+//    "\e[1;5A" after "\e[1;") is no key, and neither is its tail: the bytes
+//    that arrive within CUT_TAIL_MS and go on with the sequence are dropped,
+//    up to and including its final byte. A byte that cannot go on with it (a
+//    control code, ESC, a byte beyond ASCII) is taken as it comes.
+//  - A bracketed paste ("\e[200~" ... "\e[201~") is text: its characters
+//    come with TERMINAL_PASTED set, its line ends (CR, LF or CR LF) and tabs
+//    as one blank each; its other control codes and escape sequences are
+//    dropped. A paste whose end marker does not come within PASTE_GAP_MS
+//    of its last byte is taken as ended.
 //  - The terminal's answer to a status report request ("\e[0n") is counted in
 //    status_replies. It may come right after a lone Esc typed (the user and
 //    the terminal write at the same time): ESC and an answer is Esc and the
@@ -38,14 +49,29 @@
 
 #include <cstdint>
 
+#include "console/console_backend.h"
+
+// A lone Esc is told from the start of a key's escape sequence by waiting
+// this long for more.
+constexpr int ESCAPE_DELAY_MS = 40;
+// How long after a sequence was cut off by the escape delay its tail is
+// still taken for the tail.
+constexpr int CUT_TAIL_MS = 1000;
+// How long a paste may pause before its end marker is given up for.
+constexpr int PASTE_GAP_MS = 1000;
+
 // key_decoder_feed and key_decoder_timeout results that are not keys.
 constexpr int TERMINAL_NO_KEY = -1;       // nothing (yet)
 constexpr int TERMINAL_KEY_SUSPEND = -4;  // Ctrl-Z: the user wants a shell
+// Set in a character that came in a paste (as the console takes it).
+constexpr int TERMINAL_PASTED = BACKEND_PASTED;
 
 struct KeyDecoder {
   int state;               // where in a sequence the decoder is
   bool alt;                // the sequence under way follows an ESC: an Alt chord
-  bool forget;             // the key under way is dropped when it is complete
+  bool cut;                // the sequence under way was cut off: the tail of no key
+  bool pasting;            // inside a bracketed paste
+  bool paste_after_cr;     // the paste's last byte was CR: an LF now ends the same line
   char parameters[16];     // of a CSI or SS3 sequence
   int parameter_length;    // may run past the buffer: the sequence is then no key
   bool private_parameter;  // "<", "=", ">" or "?" among the parameters
@@ -64,16 +90,18 @@ void key_decoder_reset(KeyDecoder& decoder);
 // code page 437 character, or 256 + DOS scan code), or one of the values above.
 int key_decoder_feed(KeyDecoder& decoder, uint8_t byte);
 
-// Whether an escape sequence is under way, one that the escape delay ends.
+// Whether an escape sequence is under way, one that a wait ends.
 bool key_decoder_open(const KeyDecoder& decoder);
 
-// No byte came within the escape delay: Esc for a lone ESC, else the
-// sequence under way is dropped (TERMINAL_NO_KEY).
-int key_decoder_timeout(KeyDecoder& decoder);
+// How long the decoder waits for the next byte before key_decoder_timeout is
+// due: ESCAPE_DELAY_MS in a sequence, CUT_TAIL_MS in the tail of one cut
+// off, PASTE_GAP_MS in a paste; -1 when it waits for nothing.
+int key_decoder_wait_ms(const KeyDecoder& decoder);
 
-// The key or character under way is typed-ahead input to drop: its bytes are
-// still taken in, but it gives no key when it is complete.
-void key_decoder_forget_current(KeyDecoder& decoder);
+// No byte came within key_decoder_wait_ms: Esc for a lone ESC; a key's
+// sequence is cut off (what follows of it is dropped); a paste has ended;
+// anything else under way is dropped (TERMINAL_NO_KEY).
+int key_decoder_timeout(KeyDecoder& decoder);
 
 // How a DOS attribute byte is shown by a curses terminal.
 struct TerminalLook {

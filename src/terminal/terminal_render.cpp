@@ -394,6 +394,9 @@ Run runs[MAX_RUNS];
 
 // Up to this many runs, the order of drawing is chosen by what each costs.
 constexpr int FEW_RUNS = 32;
+// Beyond this many runs most of the screen changes: drawn row after row, in
+// the order of the screen.
+constexpr int MANY_RUNS = 256;
 
 // Up to this many unchanged cells between two changed ones are sent again
 // rather than skipped (a move costs about as many bytes).
@@ -563,7 +566,7 @@ void render_model(TerminalCanvas& canvas, const TerminalCapabilities& caps,
     canvas.valid = true;
   }
   const int count = collect_runs(canvas, caps, model, everything);
-  if (count > 256) {
+  if (count > MANY_RUNS) {
     // Most of the screen: row after row.
     for (int i = 0; i < count; ++i) draw_run(canvas, caps, model, runs[i], out);
     return;

@@ -319,15 +319,25 @@ TEST_F(ScreenModelTest, KeysThatCameInTogetherAreReadWithoutShowingTheScreenInBe
   EXPECT_EQ(presents(), before + 2);
 }
 
-TEST_F(ScreenModelTest, AQuestionDropsTheKeysTypedBeforeItAndTakesOneWholeKey) {
-  script_burst({'q', 'y', KC_DEL});
-  script_keys({KC_PAGE_DOWN, 'z'});
+TEST_F(ScreenModelTest, AQuestionIsShownInABurstAndTakesTheNextWholeKeyTypedAhead) {
+  script_burst({'q', KC_PAGE_DOWN, 'y'});
   EXPECT_EQ(read_key_code(), 'q');
   const int before = presents();
-  EXPECT_EQ(read_answer_key(), KC_PAGE_DOWN) << "'y' and Del were typed before the question";
-  EXPECT_GE(presents(), before + 1);
-  EXPECT_EQ(keys_dropped(), 2);
-  EXPECT_EQ(read_key_code(), 'z') << "the whole extended key was taken";
+  EXPECT_EQ(read_answer_key(), KC_PAGE_DOWN) << "the key typed ahead answers";
+  EXPECT_EQ(presents(), before + 1) << "the question is shown though keys wait";
+  EXPECT_EQ(read_key_code(), 'y') << "the whole extended key was taken";
+}
+
+TEST_F(ScreenModelTest, APasteIsTextWhereTextIsTypedAndDroppedWholeElsewhere) {
+  script_paste("y 1");
+  script_key('n');
+  EXPECT_EQ(read_command_key(), 'n') << "the paste answered nothing";
+  script_paste("y 1");
+  script_key(KC_DEL);
+  EXPECT_EQ(read_text_key(), 'y');
+  EXPECT_EQ(read_text_key(), ' ');
+  EXPECT_EQ(read_text_key(), '1');
+  EXPECT_EQ(read_text_key(), KC_DEL) << "keys after the paste are keys";
 }
 
 TEST_F(ScreenModelTest, AQuestionDropsTheSecondHalfOfAKeyReadBeforeIt) {

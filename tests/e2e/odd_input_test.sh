@@ -8,8 +8,8 @@
 #     console's F1) act as those keys;
 #   - unknown sequences (a mouse report, a focus event) and Alt chords
 #     (Alt+y) are no keys;
-#   - keys that arrive together with the one that opens a question do not
-#     answer it;
+#   - a key that arrives together with the one that opens a question answers
+#     it, once the question has been shown;
 #   - an extended key that closes the help screen leaves nothing behind.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -87,13 +87,9 @@ e2e_keys M-q
 still_on_logbook "Alt+q"
 expect_panel 3 "the keys that are none"
 
-# 'q' and 'y' in one write: the 'y' came before the question was shown.
-hex 71 79
-e2e_wait_text "Quit program ? (Y/N)" || e2e_fail "'q' did not ask"
-sleep 0.3
-e2e_watched_ended && e2e_fail "the 'y' that came with 'q' answered the question"
-e2e_keys n
-e2e_wait_gone "(Y/N)" || e2e_fail "'n' did not answer"
+# 'q' and 'n' in one write: the 'n' typed ahead answers the question.
+hex 71 6e
+still_on_logbook "'q' and 'n' in one write"
 
 # In the editor: a UTF-8 character in two writes 200 ms apart, between bytes
 # that are none, goes into the location.

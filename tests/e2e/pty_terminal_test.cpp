@@ -1,6 +1,8 @@
 // The real tavro binary in a pseudo-terminal, where the test is the terminal:
-// random bursts of bytes through the program's own key decoder, a terminal
-// that takes no output, and one that never answers a status report.
+// random bursts of bytes through the program's own key decoder, questions
+// and keys typed ahead of them, bytes that are no key, sequences split by a
+// slow link, pastes, a stop by SIGSTOP, a terminal that takes no output, and
+// one that never answers a status report.
 #include "tests/support/pty_terminal.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,11 @@ class BurstMaker {
       while (j < b.size() && b[j] >= '0' && b[j] <= '9') ++j;
       if (j < b.size() && b[j] == 'n') b[j] = 'm';
     }
+    // A terminal ends every paste it begins (an open one would take the
+    // keys after it for text until a pause).
+    const size_t begun = b.rfind("\x1b[200~");
+    if (begun != std::string::npos && b.find("\x1b[201~", begun) == std::string::npos)
+      b += "\x1b[201~";
     return b;
   }
 
@@ -130,16 +137,50 @@ class BurstMaker {
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
 
   std::string part() {
-    static const char* const known[] = {
-        "\x1b[A",           "\x1b[B",     "\x1b[C",       "\x1b[D",      "\x1bOA",
-        "\x1bOB",           "\x1bOC",     "\x1bOD",       "\x1b[H",      "\x1b[F",
-        "\x1bOH",           "\x1bOF",     "\x1b[1~",      "\x1b[4~",     "\x1b[2~",
-        "\x1b[3~",          "\x1b[5~",    "\x1b[6~",      "\x1bOP",      "\x1b[11~",
-        "\x1b[[A",          "\x1b[Z",     "\x1bOp",       "\x1bOu",      "\x1bOM",
-        "\x1bOk",           "\x1bOm",     "\x1b[15~",     "\x1b[24~",    "\x1b[1;5C",
-        "\x1b[<0;3;4M",     "\x1b[M !!",  "\x1b[I",       "\x1b[O",      "\x1b]0;title\x07",
-        "\x1bP1$r0m\x1b\\", "\x1b[200~",  "\x1b[?62;22c", "\x1b[12;40R", "\x1by",
-        "\x1b\x1b",         "\x1b\x1b[A", "\x1b\r",       "\x1b\xc3\xb6"};
+    static const char* const known[] = {"\x1b[A",
+                                        "\x1b[B",
+                                        "\x1b[C",
+                                        "\x1b[D",
+                                        "\x1bOA",
+                                        "\x1bOB",
+                                        "\x1bOC",
+                                        "\x1bOD",
+                                        "\x1b[H",
+                                        "\x1b[F",
+                                        "\x1bOH",
+                                        "\x1bOF",
+                                        "\x1b[1~",
+                                        "\x1b[4~",
+                                        "\x1b[2~",
+                                        "\x1b[3~",
+                                        "\x1b[5~",
+                                        "\x1b[6~",
+                                        "\x1bOP",
+                                        "\x1b[11~",
+                                        "\x1b[[A",
+                                        "\x1b[Z",
+                                        "\x1bOp",
+                                        "\x1bOu",
+                                        "\x1bOM",
+                                        "\x1bOk",
+                                        "\x1bOm",
+                                        "\x1b[15~",
+                                        "\x1b[24~",
+                                        "\x1b[1;5C",
+                                        "\x1b[<0;3;4M",
+                                        "\x1b[M !!",
+                                        "\x1b[I",
+                                        "\x1b[O",
+                                        "\x1b]0;title\x07",
+                                        "\x1bP1$r0m\x1b\\",
+                                        "\x1b[200~y\r1\x1b[201~",
+                                        "\x1b[?62;22c",
+                                        "\x1b[12;40R",
+                                        "\x1by",
+                                        "\x1b\x1b",
+                                        "\x1b\x1b[A",
+                                        "\x1b\r",
+                                        "\x1b\xc3\xb6"};
     switch (pick(0, 9)) {
       case 0:
       case 1:
@@ -272,6 +313,222 @@ TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
   }
   std::printf("%d bursts, %ld bytes, in %.1f s\n", bursts_sent, bytes_sent,
               (now_ms() - started) / 1000);
+}
+
+// ---- Questions take a key typed ahead ------------------------------------------------
+
+// Reads the logbook the program saved, as a fresh start would.
+int saved_dive_count(int diver) {
+  reset_program_state();
+  std::strcpy(logbook.divers[0].diver_name, "Ann");
+  std::strcpy(logbook.divers[1].diver_name, "Bob");
+  if (read_dive_data_files() != DataRead::READ) return -1;
+  return logbook.divers[diver].dive_count;
+}
+
+// The logbook screen with no question on it, some time after the bytes.
+bool quietly_on_logbook(Run& run) {
+  drain(run, 300, 100);
+  return on_logbook(run) && !screen_has(run, "(Y/N)");
+}
+
+TEST_F(PtyTest, QuitAndYesInOneWriteShowTheQuestionRingAndSave) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  run_.captured.clear();
+  const int bells = run_.terminal.bells();
+  send(run_, "qY");
+  EXPECT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  EXPECT_TRUE(screen_has(run_, "Saving dive data... ok.")) << screen_of(run_);
+  // The question went out to the terminal, then its tone, then the saving.
+  const size_t question = run_.captured.find("Quit program ?");
+  ASSERT_NE(question, std::string::npos) << "the question was never shown";
+  const size_t bell = run_.captured.find('\a', question);
+  ASSERT_NE(bell, std::string::npos) << "the question's tone never rang";
+  EXPECT_LT(bell, run_.captured.find("Saving dive data"));
+  EXPECT_GT(run_.terminal.bells(), bells);
+  EXPECT_EQ(saved_dive_count(0), 5);
+}
+
+TEST_F(PtyTest, DelAndYesInOneWriteDeleteTheDive) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  send(run_, "\x1b[H");  // to the first dive
+  drain(run_, 200, 50);
+  send(run_, "\x1b[3~y");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  EXPECT_EQ(saved_dive_count(0), 4);
+  EXPECT_EQ(saved_dive_count(1), 3);
+}
+
+TEST_F(PtyTest, TwoYesInOneWriteAnswerBothNewDiverQuestions) {
+  write_fixture_config();
+  write_fixture_tables();
+  ASSERT_TRUE(start(run_, TAVRO_BINARY, fs::current_path(), TERM_NAME));
+  ASSERT_TRUE(wait_for(run_, "Create new diver 'Ann'? (Y/N)", 10000)) << screen_of(run_);
+  drain(run_, 100, 50);
+  send(run_, "yy");
+  ASSERT_TRUE(wait_for(run_, "Reading Table 3... ok.", 5000)) << screen_of(run_);
+  drain(run_, 1500, 300);  // the start-up pause
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  EXPECT_EQ(saved_dive_count(0), 1);
+  EXPECT_EQ(saved_dive_count(1), 1);
+}
+
+TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  struct Case {
+    const char* what;
+    const char* bytes;
+  } cases[] = {
+      {"Esc and 'y' at once: an Alt chord", "\x1by"},
+      {"Alt-q", "\x1bq"},
+      {"a cut-off sequence and 'y'", "\x1b[1;\x1b\x1bqy"},
+      {"an unknown sequence, then an invalid byte", "\x1b[99~\xff"},
+      {"a mouse report", "\x1b[<0;3;4M"},
+      {"a terminal's reply", "\x1b[?62;22c"},
+      {"F1, then Page Down (0 and 81, the code of 'Q') closes the help screen", "\x1bOP\x1b[6~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_.captured.clear();
+    send(run_, c.bytes);
+    EXPECT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  }
+  EXPECT_NE(run_.captured.find("TAVRO - Diver's log"), std::string::npos)
+      << "the help screen was not shown before Page Down closed it";
+  // In the editor's location field: F1's box closed by Up (0 and 72, the
+  // code of 'H') types nothing.
+  send(run_, "\x1b[H\r\t\t\t\x1bOP\x1b[A");
+  drain(run_, 300, 100);
+  send(run_, "\x1b");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  // A lone Esc still asks.
+  send(run_, "\x1b");
+  ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "n");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  ASSERT_EQ(saved_dive_count(0), 5);
+  EXPECT_EQ(std::string(logbook.divers[0].dives[0].location), "lc: dive1");
+}
+
+// ---- Text fields take only what was typed ------------------------------------------
+
+// Opens the editor on Ann's first dive and goes to its location field.
+bool to_first_location(Run& run) {
+  send(run, "\x1b[H");
+  drain(run, 200, 50);
+  send(run, "\r");
+  if (!wait_for(run, "Comment:", 3000)) return false;
+  send(run, "\t\t\t");
+  drain(run, 200, 50);
+  return true;
+}
+
+// Leaves the editor, saves and ends; the location of Ann's first dive as
+// saved ("?" when the program did not end well).
+std::string saved_first_location(Run& run) {
+  send(run, "\x1b");
+  drain(run, 300, 100);
+  send(run, "q");
+  if (!wait_for(run, "Quit program ? (Y/N)", 3000)) return "?";
+  send(run, "y");
+  if (exit_status(run, 5000) != 0 || saved_dive_count(0) < 1) return "?";
+  return logbook.divers[0].dives[0].location;
+}
+
+TEST_F(PtyTest, TheTailOfASequenceSplitByASlowLinkIsNotTyped) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(to_first_location(run_)) << screen_of(run_);
+  for (int gap_ms : {60, 300, 900}) {
+    send(run_, "\x1b[1;");  // Ctrl-Up, split after its ';'
+    drain(run_, gap_ms, gap_ms);
+    send(run_, "5A");
+    drain(run_, 100, 50);
+  }
+  send(run_, "x");
+  drain(run_, 100, 50);
+  EXPECT_EQ(saved_first_location(run_), "lc: dive1x") << screen_of(run_);
+}
+
+// ---- Pastes ------------------------------------------------------------------------
+
+std::string pasted(const std::string& text) {
+  return "\x1b[200~" + text + "\x1b[201~";
+}
+
+TEST_F(PtyTest, APasteIsTypedIntoTheEditorsFieldAndDroppedElsewhere) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  EXPECT_TRUE(run_.terminal.marks_pastes());
+  // Dropped whole on the logbook screen and in a question.
+  send(run_, pasted("\x1b[3~q\ry\r"));
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  send(run_, "\x1b");
+  ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000));
+  send(run_, pasted("y"));
+  drain(run_, 300, 100);
+  ASSERT_TRUE(screen_has(run_, "Quit program without saving data??? (Y/N)")) << screen_of(run_);
+  send(run_, "n");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  // In the editor: a multi-line paste stays in its field, line ends and
+  // tabs as blanks, the digits in the comment never reaching a number field.
+  ASSERT_TRUE(to_first_location(run_)) << screen_of(run_);
+  send(run_, "\x1b[3~" + pasted("a\r\nb\tc"));
+  drain(run_, 200, 50);
+  send(run_, "\x1bOF\x1b[3~" + pasted("x\r12\r34\n"));  // End: the comment, cleared
+  drain(run_, 200, 50);
+  EXPECT_EQ(saved_first_location(run_), "a b c") << screen_of(run_);
+  EXPECT_EQ(std::string(logbook.divers[0].dives[0].comment), "x 12 34 ");
+  EXPECT_EQ(logbook.divers[0].dives[0].surface_interval, 100) << "the paste left the comment";
+  EXPECT_FALSE(run_.terminal.marks_pastes()) << "pastes are unmarked at the end";
+}
+
+// ---- A stop that did not come through Ctrl-Z --------------------------------------
+
+TEST_F(PtyTest, AfterSigstopAndSigcontTheProgramTakesTheTerminalBackAndRepaints) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  kill(run_.pid, SIGSTOP);
+  // Meanwhile the shell has the terminal: its own modes, pastes unmarked,
+  // its own text on the screen.
+  termios modes{};
+  ASSERT_EQ(tcgetattr(run_.fd, &modes), 0);
+  const termios programs = modes;
+  modes.c_lflag |= ICANON | ECHO | ISIG;
+  modes.c_iflag |= ICRNL | IXON;
+  ASSERT_EQ(tcsetattr(run_.fd, TCSANOW, &modes), 0);
+  const std::string shell = "\x1b[?2004l\x1b[2J\x1b[H[1]+  Stopped  tavro\r\n$ fg\r\n";
+  run_.terminal.feed(shell.data(), shell.size());
+  ASSERT_FALSE(on_logbook(run_));
+  kill(run_.pid, SIGCONT);
+  drain(run_, 1000, 200);
+  EXPECT_TRUE(on_logbook(run_)) << "not repainted:\n" << screen_of(run_);
+  EXPECT_TRUE(run_.terminal.marks_pastes());
+  ASSERT_EQ(tcgetattr(run_.fd, &modes), 0);
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), programs.c_lflag & (ICANON | ECHO | ISIG));
+  // Ctrl-C is a key again, not an interrupt that would end the program.
+  send(run_, "\x03");
+  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  ASSERT_FALSE(run_.ended);
+  send(run_, "q");
+  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
+  send(run_, "y");
+  EXPECT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
 }
 
 // ---- A terminal that takes no output -----------------------------------------------

@@ -10,8 +10,9 @@ foreach(script ${e2e_scripts})
 endforeach()
 
 # The real binary in a pseudo-terminal driven by the test itself: random
-# bursts of bytes through the program's key decoder, a terminal that takes
-# no output, one that never answers a status report.
+# bursts of bytes through the program's key decoder, keys typed ahead of
+# questions, pastes, split sequences, a stop by SIGSTOP, a terminal that
+# takes no output, one that never answers a status report.
 add_executable(e2e_pty_tests ${CMAKE_CURRENT_LIST_DIR}/pty_terminal_test.cpp)
 add_dependencies(e2e_pty_tests tavro)
 target_compile_definitions(e2e_pty_tests PRIVATE TAVRO_BINARY="$<TARGET_FILE:tavro>")

@@ -1,9 +1,9 @@
-// Keys that the user did not press for what is on the screen: a question or a
-// wait for any key takes only a key pressed after it appeared, and one whole
-// key, which does nothing else; keys that come in together (a paste, a held
-// key, a slow link catching up) act one by one as if typed one at a time,
-// but the screen is shown once, after the last of them; printed lines of
-// start-up and saving are shown as they are printed.
+// Keys that come in ahead of the screen: a question or a wait for any key is
+// shown, sounds its tone and then takes the next key, one typed ahead
+// included, and one whole key, which does nothing else; keys that come in
+// together (a paste, a held key, a slow link catching up) act one by one as
+// if typed one at a time, but the screen is shown once, after the last of
+// them; printed lines of start-up and saving are shown as they are printed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,21 +28,27 @@ bool shows(const std::string& screen, const std::string& text) {
   return screen.find(text) != std::string::npos;
 }
 
-// ---- Questions take only keys pressed after they appear ------------------------
+// ---- Questions take the next key, one typed ahead included ---------------------
 
-TEST_F(AnswersTest, KeysWaitingWhenAQuestionAppearsDoNotAnswerIt) {
+bool tone_sounded(int hz) {
+  for (const ToneEvent& t : tone_events())
+    if (t.hz == hz) return true;
+  return false;
+}
+
+TEST_F(AnswersTest, AKeyTypedAheadAnswersTheQuestionItsBurstOpened) {
   struct Case {
     const char* what;
     std::vector<int> before;  // keys scripted one at a time before the burst
-    std::vector<int> burst;   // its first key opens the question
-    const char* question;
+    std::vector<int> burst;   // its first key opens the question, the next answers it
+    int status;
+    int ann_dives_after;
+    bool saved;
   } cases[] = {
-      {"'q' and 'y' at once", {}, {'q', 'y'}, " Quit program ? (Y/N)"},
-      {"a paste that begins with Esc",
-       {},
-       {KC_ESC, 'y', 'e', 's'},
-       " Quit program without saving data??? (Y/N)"},
-      {"Del and 'y' at once", {KC_HOME}, {KC_DEL, 'y'}, " Delete this dive? (Y/N)"},
+      {"'q' and 'Y' at once save and end", {}, {'q', 'Y'}, EXIT_NORMAL, 3, true},
+      {"Esc and 'y' at once end without saving", {}, {KC_ESC, 'y'}, EXIT_NORMAL, 3, false},
+      {"Del and 'y' at once delete the dive", {KC_HOME}, {KC_DEL, 'y'}, EXIT_INPUT_ENDED, 2, false},
+      {"'q' and 'n' at once go on", {}, {'q', 'n', KC_LEFT}, EXIT_INPUT_ENDED, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,40 +57,35 @@ TEST_F(AnswersTest, KeysWaitingWhenAQuestionAppearsDoNotAnswerIt) {
     const std::string ann = read_file("Ann.dat");
     for (int k : c.before) script_key(k);
     script_burst(c.burst);
-    record_screens_at_key_reads(true);
-    EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << "a waiting key answered the question";
-    EXPECT_EQ(keys_dropped(), static_cast<int>(c.burst.size()) - 1);
-    // The question was up at the next wait, and nothing answered it.
-    EXPECT_TRUE(shows(screens_at_key_reads().back(), c.question));
-    EXPECT_EQ(logbook.divers[0].dive_count, 3);
-    EXPECT_EQ(read_file("Ann.dat"), ann);
+    EXPECT_EQ(run_program(), c.status);
+    EXPECT_EQ(keys_read(), static_cast<int>(c.before.size() + c.burst.size()));
+    EXPECT_TRUE(tone_sounded(880)) << "the question's tone";
+    EXPECT_EQ(logbook.divers[0].dive_count, c.ann_dives_after);
+    EXPECT_EQ(shows(screen_dump(), "Saving dive data... ok."), c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(read_file("Ann.dat"), ann);
+    }
   }
 }
 
-TEST_F(AnswersTest, AKeyPressedAfterTheQuestionAppearedAnswersIt) {
-  write_fixture_logbook(3, 2);
-  script_burst({'q', 'y'});
-  script_key('y');  // comes in once the program waits for the answer
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
-  EXPECT_TRUE(shows(screen_dump(), "Saving dive data... ok."));
-}
-
-TEST_F(AnswersTest, KeysTypedAheadOfTheNewDiverQuestionDoNotAnswerIt) {
+TEST_F(AnswersTest, KeysTypedAheadAnswerBothNewDiverQuestions) {
   write_fixture_logbook(3, 2);
   std::remove("Ann.dat");
+  std::remove("Bob.dat");
   script_typed_ahead({'y', 'Y'});
-  script_key('n');
-  EXPECT_EQ(run_program(), EXIT_DIVE_DATA_NOT_READ) << "the typed-ahead 'y' made Ann a new log";
-  EXPECT_EQ(keys_dropped(), 2);
+  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << "both answered: the program ran";
+  EXPECT_EQ(keys_read(), 2);
+  EXPECT_EQ(logbook.divers[0].dive_count, 1);
+  EXPECT_EQ(logbook.divers[1].dive_count, 1);
 }
 
-TEST_F(AnswersTest, KeysTypedAheadOfTheHelpScreenDoNotCloseIt) {
+TEST_F(AnswersTest, AKeyTypedAheadOfTheHelpScreenClosesItAndTheNextActs) {
   write_fixture_logbook(3, 2);
-  script_burst({KC_F1, 'x', KC_RIGHT});
+  script_burst({KC_F1, 'x', KC_LEFT});
   record_screens_at_key_reads(true);
   EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
-  EXPECT_TRUE(shows(screens_at_key_reads().back(), "*  TAVRO - Diver's log -  *"));
-  EXPECT_EQ(logbook.cursor_column, 2);
+  EXPECT_FALSE(shows(screens_at_key_reads().back(), "*  TAVRO - Diver's log -  *"));
+  EXPECT_EQ(logbook.cursor_column, 1) << "'x' closed the help screen, Left moved the cursor";
 }
 
 // ---- One whole key, which does nothing else --------------------------------------
@@ -217,15 +218,13 @@ TEST_F(AnswersTest, ABurstEndsOnTheSameModelAsTheSameKeysOneAtATime) {
   EXPECT_GT(one_by_one.presents - no_keys.presents, static_cast<int>(WANDERING.size()));
 }
 
-TEST_F(AnswersTest, ABurstThatOpensAQuestionStopsAtTheQuestion) {
+TEST_F(AnswersTest, ABurstGoesOnThroughAQuestionItAnswers) {
   write_fixture_logbook(5, 2);
   script_burst({KC_HOME, KC_DEL, 'y', KC_RIGHT, KC_RIGHT});
   script_key('n');
-  record_screens_at_key_reads(true);
   EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
-  EXPECT_EQ(keys_dropped(), 3);
-  EXPECT_EQ(logbook.divers[0].dive_count, 5) << "the 'y' of the burst deleted the dive";
-  EXPECT_EQ(logbook.cursor_column, 0) << "keys after the question acted";
+  EXPECT_EQ(logbook.divers[0].dive_count, 4) << "the 'y' of the burst deleted the dive";
+  EXPECT_EQ(logbook.cursor_column, 2) << "the keys after the answer acted";
 }
 
 TEST_F(AnswersTest, ARefusedDigitInABurstStillSounds) {

@@ -154,18 +154,23 @@ TEST(KeyFuzz, RandomKeysKeepTheLogbookWholeAndEndOnlyThroughTheQuitPrompts) {
 }
 
 // The same keys in bursts of 1 to 12 that come in together, as from a paste
-// or a key held down: a question drops the rest of the burst that opened
-// it, so the program ends only on a 'y' that came once it waited for the
-// answer, and the logbook stays whole.
-TEST(KeyFuzz, RandomBurstsKeepTheLogbookWholeAndEndOnlyOnAnAnswerTypedAfterTheQuestion) {
+// or a key held down: they act exactly as the same keys one at a time (a
+// question takes the key after the one that opened it, waiting or not), so
+// the program ends with the same status after the same keys, on the same
+// logbook, and the logbook stays whole.
+TEST(KeyFuzz, RandomBurstsActAsTheSameKeysOneAtATime) {
   TempDir dir;
   std::mt19937 random(SEED + 1);
   std::uniform_int_distribution<int> burst_size(1, 12);
-  int keys_in_all = 0, dropped_in_all = 0, quits = 0;
+  int keys_in_all = 0, quits = 0;
   for (int session = 0; session < 40; ++session) {
     const auto& sizes = LOG_SIZES[session % std::size(LOG_SIZES)];
     SCOPED_TRACE("burst session " + std::to_string(session));
     const std::vector<int> keys = random_keys(random, KEYS_PER_SESSION);
+    const int one_by_one = run_session(sizes, keys, false);
+    const int read_one_by_one = keys_read();
+    const Logbook after_one_by_one = logbook;
+
     reset_test_terminal();
     write_fixture_config();
     write_fixture_tables();
@@ -179,13 +184,20 @@ TEST(KeyFuzz, RandomBurstsKeepTheLogbookWholeAndEndOnlyOnAnAnswerTypedAfterTheQu
     }
     const int status = run_program();
     keys_in_all += keys_read();
-    dropped_in_all += keys_dropped();
     expect_logbook_invariants();
+    EXPECT_EQ(status, one_by_one);
+    EXPECT_EQ(keys_read(), read_one_by_one);
+    for (int d = 0; d < 2; ++d) {
+      const DiverLog& burst = logbook.divers[d];
+      const DiverLog& single = after_one_by_one.divers[d];
+      ASSERT_EQ(burst.dive_count, single.dive_count) << "diver " << d;
+      for (int slot = 0; slot < burst.dive_count; ++slot)
+        EXPECT_EQ(dive_differences(burst.dives[slot], single.dives[slot]), "") << "slot " << slot;
+    }
     if (::testing::Test::HasFailure()) return;
     if (status == EXIT_INPUT_ENDED) continue;
     ASSERT_EQ(status, EXIT_NORMAL);
     ++quits;
-    EXPECT_TRUE(last_key_came_when_waited_for()) << "a key of the burst answered the question";
     if (screen_dump().find("Saving dive data... ok.") != std::string::npos) {
       const Logbook kept = logbook;
       expect_saved_files_match(kept);
@@ -193,9 +205,7 @@ TEST(KeyFuzz, RandomBurstsKeepTheLogbookWholeAndEndOnlyOnAnAnswerTypedAfterTheQu
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GT(quits, 0);
-  EXPECT_GT(dropped_in_all, 0);
-  std::printf("%d keys read in bursts, %d dropped before questions, %d quits confirmed\n",
-              keys_in_all, dropped_in_all, quits);
+  std::printf("%d keys read in bursts, %d quits confirmed\n", keys_in_all, quits);
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ void reset_program_state() {
 void write_fixture_config(const std::string& table, const std::string& diver0,
                           const std::string& diver1) {
   write_file("tavro.cfg", "TABLE: " + table + "\nDIVER: " + diver0 + "\nDIVER: " + diver1 + "\n");
+  // A fresh logbook: no recovery file that an earlier run in the same
+  // directory left.
+  std::error_code ignored;
+  std::filesystem::remove(diver0 + ".dat.unsaved", ignored);
+  std::filesystem::remove(diver1 + ".dat.unsaved", ignored);
 }
 
 std::vector<DiveRecord> fixture_dives(int complete) {
@@ -48,9 +53,6 @@ void write_fixture_logbook(int ann_dives, int bob_dives) {
   auto log_of = [](int n) { return n == 0 ? std::vector<DiveRecord>{} : fixture_dives(n - 1); };
   write_file("Ann.dat", file_text("Ann", log_of(ann_dives)));
   write_file("Bob.dat", file_text("Bob", log_of(bob_dives)));
-  // A fresh logbook: no recovery file of an earlier run in the same directory.
-  std::filesystem::remove("Ann.dat.unsaved");
-  std::filesystem::remove("Bob.dat.unsaved");
 }
 
 bool new_written_over_old(const std::string& now, const std::string& old_content,

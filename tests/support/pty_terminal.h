@@ -103,6 +103,8 @@ class Terminal {
     return r;
   }
   int reports_asked() const { return reports_asked_; }
+  // Whether the program asked for pastes to be marked ("\e[?2004h").
+  bool marks_pastes() const { return marks_pastes_; }
 
   std::string row_text(int row) const {
     std::string out;
@@ -134,6 +136,7 @@ class Terminal {
   int bells_ = 0;
   std::string replies_;
   int reports_asked_ = 0;
+  bool marks_pastes_ = false;
 
   State state_ = State::ground;
   std::string params_;
@@ -415,6 +418,7 @@ class Terminal {
     for (int m : args) {
       if (private_marker_ == '?') {
         if (m == 7) autowrap_ = on;
+        if (m == 2004) marks_pastes_ = on;
         if (m == 47 || m == 1047 || m == 1049) {
           if (on && !alternate_) {
             if (m == 1049) {

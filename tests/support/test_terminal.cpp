@@ -18,8 +18,6 @@ int sounding_hz = 0;
 int started = 0;
 int present_count = 0;
 int handed_out = 0;
-int dropped = 0;
-bool last_waited_for = false;
 bool recording = false;
 std::vector<std::string> recorded;
 std::vector<ScreenModel> recorded_models;
@@ -51,8 +49,6 @@ void reset_test_terminal() {
   started = 0;
   present_count = 0;
   handed_out = 0;
-  dropped = 0;
-  last_waited_for = false;
   recording = false;
   recorded.clear();
   recorded_models.clear();
@@ -93,6 +89,10 @@ void script_text(const std::string& text) {
 void script_burst(const std::vector<int>& keys) {
   for (size_t i = 0; i < keys.size(); ++i) script.push_back({keys[i], i > 0});
 }
+void script_paste(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    script.push_back({BACKEND_PASTED | static_cast<unsigned char>(text[i]), i > 0});
+}
 void script_typed_ahead(const std::vector<int>& keys) {
   for (int k : keys) script.push_back({k, true});
 }
@@ -101,12 +101,6 @@ int keys_left() {
 }
 int keys_read() {
   return handed_out;
-}
-int keys_dropped() {
-  return dropped;
-}
-bool last_key_came_when_waited_for() {
-  return last_waited_for;
 }
 long virtual_clock_ms() {
   return clock_ms;
@@ -130,6 +124,9 @@ int terminations_at_once() {
 }
 
 void backend_present(const ScreenModel&, Showing why) {
+  // As the terminal does: while keys wait, the screen is not shown before a
+  // wait; it follows the keys.
+  if (why == Showing::BEFORE_WAIT && backend_key_waiting()) return;
   ++present_count;
   if (why == Showing::PRINTED) {
     if (recording_printed) printed.push_back(screen_dump());
@@ -148,7 +145,6 @@ int backend_next_key() {
   }
   if (terminated || script.empty()) return BACKEND_INPUT_ENDED;
   const int key = script.front().key;
-  last_waited_for = !script.front().with_previous;
   script.pop_front();
   ++handed_out;
   return key;
@@ -156,13 +152,6 @@ int backend_next_key() {
 
 bool backend_key_waiting() {
   return !terminated && !script.empty() && script.front().with_previous;
-}
-
-void backend_drop_waiting_keys() {
-  while (!script.empty() && script.front().with_previous) {
-    script.pop_front();
-    ++dropped;
-  }
 }
 
 void backend_tone(int hz) {

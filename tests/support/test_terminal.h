@@ -28,19 +28,17 @@ void script_key(int key);
 void script_text(const std::string& text);
 // Keys that come in together, as from a paste or a key held down: the first
 // comes in when the program waits for a key, and the others are then
-// waiting already (backend_key_waiting), until they are read or dropped.
+// waiting already (backend_key_waiting), until they are read.
 void script_burst(const std::vector<int>& keys);
+// A paste as the terminal hands it out: each byte a pasted character
+// (BACKEND_PASTED), coming in together; line ends already blanks.
+void script_paste(const std::string& text);
 // Keys typed ahead: already waiting when the program next looks, as if typed
 // before it drew what it shows then.
 void script_typed_ahead(const std::vector<int>& keys);
 int keys_left();
 // How many keys have been handed out since the reset.
 int keys_read();
-// How many keys were dropped as typed ahead of a question.
-int keys_dropped();
-// Whether the last key handed out came in on its own or first in its burst,
-// that is, once the program was waiting for it.
-bool last_key_came_when_waited_for();
 
 long virtual_clock_ms();
 const std::vector<ToneEvent>& tone_events();

@@ -59,6 +59,10 @@ struct KeyCase {
 
 const std::vector<int> NOTHING = {};
 
+constexpr int P(int c) {
+  return c | TERMINAL_PASTED;
+}
+
 const KeyCase key_cases[] = {
     // The cursor keys in the normal (CSI) and the application (SS3) form.
     {"Up, CSI", "\x1b[A", {KC_UP}},
@@ -134,7 +138,6 @@ const KeyCase key_cases[] = {
     {"X10 mouse report, then a key", "\x1b[M!!!x", {'x'}},
     {"focus in", "\x1b[I", NOTHING},
     {"focus out", "\x1b[O", NOTHING},
-    {"bracketed paste markers around text", "\x1b[200~ab\x1b[201~", {'a', 'b'}},
     {"device attributes reply", "\x1b[?62;22c", NOTHING},
     {"cursor position report", "\x1b[12;40R", NOTHING},
     {"cursor position report at 1;1", "\x1b[1;1R", NOTHING},
@@ -199,6 +202,19 @@ const KeyCase key_cases[] = {
     {"Ctrl-S (no flow control)", "\x13", {19}},
     {"Ctrl-@ as DOS gives it, never a bare 0", std::string(1, '\0'), {KC_EXTENDED + 3}},
     {"Ctrl-Z asks for a suspension", "\x1a", {TERMINAL_KEY_SUSPEND}},
+    // Bracketed pastes.
+    {"a paste is text", "\x1b[200~ab\x1b[201~c", {P('a'), P('b'), 'c'}},
+    {"line ends and tabs in a paste are one blank each",
+     "\x1b[200~a\r\nb\rc\nd\te\x1b[201~",
+     {P('a'), P(' '), P('b'), P(' '), P('c'), P(' '), P('d'), P(' '), P('e')}},
+    {"two line ends in a paste are two blanks", "\x1b[200~\r\n\r\n\x1b[201~", {P(' '), P(' ')}},
+    {"a paste's characters beyond ASCII", "\x1b[200~\xc3\xb6\xe2\x82\xac\x1b[201~", {P(0x94)}},
+    {"a paste holds no keys, no Esc, no control codes",
+     "\x1b[200~\x1b[A\x1bOP\x03\x08\x7f\x1a\x1b\x1b[201~\x1b[B",
+     {KC_DOWN}},
+    {"Enter after a paste is Enter", "\x1b[200~1\x1b[201~\r", {P('1'), KC_ENTER}},
+    {"an end marker alone is nothing", "\x1b[201~x", {'x'}},
+    {"a status report in a paste still counts", "\x1b[200~\x1b[0n\x1b[201~", {STATUS_REPLY}},
 };
 
 TEST(TerminalKeys, DecodesTheBytesTerminalsSend) {
@@ -225,38 +241,64 @@ TEST(TerminalKeys, EscIsALoneEscWithNothingAfterItWithinTheDelay) {
   EXPECT_FALSE(key_decoder_open(d));
   // The next byte after the delay is a key of its own, not an Alt chord.
   EXPECT_EQ(key_decoder_feed(d, 'y'), 'y');
-  // A sequence given up after the delay is dropped; what comes later counts.
+  EXPECT_EQ(key_decoder_wait_ms(d), -1);
   EXPECT_EQ(key_decoder_feed(d, 0x1B), TERMINAL_NO_KEY);
-  EXPECT_EQ(key_decoder_feed(d, '['), TERMINAL_NO_KEY);
-  EXPECT_TRUE(key_decoder_open(d));
-  EXPECT_EQ(key_decoder_timeout(d), TERMINAL_NO_KEY);
-  EXPECT_EQ(key_decoder_feed(d, 'A'), 'A');
+  EXPECT_EQ(key_decoder_wait_ms(d), ESCAPE_DELAY_MS);
 }
 
-TEST(TerminalKeys, AKeyTypedAheadIsDroppedWhenItCompletes) {
+// The bytes of each part, then the waits that run out after it: 'd' the
+// escape delay (the sequence is cut off), 't' the tail's time as well, 'p'
+// a paste's gap.
+struct SplitCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> parts;
+  std::vector<int> expected;
+};
+
+std::vector<int> keys_of_parts(const SplitCase& c) {
   KeyDecoder d;
   key_decoder_reset(d);
-  for (char c : std::string("\x1b[")) key_decoder_feed(d, static_cast<uint8_t>(c));
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_feed(d, 'B'), TERMINAL_NO_KEY) << "the rest of a Down typed before";
-  EXPECT_EQ(key_decoder_feed(d, 'n'), 'n') << "the key after it counts";
+  std::vector<int> keys;
+  auto take = [&](int key) {
+    if (key != TERMINAL_NO_KEY) keys.push_back(key);
+    for (; d.status_replies > 0; --d.status_replies) keys.push_back(STATUS_REPLY);
+  };
+  for (const auto& [bytes, waits] : c.parts) {
+    for (char b : bytes) take(key_decoder_feed(d, static_cast<uint8_t>(b)));
+    for (char w : waits) {
+      const int wait = w == 'd' ? ESCAPE_DELAY_MS : w == 't' ? CUT_TAIL_MS : PASTE_GAP_MS;
+      EXPECT_EQ(key_decoder_wait_ms(d), wait) << c.what;
+      take(key_decoder_timeout(d));
+    }
+  }
+  return keys;
+}
 
-  key_decoder_feed(d, 0x1B);
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_timeout(d), TERMINAL_NO_KEY) << "a lone Esc typed before";
-
-  key_decoder_feed(d, 0xC3);
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_feed(d, 0xB6), TERMINAL_NO_KEY) << "a character typed before";
-
-  // The terminal's answer to a status report is no typed key: it counts.
-  for (char c : std::string("\x1b[0")) key_decoder_feed(d, static_cast<uint8_t>(c));
-  key_decoder_forget_current(d);
-  EXPECT_EQ(key_decoder_feed(d, 'n'), TERMINAL_NO_KEY);
-  EXPECT_EQ(d.status_replies, 1);
-
-  key_decoder_forget_current(d);  // nothing under way: nothing to forget
-  EXPECT_EQ(key_decoder_feed(d, 'y'), 'y');
+TEST(TerminalKeys, WhatTheWaitsEndTheTailOfACutSequenceAndAPasteWithoutItsEnd) {
+  const std::vector<SplitCase> cases = {
+      {"Ctrl-Up split after its ';'", {{"\x1b[1;", "d"}, {"5A", ""}}, NOTHING},
+      {"Up split after its '['", {{"\x1b[", "d"}, {"A", ""}}, NOTHING},
+      {"F1 split after its 'O'", {{"\x1bO", "d"}, {"P", ""}}, NOTHING},
+      {"a Linux F1 split", {{"\x1b[[", "d"}, {"A", ""}}, NOTHING},
+      {"a mouse report split", {{"\x1b[M", "d"}, {" !!", ""}}, NOTHING},
+      {"the key after the tail counts", {{"\x1b[1;", "d"}, {"5Ax", ""}}, {'x'}},
+      {"a tail in pieces", {{"\x1b[1", "d"}, {";", ""}, {"5A", ""}}, NOTHING},
+      {"a new key ends the tail", {{"\x1b[1;", "d"}, {"\x1b[B", ""}}, {KC_DOWN}},
+      {"a control code ends the tail", {{"\x1b[1;", "d"}, {"\r5", ""}}, {KC_ENTER, '5'}},
+      {"after the tail's time, bytes are keys again", {{"\x1b[1;", "dt"}, {"5A", ""}}, {'5', 'A'}},
+      {"a split status report still counts", {{"\x1b[0", "d"}, {"n", ""}}, {STATUS_REPLY}},
+      {"a lone Esc is Esc, and what follows is typed",
+       {{"\x1b", "d"}, {"[A", ""}},
+       {KC_ESC, '[', 'A'}},
+      {"a cut-off string is given up", {{"\x1b]0;ti", "d"}, {"tle", ""}}, {'t', 'l', 'e'}},
+      {"a paste whose end never comes ends after its gap",
+       {{"\x1b[200~a", "p"}, {"b", ""}},
+       {P('a'), 'b'}},
+      {"a paste goes on across a short gap",
+       {{"\x1b[200~a", ""}, {"b\x1b[201~", ""}},
+       {P('a'), P('b')}},
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(keys_of_parts(c), c.expected) << c.what;
 }
 
 TEST(TerminalKeys, RandomBytesNeverGiveEscAndNeverAKeyBeyondTheCodes) {
@@ -279,8 +321,12 @@ TEST(TerminalKeys, RandomBytesNeverGiveEscAndNeverAKeyBeyondTheCodes) {
       ASSERT_NE(key, KC_ESC) << "after byte " << i;
     }
     d.status_replies = 0;
+    const bool pasted_character = key > 0 && (key & TERMINAL_PASTED) != 0 &&
+                                  (key & ~TERMINAL_PASTED) >= ' ' &&
+                                  (key & ~TERMINAL_PASTED) <= 255;
     ASSERT_TRUE(key == TERMINAL_NO_KEY || key == TERMINAL_KEY_SUSPEND || key == KC_ESC ||
-                (key >= 1 && key <= 255) || (key >= KC_EXTENDED && key <= KC_EXTENDED + 255))
+                (key >= 1 && key <= 255) || (key >= KC_EXTENDED && key <= KC_EXTENDED + 255) ||
+                pasted_character)
         << key;
   }
 }
