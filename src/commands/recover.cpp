@@ -74,7 +74,8 @@ bool written_time(const std::string& path, time_t& when) {
 std::string local_time(time_t when) {
   struct tm parts {};
   char text[32] = "";
-  if (localtime_r(&when, &parts) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+  if (localtime_r(&when, &parts) != nullptr)
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
   return text;
 }
 
@@ -112,8 +113,7 @@ CommandStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output
     const DataRead read = read_dive_data_file_at(name, d, damaged);
     if (read != DataRead::READ && read != DataRead::FILE_MISSING) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
-                    "' of diver '" + utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) +
-                    "'\n";
+                    "' of diver '" + utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) + "'\n";
       return CommandStatus::DIVE_DATA_NOT_READ;
     }
     if (read == DataRead::FILE_MISSING) {
@@ -193,8 +193,8 @@ std::string describe(const DiverState& state, int diver, const RecoveryFile& fil
   const std::string log_name =
       utf8_of_cp437(state.data_file) + (state.data_file_there ? "" : ", which is not there");
   if (numbers.empty()) return line + ", the same dives as " + log_name + "\n";
-  line += ", " + std::to_string(numbers.size()) + (numbers.size() == 1 ? " dive differs" : " dives differ") +
-          " from " + log_name + ":";
+  line += ", " + std::to_string(numbers.size()) +
+          (numbers.size() == 1 ? " dive differs" : " dives differ") + " from " + log_name + ":";
   for (std::size_t i = 0; i < numbers.size(); ++i)
     line += (i == 0 ? " " : ", ") + std::to_string(numbers[i]);
   return line + "\n";
@@ -213,7 +213,8 @@ CommandStatus list_recovery_files(CommandOutput& output) {
   if (!any) {
     output.out += "There are no recovery files of this logbook.\n";
   } else {
-    output.out += "tavro recover DIVER puts the diver's newest recovery file in place of the log.\n";
+    output.out +=
+        "tavro recover DIVER puts the diver's newest recovery file in place of the log.\n";
   }
   return CommandStatus::DONE;
 }
@@ -237,8 +238,7 @@ CommandStatus put_in_place(const std::string& wanted, CommandOutput& output) {
     if (utf8_of_cp437(divers[d].name) == wanted) diver = d;
   if (diver < 0) {
     output.err += "tavro: there is no diver '" + wanted + "'; the divers are '" +
-                  utf8_of_cp437(divers[0].name) + "' and '" + utf8_of_cp437(divers[1].name) +
-                  "'\n";
+                  utf8_of_cp437(divers[0].name) + "' and '" + utf8_of_cp437(divers[1].name) + "'\n";
     return CommandStatus::USAGE_ERROR;
   }
   const DiverState& state = divers[diver];
@@ -276,11 +276,11 @@ CommandStatus put_in_place(const std::string& wanted, CommandOutput& output) {
     return CommandStatus::OUTPUT_NOT_WRITTEN;
   }
   if (::unlink(from.c_str()) != 0)
-    output.err += "tavro: warning: " + shown_from + " could not be removed (" +
-                  std::strerror(errno) + ")\n";
+    output.err +=
+        "tavro: warning: " + shown_from + " could not be removed (" + std::strerror(errno) + ")\n";
   output.out += shown_log + " now holds the log of " + shown_from;
-  output.out += state.data_file_there ? "; the old log is kept as " + utf8_of_cp437(backup) + ".\n"
-                                      : ".\n";
+  output.out +=
+      state.data_file_there ? "; the old log is kept as " + utf8_of_cp437(backup) + ".\n" : ".\n";
   return CommandStatus::DONE;
 }
 

@@ -390,7 +390,7 @@ DataFileWrite write_dive_data_file(int diver) {
       written.result = DataWrite::WRITE_FAILED;
       break;
     case FileReplace::WRITE_FAILED:  // the old file is untouched
-    case FileReplace::NOT_DURABLE:     // the new file may not last
+    case FileReplace::NOT_DURABLE:   // the new file may not last
       written.result = DataWrite::WRITE_FAILED;
       break;
   }

@@ -52,7 +52,7 @@ bool dive_data_read() {
     data_file_name(logbook.divers[diver].diver_name, data_file);
     char path[RECOVERY_PATH_SIZE];
     if (!find_recovery_file(data_file, path)) continue;
-    report_warning("WARNING: Unsaved dives of an earlier run are in '%s' (tavro recover).", path);
+    report_warning("WARNING: Unsaved dives of an earlier run: '%s' (tavro recover).", path);
   }
   return true;
 }

@@ -702,7 +702,7 @@ void close_at_exit() {
 // program ends.
 [[noreturn]] void end_now() {
   signals.ending = true;
-  flow.bytes.length = 0;  // whatever was on its way is dropped
+  flow.bytes.length = 0;         // whatever was on its way is dropped
   console_work_before_ending();  // the program keeps its unsaved logs
   close_terminal();
   std::exit(signals.terminated_status);

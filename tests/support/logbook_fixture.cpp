@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "files/recovery_file.h"
-
 #include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
