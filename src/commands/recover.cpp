@@ -66,7 +66,7 @@ bool read_regular_file(const std::string& path, std::string& bytes, std::string&
 
 bool written_time(const std::string& path, time_t& when) {
   struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) return false;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   when = status.st_mtime;
   return true;
 }

@@ -128,9 +128,10 @@ bool write_recovery_file(const char* path, const DataFileContent& content) {
   return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
 }
 
+// A recovery file is a regular file (a link to one too).
 bool exists(const char* path) {
   struct stat status;
-  return lstat(path, &status) == 0;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
