@@ -9,10 +9,11 @@
 //   tavro --version
 //
 // They read the files of the current directory through the program's own
-// readers and write no data file (but recover DIVER, recover.h); their output goes to standard output (or,
-// with -o, replaces FILE whole, as a save replaces a data file), their
-// messages to standard error. They never ask a question, never wait for a key
-// and never take the terminal over. The exit statuses are in reading.h.
+// readers and write no data file (but recover DIVER, recover.h); their
+// output goes to standard output (or, with -o, replaces FILE whole, as a
+// save replaces a data file), their messages to standard error. They never
+// ask a question, never wait for a key and never take the terminal over.
+// The exit statuses are in reading.h.
 #pragma once
 
 #include <string>

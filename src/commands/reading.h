@@ -14,7 +14,7 @@
 // commands alone.
 enum class CommandStatus {
   DONE = 0,
-  FOUND_FAULTS = 1,  // check: inconsistencies; export uddf: a dive left out
+  FOUND_FAULTS = 1,        // check: inconsistencies; export uddf: a dive left out
   NOTHING_TO_RECOVER = 1,  // recover DIVER: the diver has no recovery file
   LOGBOOK_IN_USE = 3,      // recover DIVER: the program runs on the logbook
   CONFIGURATION_NOT_READ = 5,

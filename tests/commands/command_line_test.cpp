@@ -27,8 +27,8 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
        {"tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]",
         "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]", "tavro check",
         "tavro stats [--date-order dmy|mdy|ymd]", "tavro recover [DIVER]", "tavro --help | -h",
-        "tavro --version", "3 the\nlogbook is in use",
-        "64 wrong command line", "74 output not written", "6 dive data not read"})
+        "tavro --version", "3 the\nlogbook is in use", "64 wrong command line",
+        "74 output not written", "6 dive data not read"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
 }
