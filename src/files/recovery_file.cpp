@@ -214,11 +214,21 @@ int keep_log(int diver, char* where) {
   data_file_name(log.diver_name, data_file);
   format_dive_log(log, now);
   if (now.overflowed) return RECOVERY_NOT_KEPT;
-  if ((recovery_path_beside(data_file, where) && write_recovery_file(where, now)) ||
-      (state_path(logbook_directory, data_file, where, true) && write_recovery_file(where, now))) {
-    as_read[diver].state = SaveState::KEPT;
-    return RECOVERY_KEPT;
-  }
+  // Beside the data file, else in the state directory. A recovery file that
+  // an earlier run left (its dives not yet put back) is written over only
+  // where no other place takes this one.
+  char places[2][RECOVERY_PATH_SIZE];
+  const bool usable[2] = {recovery_path_beside(data_file, places[0]),
+                          state_path(logbook_directory, data_file, places[1], false)};
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 2; ++i) {
+      if (!usable[i] || exists(places[i]) != (pass == 1)) continue;
+      if (i == 1 && !state_path(logbook_directory, data_file, places[1], true)) continue;
+      if (!write_recovery_file(places[i], now)) continue;
+      std::memcpy(where, places[i], RECOVERY_PATH_SIZE);
+      as_read[diver].state = SaveState::KEPT;
+      return RECOVERY_KEPT;
+    }
   return RECOVERY_NOT_KEPT;
 }
 

@@ -121,6 +121,30 @@ TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirector
   }
 }
 
+// A recovery file of an earlier run whose dives were not put back is not
+// written over: this run's goes to the state directory.
+TEST_F(RecoveryTest, AnEarlierRecoveryFileIsNotWrittenOver) {
+  const std::string state = (dir_.path() / "state").string();
+  const char* before = std::getenv("XDG_STATE_HOME");
+  const std::string kept_before = before != nullptr ? before : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const std::string earlier = file_text("Ann", fixture_dives(5));
+  write_file("Ann.dat.unsaved", earlier);
+  script_key('x');  // for the warning
+  for (int key : EDIT_ANN) script_key(key);
+  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(read_file("Ann.dat.unsaved"), earlier);
+  std::string encoded;
+  for (char c : (dir_.path() / "Ann.dat").string())
+    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
+  EXPECT_EQ(read_file(state + "/tavro/" + encoded + ".unsaved"), log_text(0));
+  if (before != nullptr) {
+    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
+}
+
 TEST_F(RecoveryTest, AStartWithARecoveryFileWarnsAndWaitsForOneKey) {
   write_file("Ann.dat.unsaved", old_ann_);
   record_screens_at_key_reads(true);
