@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "files/logbook_lock.h"
@@ -22,6 +21,19 @@ std::string changed_ann() {
   const std::string fresh = "0 0 0 0 256 -  \n:lc: \n:dt: \n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n";
   text.insert(text.rfind(".\n"), fresh);
   return text;
+}
+
+// A line with the time after "written " as its pattern, where it has one.
+std::string without_time(std::string line) {
+  const std::string pattern = "YYYY-MM-DD HH:MM";
+  const std::size_t at = line.find(", written ");
+  if (at == std::string::npos || line.size() < at + 10 + pattern.size()) return line;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = line[at + 10 + i];
+    const bool digit = pattern[i] != '-' && pattern[i] != ' ' && pattern[i] != ':';
+    if (digit ? c < '0' || c > '9' : c != pattern[i]) return line;
+  }
+  return line.replace(at + 10, pattern.size(), pattern);
 }
 
 class Recover : public ::testing::Test {
@@ -42,13 +54,10 @@ TEST_F(Recover, ListsEachRecoveryFileWithTheDivesThatDiffer) {
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 3u) << r.out;
-  const std::string when = R"(, written \d{4}-\d\d-\d\d \d\d:\d\d, )";
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex("Ann: Ann\\.dat\\.unsaved" + when +
-                                                    "2 dives differ from Ann\\.dat: 2, 8")))
-      << lines[0];
-  EXPECT_TRUE(std::regex_match(
-      lines[1], std::regex("Bob: Bob\\.dat\\.unsaved" + when + "the same dives as Bob\\.dat")))
-      << lines[1];
+  EXPECT_EQ(without_time(lines[0]),
+            "Ann: Ann.dat.unsaved, written YYYY-MM-DD HH:MM, 2 dives differ from Ann.dat: 2, 8");
+  EXPECT_EQ(without_time(lines[1]),
+            "Bob: Bob.dat.unsaved, written YYYY-MM-DD HH:MM, the same dives as Bob.dat");
   EXPECT_EQ(lines[2],
             "tavro recover DIVER puts the diver's newest recovery file in place of the log.");
   EXPECT_EQ(read_file("Ann.dat.unsaved"), changed_ann()) << "listing changes nothing";
