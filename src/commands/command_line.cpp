@@ -9,7 +9,7 @@ const char USAGE_TEXT[] =
     "       tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]\n"
     "                                        every logged dive of both divers as CSV\n"
     "       tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]\n"
-    "                                        one diver's log as UDDF 3.2\n"
+    "                                        one diver's log as UDDF 3.2.2\n"
     "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
@@ -20,9 +20,10 @@ const char USAGE_TEXT[] =
     "\n"
     "The commands read the files of the current directory and change none of them,\n"
     "except recover DIVER (the old log is kept as NAME.dat.bak).\n"
-    "Output goes to standard output (-o FILE: to FILE, replaced whole), messages to\n"
-    "standard error. Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or\n"
-    "YYYY-MM-DD; --date-order mdy or ymd reorders the numeric forms.\n"
+    "Output goes to standard output (-o FILE: to FILE, replaced whole; -o - is\n"
+    "standard output), messages to standard error; -- ends the options. Dates are\n"
+    "read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD; --date-order mdy or\n"
+    "ymd reorders the numeric forms.\n"
     "\n"
     "Exit status: 0 done; 1 check found faults, or export uddf left out a dive\n"
     "whose date cannot be read, or recover found no recovery file of DIVER; 3 the\n"
@@ -64,29 +65,41 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
   bool have_output = false;
   bool have_date_order = false;
   bool have_diver = false;
+  bool options_ended = false;
   for (std::size_t i = first; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
-    if (a == "-o" && exports) {
-      if (have_output) return usage_error("-o is given twice");
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-        return usage_error("-o needs a file name");
-      line.output_file = arguments[++i];
-      have_output = true;
-    } else if ((a == "--date-order" || a.rfind("--date-order=", 0) == 0) && reads_dates) {
-      if (have_date_order) return usage_error("--date-order is given twice");
-      std::string value;
-      if (a == "--date-order") {
-        if (i + 1 >= arguments.size()) return usage_error("--date-order needs dmy, mdy or ymd");
-        value = arguments[++i];
-      } else {
-        value = a.substr(a.find('=') + 1);
+    if (!options_ended) {
+      if (a == "--") {  // what follows is no option: a diver's name may begin with '-'
+        options_ended = true;
+        continue;
       }
-      if (!read_date_order(value, line.date_order))
-        return usage_error("--date-order takes dmy, mdy or ymd, not '" + value + "'");
-      have_date_order = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return usage_error("unknown option '" + a + "' for " + command);
-    } else if (line.kind == CommandKind::EXPORT_UDDF && !have_diver) {
+      if (a == "-o" && exports) {
+        if (have_output) return usage_error("-o is given twice");
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+          return usage_error("-o needs a file name");
+        line.output_file = arguments[++i];
+        if (line.output_file == "-") line.output_file.clear();  // standard output
+        have_output = true;
+        continue;
+      }
+      if ((a == "--date-order" || a.rfind("--date-order=", 0) == 0) && reads_dates) {
+        if (have_date_order) return usage_error("--date-order is given twice");
+        std::string value;
+        if (a == "--date-order") {
+          if (i + 1 >= arguments.size()) return usage_error("--date-order needs dmy, mdy or ymd");
+          value = arguments[++i];
+        } else {
+          value = a.substr(a.find('=') + 1);
+        }
+        if (!read_date_order(value, line.date_order))
+          return usage_error("--date-order takes dmy, mdy or ymd, not '" + value + "'");
+        have_date_order = true;
+        continue;
+      }
+      if (!a.empty() && a[0] == '-')
+        return usage_error("unknown option '" + a + "' for " + command);
+    }
+    if (line.kind == CommandKind::EXPORT_UDDF && !have_diver) {
       line.diver = a;
       have_diver = true;
     } else {
@@ -101,12 +114,14 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
-  for (const std::string& a : arguments)
+  for (const std::string& a : arguments) {
+    if (a == "--") break;  // what follows is no option
     if (is_help(a)) {
       CommandLine line;
       line.kind = CommandKind::HELP;
       return line;
     }
+  }
   if (arguments.empty()) return usage_error("no command");
   const std::string& command = arguments[0];
   CommandLine line;

@@ -59,7 +59,7 @@ std::string csv_of_logbook(const Logbook& book, DateOrder order) {
           v.date_read ? iso_date(*v.date_read) : "",
           v.time,
           v.location,
-          surface_interval_text(v.surface_interval),
+          minutes_as_hours(surface_interval_minutes(v.surface_interval)),
           std::to_string(surface_interval_minutes(v.surface_interval)),
           std::to_string(v.depth),
           std::to_string(v.bottom_time),

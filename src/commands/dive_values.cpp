@@ -146,11 +146,11 @@ GroupValue group_value(char group) {
 }
 
 bool is_logged_dive(const DiveRecord& d) {
-  if (d.edit_state == EDIT_STATE_COMPLETE) return true;
-  const int16_t numbers[] = {
-      d.surface_interval, d.residual_nitrogen_time, d.depth,        d.bottom_time,
-      d.tank_volume,      d.start_pressure,         d.end_pressure, d.weight_belt,
-      d.air_temperature,  d.water_temperature,      d.visibility};
+  if (is_free_slot(d)) return false;
+  if (!is_new_dive(d)) return true;
+  const int16_t numbers[] = {d.surface_interval,  d.depth,        d.bottom_time, d.tank_volume,
+                             d.start_pressure,    d.end_pressure, d.weight_belt, d.air_temperature,
+                             d.water_temperature, d.visibility};
   for (const int16_t n : numbers)
     if (n != 0) return true;
   return !(is_blank_or_prefix(d.location, sizeof d.location, LOCATION_PREFIX) &&

@@ -66,13 +66,17 @@ struct DiveValues {
 // "no entry in Table 3": the residual nitrogen time's off-table words.
 extern const char RNT_OFF_TABLE_WORDS[];
 
-// Whether the slot holds a logged dive: anything but a fresh empty dive (as
-// a new log's last card is: not complete, every number 0, the texts empty or
-// only their prefixes).
+// Whether the slot holds a logged dive, the one rule for every command. A
+// slot is no dive when it is free, or when it is new or incomplete and holds
+// nothing the user typed: surface interval, depth, bottom time and every
+// other number 0, the texts empty or only their prefixes. Its groups and
+// residual nitrogen time do not count, since the recalculation gives the
+// empty card behind the last dive figures of its own. Every other slot is
+// a dive.
 bool is_logged_dive(const DiveRecord& dive);
 
-// The logged dives of a log, in log order: slots 0 to dive_count - 1 except
-// fresh empty dives.
+// The logged dives of a log, in log order: those of slots 0 to dive_count - 1
+// that is_logged_dive takes for dives.
 std::vector<DiveValues> logged_dives(const DiverLog& log, DateOrder order);
 
 // The surface interval as h:mm and in minutes.

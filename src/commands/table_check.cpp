@@ -16,17 +16,36 @@ namespace {
 
 // ---- Where each entry stands -------------------------------------------------------
 
+// A fault of a table file's structure, at its line.
+struct StructureFault {
+  int line;
+  std::string message;
+};
+
 // The line of every entry of one table file, as the reader reads it, and the
-// first fault of its structure.
+// faults of its structure.
 struct TablePositions {
   bool opened = false;
   int letter_fault_line = 0;  // the letter check that failed, if one did
-  int structure_line = 0;     // 0: none
-  std::string structure_message;
+  // The failed letter check comes from a fault of structure (a token that is
+  // no number, a number too many, the end of the file), which is reported in
+  // its place.
+  bool letter_fault_explained = false;
+  bool scanner_stuck = false;  // a token that is no number stopped the numbers
+  std::vector<StructureFault> structure;
   int depth_line[DEPTH_COLUMNS] = {};             // Tables 1 and 3
   int row_line[GROUP_COUNT] = {};                 // a row's letter (Tables 1, 2) or depth (3)
   int entry_line[GROUP_COUNT][GROUP_COUNT] = {};  // Table 1 [g][i], Table 2 [r][c], Table 3 [r][c]
+  long body_start = 0;                            // Table 3: where the rows begin
 };
+
+void add_structure_fault(TablePositions& p, int line, const std::string& message) {
+  if (p.structure.empty()) p.structure.push_back(StructureFault{line, message});
+}
+
+bool is_number_start(int c) {
+  return std::isdigit(c) || c == '-' || c == '+';
+}
 
 // Reads a table file with the program's scanner, in the reader's order,
 // noting the line where each item begins.
@@ -38,13 +57,10 @@ class Tracer {
     line_starts_.push_back(0);
     if (file_ == nullptr) return;
     char buffer[4096];
-    long at = 0;
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) {
-      for (std::size_t i = 0; i < n; ++i)
-        if (buffer[i] == '\n') line_starts_.push_back(at + static_cast<long>(i) + 1);
-      at += static_cast<long>(n);
-    }
+    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) content_.append(buffer, n);
+    for (std::size_t i = 0; i < content_.size(); ++i)
+      if (content_[i] == '\n') line_starts_.push_back(static_cast<long>(i) + 1);
     std::rewind(file_);
   }
   ~Tracer() {
@@ -73,11 +89,29 @@ class Tracer {
     return c;
   }
 
-  // The next character, left in the stream.
-  int peek() {
+  // The next character after white space, left in the stream; line is where
+  // it stands.
+  int peek(int& line) {
+    line = line_here();
     const int c = std::getc(file_);
     if (c != EOF) std::ungetc(c, file_);
     return c;
+  }
+  int peek() {
+    int line = 0;
+    return peek(line);
+  }
+
+  // How many numbers follow here, one after another, and the character after
+  // them (EOF at the end); the stream stays where it is.
+  int numbers_ahead(int& after) {
+    const long at = std::ftell(file_);
+    int count = 0;
+    int16_t value = 0;
+    while (scan_int16(file_, &value)) ++count;
+    after = scan_letter(file_);
+    std::fseek(file_, at, SEEK_SET);
+    return count;
   }
 
   // The token at the current place (for a message), left in the stream.
@@ -92,16 +126,21 @@ class Tracer {
   }
 
   int last_line() const { return last_line_; }
+  long offset() const { return std::ftell(file_); }
+  const std::string& content() const { return content_; }
+  int line_of(long offset) const {
+    return static_cast<int>(std::upper_bound(line_starts_.begin(), line_starts_.end(), offset) -
+                            line_starts_.begin());
+  }
 
  private:
   int line_here() {
     scan_skip_space(file_);
-    const long at = std::ftell(file_);
-    return static_cast<int>(std::upper_bound(line_starts_.begin(), line_starts_.end(), at) -
-                            line_starts_.begin());
+    return line_of(std::ftell(file_));
   }
 
   std::FILE* file_ = nullptr;
+  std::string content_;
   std::vector<long> line_starts_;
   int last_line_ = 1;
 };
@@ -116,42 +155,79 @@ struct Row {
   bool rest_zero;    // a token that is no number leaves every later entry 0
 };
 
+std::string row_count_message(const Row& row, int found, int expected) {
+  return row.name + " has " + std::to_string(found) + " " + row.what + ", " +
+         std::to_string(expected) + " expected";
+}
+
 void trace_row(Tracer& t, TablePositions& p, const Row& row, int* lines, int count) {
   for (int k = 0; k < count; ++k) {
     if (t.number(lines[k])) continue;
     lines[k] = t.last_line();
-    if (p.structure_line != 0) continue;
     const int c = t.peek();
     if (c == EOF) {
-      p.structure_line = t.last_line();
-      p.structure_message = "the file ends in " + row.name + ", after " + std::to_string(k) +
-                            " of its " + std::to_string(count) + " " + row.what +
-                            "; the missing ones read as 0";
+      add_structure_fault(p, t.last_line(),
+                          "the file ends in " + row.name + ", after " + std::to_string(k) +
+                              " of its " + std::to_string(count) + " " + row.what +
+                              "; the missing ones read as 0");
     } else if (std::isalpha(c) && (row.last || (row.letter_next && std::isupper(c)))) {
-      p.structure_line = row.line != 0 ? row.line : lines[0];
-      p.structure_message = row.name + " has " + std::to_string(k) + " " + row.what + ", " +
-                            std::to_string(count) + " expected";
+      add_structure_fault(p, row.line != 0 ? row.line : lines[0], row_count_message(row, k, count));
     } else {
-      p.structure_line = lines[k];
-      p.structure_message = "'";
-      p.structure_message += utf8_of_cp437(t.token_here());
-      p.structure_message += "' is not a number";
-      if (row.rest_zero) p.structure_message += "; it and every entry after it read as 0";
+      std::string message = "'" + utf8_of_cp437(t.token_here()) + "' is not a number";
+      if (row.rest_zero) message += "; it and every entry after it read as 0";
+      add_structure_fault(p, lines[k], message);
+      p.scanner_stuck = true;
     }
   }
 }
 
-bool trace_letter(Tracer& t, TablePositions& p, int expected, int& line) {
+// Numbers after a table's last row, which the reader leaves unread: the last
+// row has one too many (or more).
+void trace_end(Tracer& t, TablePositions& p, const Row& last, int count) {
+  int line = 0;
+  if (!is_number_start(t.peek(line))) return;
+  int after = EOF;
+  const int extra = t.numbers_ahead(after);
+  if (extra > 0) add_structure_fault(p, line, row_count_message(last, count + extra, count));
+}
+
+// The letter that the reader checks next. before is the row of count
+// numbers in front of it, if any. When it is not the letter expected, the
+// fault is one of structure where the file ends there, or where numbers
+// stand in front of the expected letter: the row before has too many.
+bool trace_letter(Tracer& t, TablePositions& p, int expected, int& line, const Row* before,
+                  int count, const std::string& missing) {
+  int at = 0;
+  const int next = t.peek(at);
+  if (next == EOF) {
+    add_structure_fault(p, t.last_line(), "the file ends before " + missing);
+    p.letter_fault_line = t.last_line();
+    p.letter_fault_explained = true;
+    return false;
+  }
+  if (before != nullptr && is_number_start(next)) {
+    int after = EOF;
+    const int extra = t.numbers_ahead(after);
+    if (extra > 0 && after == expected) {
+      add_structure_fault(p, at, row_count_message(*before, count + extra, count));
+      p.letter_fault_line = at;
+      p.letter_fault_explained = true;
+      return false;
+    }
+  }
   const int c = t.letter(line);
   if (c == expected) return true;
-  p.letter_fault_line = c == EOF ? t.last_line() : line;
+  p.letter_fault_line = line;
+  p.letter_fault_explained = p.scanner_stuck;
   return false;
 }
 
 bool trace_head(Tracer& t, TablePositions& p) {
   for (int c = 0; c < GROUP_COUNT; ++c) {
     int line = 0;
-    if (!trace_letter(t, p, 'Z' - c, line)) return false;
+    const std::string missing = "the first line is complete, after " + std::to_string(c) +
+                                " of its " + std::to_string(GROUP_COUNT) + " letters";
+    if (!trace_letter(t, p, 'Z' - c, line, nullptr, 0, missing)) return false;
   }
   return true;
 }
@@ -160,29 +236,78 @@ std::string group_row_name(int g) {
   return std::string("row ") + static_cast<char>('A' + g);
 }
 
-void trace_table1(Tracer& t, TablePositions& p) {
-  trace_row(t, p, Row{"the depth row", "depths", 0, false, true, false}, p.depth_line,
-            DEPTH_COLUMNS);
+// Tables 1 and 2: rows of a group letter and count numbers. first is the row
+// of numbers in front of row A, if there is one.
+void trace_group_rows(Tracer& t, TablePositions& p, const Row* first, int first_count,
+                      const char* what, int count) {
+  Row before = first != nullptr ? *first : Row{};
+  int before_count = first_count;
   for (int g = 0; g < GROUP_COUNT; ++g) {
-    if (!trace_letter(t, p, 'A' + g, p.row_line[g])) return;
-    trace_row(t, p,
-              Row{group_row_name(g), "times", p.row_line[g], g == GROUP_COUNT - 1, true, false},
-              p.entry_line[g], DEPTH_COLUMNS);
+    const Row* numbers_before = g == 0 ? first : &before;
+    if (!trace_letter(t, p, 'A' + g, p.row_line[g], numbers_before, before_count,
+                      group_row_name(g)))
+      return;
+    before = Row{group_row_name(g), what, p.row_line[g], g == GROUP_COUNT - 1, true, false};
+    before_count = count;
+    trace_row(t, p, before, p.entry_line[g], count);
   }
+  trace_end(t, p, before, count);
+}
+
+void trace_table1(Tracer& t, TablePositions& p) {
+  const Row depths{"the depth row", "depths", 0, false, true, false};
+  trace_row(t, p, depths, p.depth_line, DEPTH_COLUMNS);
+  trace_group_rows(t, p, &depths, DEPTH_COLUMNS, "times", DEPTH_COLUMNS);
 }
 
 void trace_table2(Tracer& t, TablePositions& p) {
   if (!trace_head(t, p)) return;
-  for (int r = 0; r < GROUP_COUNT; ++r) {
-    if (!trace_letter(t, p, 'A' + r, p.row_line[r])) return;
-    trace_row(t, p,
-              Row{group_row_name(r), "intervals", p.row_line[r], r == GROUP_COUNT - 1, true, false},
-              p.entry_line[r], GROUP_COUNT);
+  trace_group_rows(t, p, nullptr, 0, "intervals", GROUP_COUNT);
+}
+
+// The rows of Table 3 as the lines of the file show them: when the rows
+// stand one to a line, a line that holds more or fewer numbers than a row is
+// the row at fault, whatever the scanner made of the numbers after it.
+void check_table3_lines(const Tracer& t, TablePositions& p) {
+  const std::string& text = t.content();
+  struct Line {
+    int number;
+    int tokens;
+  };
+  std::vector<Line> lines;
+  long start = p.body_start;
+  while (start < static_cast<long>(text.size())) {
+    std::size_t end = text.find('\n', static_cast<std::size_t>(start));
+    if (end == std::string::npos) end = text.size();
+    int tokens = 0;
+    bool in_token = false;
+    for (std::size_t i = static_cast<std::size_t>(start); i < end; ++i) {
+      const bool space = is_scan_space(static_cast<unsigned char>(text[i]));
+      if (!space && !in_token) ++tokens;
+      in_token = !space;
+    }
+    if (tokens > 0) lines.push_back(Line{t.line_of(start), tokens});
+    start = static_cast<long>(end) + 1;
   }
+  if (lines.size() != static_cast<std::size_t>(DEPTH_COLUMNS)) return;
+  std::vector<StructureFault> faults;
+  for (int r = 0; r < DEPTH_COLUMNS; ++r)
+    if (lines[r].tokens != GROUP_COUNT + 1)
+      faults.push_back(
+          StructureFault{lines[r].number, "depth row " + std::to_string(r + 1) + " has " +
+                                              std::to_string(lines[r].tokens) + " numbers, " +
+                                              std::to_string(GROUP_COUNT + 1) + " expected"});
+  if (faults.empty()) return;
+  // A fault the scanner found before the first short or long row is one of
+  // its own; any later one follows from that row.
+  if (!p.structure.empty() && p.structure[0].line < faults[0].line)
+    faults.insert(faults.begin(), p.structure[0]);
+  p.structure = faults;
 }
 
 void trace_table3(Tracer& t, TablePositions& p) {
   if (!trace_head(t, p)) return;
+  p.body_start = t.offset();
   // A row: its depth and the times of the groups Z to A.
   for (int r = 0; r < DEPTH_COLUMNS; ++r) {
     int lines[GROUP_COUNT + 1] = {};
@@ -193,6 +318,15 @@ void trace_table3(Tracer& t, TablePositions& p) {
     p.depth_line[r] = p.row_line[r] = lines[0];
     for (int c = 0; c < GROUP_COUNT; ++c) p.entry_line[r][c] = lines[c + 1];
   }
+  int line = 0;
+  if (p.structure.empty() && is_number_start(t.peek(line))) {
+    int after = EOF;
+    const int extra = t.numbers_ahead(after);
+    add_structure_fault(p, line,
+                        std::to_string(extra) + (extra == 1 ? " number" : " numbers") +
+                            " after the last depth row: a row has too many");
+  }
+  check_table3_lines(t, p);
 }
 
 // ---- Reports -------------------------------------------------------------------------
@@ -270,6 +404,14 @@ void check_table1(Reports& reports, const TablePositions& p) {
     for (int g = 0; g < GROUP_COUNT; ++g) {
       const int time = t.table1_times[g][i];
       if (time == 0) continue;
+      // A negative time is a fault of its own; the order around it is judged
+      // without it.
+      if (time < 0) {
+        reports.add(
+            0, p.entry_line[g][i],
+            at + "group " + group_letter(g) + " allows " + minutes(time) + ", a negative time");
+        continue;
+      }
       highest_non_zero = g;
       // An equal time is a fault too: the higher group could never be reached.
       if (previous_group >= 0 && time < previous)
@@ -296,7 +438,7 @@ void check_table1(Reports& reports, const TablePositions& p) {
     int previous_column = -1;
     for (int i = 0; i < DEPTH_COLUMNS; ++i) {
       const int time = t.table1_times[g][i];
-      if (time == 0) continue;
+      if (time <= 0) continue;
       if (previous_column >= 0 && time > previous)
         reports.add(0, p.entry_line[g][i],
                     std::string("group ") + group_letter(g) + " allows " + minutes(time) + " at " +
@@ -355,6 +497,12 @@ void check_table3(Reports& reports, const TablePositions& p) {
     for (int c = GROUP_COUNT - 1; c >= 0; --c) {
       const int time = t.table3_times[r][c];
       if (time == 0) continue;
+      if (time < 0) {
+        reports.add(
+            2, p.entry_line[r][c],
+            at + "group " + column_group(c) + " gives " + minutes(time) + ", a negative time");
+        continue;
+      }
       if (previous_column >= 0 && time < previous)
         reports.add(2, p.entry_line[r][c],
                     at + "group " + column_group(c) + " gives " + minutes(time) +
@@ -369,7 +517,7 @@ void check_table3(Reports& reports, const TablePositions& p) {
     int previous_row = -1;
     for (int r = 0; r < DEPTH_COLUMNS; ++r) {
       const int time = t.table3_times[r][c];
-      if (time == 0) continue;
+      if (time <= 0) continue;
       if (previous_row >= 0 && time > previous)
         reports.add(2, p.entry_line[r][c],
                     std::string("group ") + column_group(c) + " gives " + minutes(time) + " at " +
@@ -390,7 +538,7 @@ void check_across(Reports& reports, const TablePositions& p3, const std::string&
         const int c = GROUP_COUNT - 1 - g;
         const int rnt = t.table3_times[r][c];
         const int longest = t.table1_times[g][i];
-        if (rnt != 0 && longest != 0 && rnt > longest)
+        if (rnt > 0 && longest > 0 && rnt > longest)
           reports.add(2, p3.entry_line[r][c],
                       std::string("group ") + group_letter(g) + " at " +
                           metres(t.table3_depths[r]) + ": " + minutes(rnt) +
@@ -399,6 +547,96 @@ void check_across(Reports& reports, const TablePositions& p3, const std::string&
       }
     }
   }
+}
+
+// ---- tavro.cfg -----------------------------------------------------------------------
+
+// Whether the text holds bytes beyond ASCII that together are valid UTF-8
+// (no overlong forms, no surrogates, nothing beyond U+10FFFF).
+bool is_utf8_beyond_ascii(const std::string& text) {
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond_ascii = true;
+    int length = 0;
+    unsigned long code = 0;
+    unsigned long least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, code = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, code = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, code = c & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(length) > text.size()) return false;
+    for (int k = 1; k < length; ++k) {
+      const unsigned char follow =
+          static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((follow & 0xC0) != 0x80) return false;
+      code = (code << 6) | (follow & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return beyond_ascii;
+}
+
+// tavro.cfg is read as code page 437, as every file of the logbook. A name
+// whose bytes are UTF-8 beyond ASCII was most likely typed in a UTF-8 editor
+// and shows as other letters: each such name is a finding at its line,
+// saying how the logbook reads it and which files it names. Called once the
+// file has been read, so its six words are in place.
+std::vector<std::string> configuration_findings() {
+  std::string text;
+  if (std::FILE* file = open_text_file(CONFIGURATION_FILE_NAME)) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  struct Word {
+    std::string text;
+    int line;
+  };
+  std::vector<Word> words;
+  int line = 1;
+  for (std::size_t i = 0; i < text.size() && words.size() < 6;) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (is_scan_space(c)) {
+      if (c == '\n') ++line;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !is_scan_space(static_cast<unsigned char>(text[end]))) ++end;
+    words.push_back(Word{text.substr(i, end - i), line});
+    i = end;
+  }
+  std::vector<std::string> findings;
+  for (std::size_t w = 1; w < words.size(); w += 2) {
+    const std::string& name = words[w].text;
+    if (!is_utf8_beyond_ascii(name)) continue;
+    const bool table = w == 1;
+    std::string files;
+    if (table) {
+      files =
+          "its table files are '" + name + "1.tab', '" + name + "2.tab' and '" + name + "3.tab'";
+    } else {
+      files = "its data file is '" + name + ".dat'";
+    }
+    findings.push_back(std::string(CONFIGURATION_FILE_NAME) + ":" + std::to_string(words[w].line) +
+                       ": " + (table ? "table" : "diver") + " name '" + name +
+                       "' is UTF-8, but tavro.cfg is read as code page 437: the logbook reads "
+                       "the name as '" +
+                       utf8_of_cp437(name) + "'; " + files);
+  }
+  return findings;
 }
 
 // ---- Reading the files ---------------------------------------------------------------
@@ -426,6 +664,8 @@ CommandStatus check_table_set(CommandOutput& output) {
   reset_for_command();
   const CommandStatus configuration = read_configuration_for_command(output);
   if (configuration != CommandStatus::DONE) return configuration;
+  const std::vector<std::string> names = configuration_findings();
+  for (const std::string& finding : names) output.out += finding + "\n";
 
   std::string files[3];
   TablePositions positions[3];
@@ -439,7 +679,9 @@ CommandStatus check_table_set(CommandOutput& output) {
       positions[k].opened = true;
       TABLE_STEPS[k].trace(tracer, positions[k]);
     }
-    if (result != TableRead::READ) {
+    // A letter out of place that a fault of structure explains is reported
+    // as that fault, with the others.
+    if (result != TableRead::READ && !positions[k].letter_fault_explained) {
       // A letter out of place: the reader's message at the line where it
       // stopped. A file that cannot be opened is named in the message.
       const std::string where = positions[k].letter_fault_line != 0
@@ -454,8 +696,9 @@ CommandStatus check_table_set(CommandOutput& output) {
   Reports reports;
   bool sound[3];
   for (int k = 0; k < 3; ++k) {
-    sound[k] = positions[k].structure_line == 0;
-    if (!sound[k]) reports.add(k, positions[k].structure_line, positions[k].structure_message);
+    sound[k] = positions[k].structure.empty();
+    for (const StructureFault& fault : positions[k].structure)
+      reports.add(k, fault.line, fault.message);
   }
   bool depths_in_order = true;
   if (sound[0]) {
@@ -477,5 +720,5 @@ CommandStatus check_table_set(CommandOutput& output) {
   for (const Report& r : found)
     output.out +=
         utf8_of_cp437(files[r.table]) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
-  return found.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
+  return found.empty() && names.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
 }

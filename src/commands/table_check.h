@@ -6,22 +6,27 @@
 // count lines, so the files are read a second time with the same scanner in
 // the same order, to learn the line of every entry.
 //
-//   Table 1: depths positive and strictly increasing; in each depth column
-//            the non-zero times never decrease from A upwards and no zero
-//            stands below a non-zero time (a hole); for each group a deeper
-//            column never allows more time.
+//   Table 1: depths positive and strictly increasing; no time negative; in
+//            each depth column the non-zero times never decrease from A
+//            upwards and no zero stands below a non-zero time (a hole); for
+//            each group a deeper column never allows more time.
 //   Table 2: every interval that the lookups read a valid h:mm; in each
 //            starting group's row the intervals strictly increase from the
 //            starting group down to A; for each end group a higher starting
 //            group never needs a shorter interval.
-//   Table 3: depths positive and strictly increasing; in each depth row the
-//            non-zero times never decrease from A to Z; for each group a
+//   Table 3: depths positive and strictly increasing; no time negative; in
+//            each depth row the non-zero times never decrease from A to Z; for each group a
 //            deeper row never gives more time; where a depth is also one of
 //            Table 1, no time exceeds its group's time there in Table 1.
-//   Any table: a row with too few numbers, a token that is no number, a file
-//            that ends before the table does. The entries after such a fault
-//            are not what the file meant, so that table's other checks (and
-//            those across tables) are left out.
+//   Any table: a row with too few or too many numbers, a token that is no
+//            number, a file that ends before the table does, each at its own
+//            line, also where it makes the reader stop at a letter of Table
+//            1 or 2. Table 3 has no letters between its rows: where its rows
+//            stand one to a line, each line that holds more or fewer numbers
+//            than a row is reported. The entries after such a fault are not
+//            what the file meant, so that table's other checks (and those
+//            across tables) are left out. A letter out of place for any
+//            other reason ends the check as it ends the program's start.
 #pragma once
 
 #include "commands/reading.h"

@@ -207,8 +207,10 @@ void write_dive(Writer& w, const DiveRecord& record, const DiveValues& v, const 
   w.attribute("id", "dive" + std::to_string(v.number));
 
   w.start("informationbeforedive");
-  if (!sites.id_of(v.location).empty()) w.link(sites.id_of(v.location));
+  // The buddy's link before the site's: some importers take the first link
+  // for the site unless it follows the buddy's.
   if (!buddies.id_of(v.buddy).empty()) w.link(buddies.id_of(v.buddy));
+  if (!sites.id_of(v.location).empty()) w.link(sites.id_of(v.location));
   w.element("divenumber", std::to_string(v.number));
   w.element("datetime", datetime_of(v));
   if (v.air_temperature != 0) w.element("airtemperature", kelvin(v.air_temperature));
@@ -237,8 +239,15 @@ void write_dive(Writer& w, const DiveRecord& record, const DiveValues& v, const 
   w.element("diveduration", std::to_string(v.bottom_time * 60L));
   if (v.water_temperature != 0) w.element("lowesttemperature", kelvin(v.water_temperature));
   if (v.visibility != 0) w.element("visibility", std::to_string(v.visibility));
+  // One paragraph, its lines separated by line ends: many importers read
+  // only the first paragraph of the notes.
+  std::string notes;
+  for (const std::string& line : notes_of(record, v)) {
+    if (!notes.empty()) notes += '\n';
+    notes += line;
+  }
   w.start("notes");
-  for (const std::string& para : notes_of(record, v)) w.element("para", para);
+  w.element("para", notes);
   w.end();
   w.end();
 

@@ -39,7 +39,7 @@ void next_line() {
 }
 
 // Writes bytes at the cursor; keep_attributes is the plain-output rule.
-void put_text(const char* text, int length, bool keep_attributes) {
+void write_into_cells(const char* text, int length, bool keep_attributes) {
   for (int i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
@@ -57,12 +57,12 @@ void put_text(const char* text, int length, bool keep_attributes) {
   }
 }
 
-void put_formatted(bool keep_attributes, const char* format, va_list args) {
+void write_formatted_into_cells(bool keep_attributes, const char* format, va_list args) {
   char buffer[1024];
   int length = std::vsnprintf(buffer, sizeof buffer, format, args);
   if (length < 0) return;
   if (length > static_cast<int>(sizeof buffer) - 1) length = sizeof buffer - 1;
-  put_text(buffer, length, keep_attributes);
+  write_into_cells(buffer, length, keep_attributes);
   // A line is shown once it is complete, or once it ends in the blank that
   // ends an announcement ("Reading dive data... "); the pieces of the frame
   // in between go out with the next line.
@@ -139,7 +139,7 @@ void print_coloured(const char* format, ...) {
   screen_model();
   va_list args;
   va_start(args, format);
-  put_formatted(false, format, args);
+  write_formatted_into_cells(false, format, args);
   va_end(args);
 }
 
@@ -147,7 +147,7 @@ void print_plain(const char* format, ...) {
   screen_model();
   va_list args;
   va_start(args, format);
-  put_formatted(true, format, args);
+  write_formatted_into_cells(true, format, args);
   va_end(args);
 }
 

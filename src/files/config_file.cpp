@@ -84,8 +84,8 @@ ConfigRead read_name(std::FILE* file, const NameKind& name, char* field) {
                   shown(token).text, NAME_SIZE - 1);
       return ConfigRead::NAME_TOO_LONG;
     case NameCheck::NOT_A_FILE:
-      report_line(ReportKind::MESSAGE,
-                  "ERROR: %s name '%s' must not contain '/' nor be '.' or '..'!", kind, token.text);
+      report_line(ReportKind::MESSAGE, "ERROR: %s name '%s' must not contain '/'!", kind,
+                  token.text);
       return ConfigRead::NAME_UNSAFE;
     case NameCheck::HAS_ZERO_BYTE:
       report_line(ReportKind::MESSAGE, "ERROR: %s name '%s' must not contain a zero byte!", kind,
@@ -131,9 +131,11 @@ ConfigRead read_configuration(std::FILE* file) {
 
 NameCheck check_name(const char* holder, int length) {
   if (length > NAME_SIZE - 1) return NameCheck::TOO_LONG;
-  if (length <= 0 || static_cast<int>(std::strlen(holder)) != length) return NameCheck::NOT_A_FILE;
+  if (length <= 0) return NameCheck::NOT_A_FILE;
+  if (static_cast<int>(std::strlen(holder)) != length) return NameCheck::HAS_ZERO_BYTE;
+  // "." and ".." are names like any other: their files are "..dat" and
+  // "...dat" in this directory.
   if (std::strchr(holder, '/') != nullptr) return NameCheck::NOT_A_FILE;
-  if (std::strcmp(holder, ".") == 0 || std::strcmp(holder, "..") == 0) return NameCheck::NOT_A_FILE;
   return NameCheck::OK;
 }
 

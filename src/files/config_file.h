@@ -26,8 +26,8 @@ ConfigRead read_configuration_file();
 enum class NameCheck {
   OK = 0,
   TOO_LONG = 1,       // more than NAME_SIZE - 1 characters
-  NOT_A_FILE = 2,     // '/', a zero byte, "." or "..": not a plain file here
-  HAS_ZERO_BYTE = 3,  // (tables only)
+  NOT_A_FILE = 2,     // empty or holding '/': no file in this directory
+  HAS_ZERO_BYTE = 3,  // the token holds a zero byte
 };
 // A diver name: its data file is written, so it must name a plain file in
 // the current directory.

@@ -37,17 +37,22 @@ bool already_held(const struct stat& status) {
 
 enum class Taken { LOCKED, IN_USE, NOT_POSSIBLE };
 
-// Opens path for reading (a directory, or a regular file) and locks it,
-// unless this process holds it already (a second open file description of it
-// would find its own lock in the way). holder: the process in the way.
+// Opens path for reading (a directory, or a regular file of this directory
+// alone) and locks it, unless this process holds it already (a second open
+// file description of it would find its own lock in the way). A file that is
+// a link, or has other names, may be shared with other logbooks, whose
+// programs its lock would keep out: it is not taken. holder: the process in
+// the way.
 Taken take_lock(const char* path, bool directory, long& holder) {
   holder = 0;
   if (held_count >= LOCK_CAPACITY) return Taken::NOT_POSSIBLE;
-  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (directory ? O_DIRECTORY : 0);
+  const int flags =
+      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (directory ? O_DIRECTORY : O_NOFOLLOW);
   const int fd = open(path, flags);
   if (fd < 0) return Taken::NOT_POSSIBLE;
   struct stat status;
-  if (fstat(fd, &status) != 0 || (!directory && !S_ISREG(status.st_mode))) {
+  if (fstat(fd, &status) != 0 ||
+      (!directory && (!S_ISREG(status.st_mode) || status.st_nlink != 1))) {
     close(fd);
     return Taken::NOT_POSSIBLE;
   }

@@ -8,7 +8,9 @@
 // on tavro.cfg beside it: the directory where it can be read (the lock then
 // needs no file of its own, works in a directory that takes no new files and
 // leaves nothing behind after a crash), tavro.cfg where the directory may be
-// entered but not read (the program must read tavro.cfg in any case). Once
+// entered but not read (the program must read tavro.cfg in any case; it is
+// taken only where it is the logbook's own file, no link and no other name of
+// a file that other logbooks may share). Once
 // the configuration is read, the directory where each data file's target
 // lies (a data file may be a link into a directory of its own, which another
 // logbook's data files may share) is locked as well. Holders are found in

@@ -293,7 +293,7 @@ int run_locked() {
   clear_screen();
   if (key == 'Q') {
     print_plain("\n\n\n\n\n\n\nSaving dive data... ");
-    static SaveFailures failures;
+    SaveFailures failures;
     if (save_logbook(failures) != DataWrite::WRITTEN) {
       print_plain("ERROR! Dive-data could not saved!\n");
       // Why, in the system's words, a line for each file.

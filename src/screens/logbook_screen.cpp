@@ -172,15 +172,24 @@ void draw_side_panel(int y, int show, int field) {
   print_coloured(" %d \n", slot + 1);
 }
 
-// The row moves one column at a time, CARD_SPACING times. Each move takes
-// the width of the visible cards from one column beside the first card's
-// edge (13 to 66 to the right, 15 to 68 to the left) and puts it down at that
-// edge; the column it uncovers keeps what it held, normally a blank.
+// The row moves one column at a time, CARD_SPACING times. The cards' band is
+// columns 14 to 66; each move takes it less the column it gives up (14 to 65
+// to the right, 15 to 66 to the left), puts that down one column on and
+// blanks the column it uncovers (14 or 66). The name, left of column 14, is
+// never part of the move, so no letter of it is copied along the row.
 void scroll_card_row(int diver, int direction) {
-  const int left = FIRST_CARD_COLUMN - direction;
   const int top = card_row_of(diver);
-  const int right = left + VISIBLE_CARDS * CARD_SPACING - 1;
   const int bottom = top + CARD_HEIGHT - 1;
-  for (int i = 0; i < CARD_SPACING; ++i)
+  const int band_right = FIRST_CARD_COLUMN + VISIBLE_CARDS * CARD_SPACING - 1;
+  const int left = direction > 0 ? FIRST_CARD_COLUMN : FIRST_CARD_COLUMN + 1;
+  const int right = direction > 0 ? band_right - 1 : band_right;
+  const int uncovered = direction > 0 ? FIRST_CARD_COLUMN : band_right;
+  for (int i = 0; i < CARD_SPACING; ++i) {
     move_rectangle(left, top, right, bottom, left + direction, top);
+    normal_video();
+    for (int y = top; y <= bottom; ++y) {
+      move_cursor(uncovered, y);
+      print_coloured(" ");
+    }
+  }
 }

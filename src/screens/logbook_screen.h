@@ -13,10 +13,9 @@ constexpr int CARD_HEIGHT = 7;
 constexpr int LAST_CARD_COLUMN = FIRST_CARD_COLUMN + (VISIBLE_CARDS - 1) * CARD_SPACING;
 // Column of a diver's name, on the top row of the diver's cards.
 constexpr int NAME_COLUMN = 3;
-// A diver name is shown with at most this many characters, columns 3 to 12:
-// the column before the first card stays blank, since a row slide copies it
-// across the row.
-constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - NAME_COLUMN - 1;
+// A diver name is shown with at most this many characters, columns 3 to 13,
+// up to the first card; a longer name shows its first ones.
+constexpr int DIVER_NAME_PLACE = FIRST_CARD_COLUMN - NAME_COLUMN;
 
 // The first diver's cards begin on this row, each further diver's this many
 // rows lower.
@@ -38,7 +37,8 @@ void draw_dive_card(int x, int y, const DiveRecord& dive);
 // FIELD_NONE for none.
 void draw_cursor_marker(int on);
 void draw_side_panel(int y, int show, int field);
-// direction -1 slides the diver's cards one card to the left, +1 to the right.
+// direction -1 slides the diver's cards one card to the left, +1 to the right;
+// the name before the first card stays where it is.
 void scroll_card_row(int diver, int direction);
 // Writes the diver name, plain, at (x, y), cut to DIVER_NAME_PLACE characters.
 void print_diver_name(int x, int y, const char* name);

@@ -32,7 +32,7 @@ void show_warning_and_wait(const char* text) {
   read_answer_key();
 }
 
-// Y or N, in either case, pressed after the question appeared; other keys
+// Y or N, in either case, one typed ahead too; other keys
 // are ignored. The answer is not echoed.
 Answer ask_and_wait(const char* text) {
   print_plain("║ %s "_cp, text);

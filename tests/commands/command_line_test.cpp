@@ -28,7 +28,8 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
         "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]", "tavro check",
         "tavro stats [--date-order dmy|mdy|ymd]", "tavro recover [DIVER]", "tavro --help | -h",
         "tavro --version", "3 the\nlogbook is in use", "64 wrong command line",
-        "74 output not written", "6 dive data not read"})
+        "74 output not written", "6 dive data not read", "one diver's log as UDDF 3.2.2\n",
+        "-o - is\nstandard output", "-- ends the options"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
 }

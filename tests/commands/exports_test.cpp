@@ -94,6 +94,26 @@ TEST(ExportCsv, SampleLogbook) {
   EXPECT_EQ(rows[9][2], "no");  // the dive whose surface interval is still missing
 }
 
+// The surface interval is stored as hours * 100 + minutes, and the editor does
+// not check the minutes: a stored 199 is 1 h 99 min, the clock time 2:39.
+TEST(ExportCsv, TheSurfaceIntervalIsTheClockTimeOfItsMinutes) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const std::string dive = ":lc: Here\n:dt: 1.5.24\n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n";
+  write_file("Bob.dat", "Bob 3\n199 0 20 30 0 A B\n" + dive + "60 0 20 30 0 A B\n" + dive +
+                            "-130 0 20 30 0 A B\n" + dive + ".\n");
+  const auto rows = parse_csv(run({"export", "csv"}).out);
+  ASSERT_EQ(rows.size(), 10u);
+  const struct {
+    const char* shown;
+    const char* minutes;
+  } expected[] = {{"2:39", "159"}, {"1:00", "60"}, {"-1:30", "-90"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[7 + i][7], expected[i].shown) << i;
+    EXPECT_EQ(rows[7 + i][8], expected[i].minutes) << i;
+  }
+}
+
 // ---- Output files -------------------------------------------------------------------
 
 TEST(ExportOutput, DashOWritesTheFileAndNothingElse) {
@@ -108,6 +128,36 @@ TEST(ExportOutput, DashOWritesTheFileAndNothingElse) {
   EXPECT_EQ(read_file("out.csv"), read_file(EXPECTED_DIR + "/fixture.csv"));
   std::filesystem::remove("out.csv");
   EXPECT_EQ(directory_contents(), before) << "no data file changed, no temporary file left";
+}
+
+// "-o -" is standard output, as in most tools; a file named "-" is "-o ./-".
+// "--" ends the options, so that a diver's name may begin with '-'.
+TEST(ExportOutput, DashIsStandardOutputAndDoubleDashEndsTheOptions) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const auto before = directory_contents();
+  CommandRun r = run({"export", "csv", "-o", "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, read_file(EXPECTED_DIR + "/fixture.csv"));
+  EXPECT_EQ(directory_contents(), before) << "no file named '-'";
+
+  write_file("tavro.cfg", "TABLE: t DIVER: -Ann DIVER: Bob");
+  std::filesystem::rename("Ann.dat", "-Ann.dat");
+  std::string ann = read_file("-Ann.dat");
+  write_file("-Ann.dat", "-Ann" + ann.substr(3));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"export", "uddf", "--", "-Ann"},
+        {"export", "uddf", "-o", "-", "--", "-Ann"}}) {
+    r = run(arguments);
+    EXPECT_EQ(r.status, 1) << "dives 4 and 5 cannot be placed: " << r.err;
+    EXPECT_NE(r.out.find("<firstname>-Ann</firstname>"), std::string::npos);
+  }
+  r = run({"export", "csv", "--", "-o", "x.csv"});
+  EXPECT_EQ(r.status, 64) << "after --, -o is an argument";
+  EXPECT_NE(r.err.find("unexpected argument '-o'"), std::string::npos) << r.err;
+  r = run({"export", "uddf", "--", "--help"});
+  EXPECT_EQ(r.status, 64) << "after --, --help is a diver's name";
+  EXPECT_NE(r.err.find("there is no diver '--help'"), std::string::npos) << r.err;
 }
 
 TEST(ExportOutput, AFileThatCannotBeWrittenEndsWithStatus74) {
@@ -175,8 +225,11 @@ TEST_F(ExportUddf, SampleLogbookValidatesForBothDivers) {
   EXPECT_EQ(marta.text("//u:site[u:name='Königsee']/@id"), "site2");
   EXPECT_EQ(marta.text("//u:dive[@id='dive3']//u:greatestdepth"), "45");
   const UddfDocument jonas(run({"export", "uddf", "Jonas"}).out);
-  EXPECT_EQ(jonas.text("//u:dive[@id='dive3']//u:notes/u:para[last()]"),
-            "Incomplete dive: surface interval, depth or bottom time missing.");
+  const std::string notes = jonas.text("//u:dive[@id='dive3']//u:notes/u:para");
+  const std::string incomplete =
+      "\nIncomplete dive: surface interval, depth or bottom time missing.";
+  ASSERT_GE(notes.size(), incomplete.size());
+  EXPECT_EQ(notes.substr(notes.size() - incomplete.size()), incomplete) << notes;
 }
 
 TEST_F(ExportUddf, FixtureValuesComeBack) {
@@ -228,24 +281,25 @@ TEST_F(ExportUddf, FixtureValuesComeBack) {
       {"dive1", after + "u:diveduration", "2400"},
       {"dive1", after + "u:lowesttemperature", "290.15"},
       {"dive1", after + "u:visibility", "12"},
-      {"dive1", after + "u:notes/u:para[1]", "Said \"wow\", twice; Grüße an Ä."},
-      {"dive1", after + "u:notes/u:para[2]", "Suit: 7 mm wet suit"},
-      {"dive1", after + "u:notes/u:para[3]",
+      // The notes are one paragraph of lines.
+      {"dive1", after + "u:notes/u:para",
+       "Said \"wow\", twice; Grüße an Ä.\n"
+       "Suit: 7 mm wet suit\n"
        "Start group: - (no group held); residual nitrogen time: 0 min; end group: P"},
       {"dive2", before + "u:datetime", "2024-06-03T12:15:00"},
       {"dive2", before + "u:surfaceintervalbeforedive/u:passedtime", "5400"},
       {"dive2", after + "u:greatestdepth", "45"},
       {"dive2", after + "u:diveduration", "480"},
-      {"dive2", after + "u:notes/u:para[1]",
+      {"dive2", after + "u:notes/u:para",
        "Start group: G; residual nitrogen time: 29 min; end group: deeper than Table 1"},
       {"dive3", before + "u:datetime", "2024-06-04T00:00:00"},
       {"dive3", before + "u:airtemperature", "295.15"},
-      {"dive3", after + "u:notes/u:para[1]", "Too soon, too deep."},
-      {"dive3", after + "u:notes/u:para[3]",
+      {"dive3", after + "u:notes/u:para",
+       "Too soon, too deep.\n"
+       "Suit: Dry suit\n"
        "Start group: M; residual nitrogen time: no entry in Table 3; end group: longer than the "
-       "last group"},
-      {"dive3", after + "u:notes/u:para[4]", "No time of day was logged; 00:00 stands in for it."},
-      {"dive3", after + "u:notes/u:para[5]",
+       "last group\n"
+       "No time of day was logged; 00:00 stands in for it.\n"
        "Tank: 15 l, end pressure 80 bar (no start pressure logged)"},
       {"dive6", before + "u:datetime", "2024-06-06T07:05:00"},
       {"dive6", before + "u:surfaceintervalbeforedive/u:passedtime", "36300"},
@@ -270,7 +324,7 @@ TEST_F(ExportUddf, FixtureValuesComeBack) {
   for (const auto& a : absent)
     EXPECT_EQ(doc.count("//u:dive[@id='" + std::string(a.dive) + "']" + a.path), 0)
         << a.dive << a.path;
-  EXPECT_EQ(doc.count("//u:dive[@id='dive2']//u:notes/u:para"), 1);
+  EXPECT_EQ(doc.count("//u:notes/u:para"), 4) << "one paragraph for each dive's notes";
 
   // Each dive links its site and its buddy.
   auto linked = [&](const char* dive, const char* element, const char* name_path) {
@@ -283,6 +337,10 @@ TEST_F(ExportUddf, FixtureValuesComeBack) {
   EXPECT_EQ(linked("dive1", "buddy", "u:personal/u:firstname"), "Bob \"Fish\", Jr");
   EXPECT_EQ(linked("dive3", "buddy", "u:personal/u:firstname"), "Bob");
   EXPECT_EQ(doc.count("//u:dive[@id='dive2']/u:informationbeforedive/u:link"), 1);
+  // The buddy's link comes first, the site's after it.
+  const std::string links = "//u:dive[@id='dive1']/u:informationbeforedive/u:link";
+  EXPECT_EQ(doc.text(links + "[1]/@ref"), "buddy2");
+  EXPECT_EQ(doc.text(links + "[2]/@ref"), "site1");
 }
 
 TEST_F(ExportUddf, DateOrderAndTheOtherDiver) {

@@ -177,6 +177,58 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
       {"Table 3 ends early", [](Tables& t) { t.t3.pop_back(); },
        "t3.tab:12: the file ends in depth row 12, after 0 of its 27 numbers; the missing ones "
        "read as 0"},
+      // Negative times, reported as themselves and left out of the order
+      // around them.
+      {"Table 1 negative time", [](Tables& t) { t1_time(t, 'A', 0) = std::string("-5"); },
+       "t1.tab:2: at 10 m, group A allows -5 min, a negative time"},
+      {"Table 3 negative time", [](Tables& t) { t3_time(t, 0, 'A') = std::string("-3"); },
+       "t3.tab:2: at 10 m, group A gives -3 min, a negative time"},
+      // Faults of structure in the tables with letters: at their own line,
+      // not as the letter check that they upset.
+      {"Table 1 word for a number", [](Tables& t) { t1_time(t, 'D', 5) = std::string("eleven"); },
+       "t1.tab:5: 'eleven' is not a number"},
+      {"Table 1 row with a number too many", [](Tables& t) { t.t1[2].push_back("99"); },
+       "t1.tab:3: row B has 13 times, 12 expected"},
+      {"Table 1 depth row with a number too many", [](Tables& t) { t.t1[0].push_back("45"); },
+       "t1.tab:1: the depth row has 13 depths, 12 expected"},
+      {"Table 1 last row with numbers too many",
+       [](Tables& t) {
+         t.t1[26].push_back("999");
+         t.t1.push_back({"5"});
+       },
+       "t1.tab:27: row Z has 14 times, 12 expected"},
+      {"Table 1 ends after a row", [](Tables& t) { t.t1.resize(14); },
+       "t1.tab:14: the file ends before row N"},
+      {"Table 2 word for a number", [](Tables& t) { t2_interval(t, 'C', 'Z') = std::string("ab"); },
+       "t2.tab:4: 'ab' is not a number"},
+      {"Table 2 row with a number too many", [](Tables& t) { t.t2[5].push_back("9999"); },
+       "t2.tab:6: row E has 27 intervals, 26 expected"},
+      {"Table 2 ends after a row", [](Tables& t) { t.t2.resize(10); },
+       "t2.tab:10: the file ends before row J"},
+      {"Table 2 ends in the first line",
+       [](Tables& t) {
+         t.t2 = {{"Z", "Y", "X"}};
+       },
+       "t2.tab:1: the file ends before the first line is complete, after 3 of its 26 letters"},
+      // Table 3 has no letters between its rows: a row one to a line that is
+      // short or long is found by its line, and nothing after it is judged.
+      {"Table 3 row one number short", [](Tables& t) { t.t3[3].pop_back(); },
+       "t3.tab:4: depth row 3 has 26 numbers, 27 expected"},
+      {"Table 3 row one number long", [](Tables& t) { t.t3[3].push_back("1"); },
+       "t3.tab:4: depth row 3 has 28 numbers, 27 expected"},
+      {"Table 3 two rows at fault",
+       [](Tables& t) {
+         t.t3[3].pop_back();
+         t.t3[8].push_back("7");
+       },
+       "t3.tab:4: depth row 3 has 26 numbers, 27 expected\n"
+       "t3.tab:9: depth row 8 has 28 numbers, 27 expected"},
+      {"Table 3 numbers after the last row, rows not one to a line",
+       [](Tables& t) {
+         t.t3[1].insert(t.t3[1].begin() + 10, std::string("\n"));
+         t.t3.push_back({"8"});
+       },
+       "t3.tab:15: 1 number after the last depth row: a row has too many"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -205,8 +257,10 @@ TEST(Check, ReportsComeInFileOrder) {
   EXPECT_EQ(lines[3].substr(0, 10), "t3.tab:13:");
 }
 
-// A table that the reader refuses ends the check with the reader's message,
-// at the line where it stopped, and the program's status for that table.
+// A letter out of place that no fault of structure explains (a wrong letter,
+// a row without its letter) ends the check as it ends the program's start:
+// the reader's message, at the line where it stopped, and the program's
+// status for that table.
 TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
   const struct {
     const char* kind;
@@ -216,8 +270,8 @@ TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
   } cases[] = {
       {"Table 1 row letter", [](Tables& t) { t.t1[3][0] = std::string("c"); }, 7,
        "t1.tab:4: ERROR! Expected pressure group 'C' but found 'c' in first column\n"},
-      {"Table 1 row with a 13th number", [](Tables& t) { t.t1[2].push_back("99"); }, 7,
-       "t1.tab:3: ERROR! Expected pressure group 'C' but found '9' in first column\n"},
+      {"Table 1 row letter missing", [](Tables& t) { t.t1[3].erase(t.t1[3].begin()); }, 7,
+       "t1.tab:4: ERROR! Expected pressure group 'C' but found '7' in first column\n"},
       {"Table 2 head", [](Tables& t) { std::reverse(t.t2[0].begin(), t.t2[0].end()); }, 8,
        "t2.tab:1: ERROR! Expected pressure group 'Z' but found 'A' in first line\n"},
       {"Table 3 head", [](Tables& t) { t.t3[0][4] = std::string("Q"); }, 9,
@@ -229,6 +283,42 @@ TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
     EXPECT_EQ(r.status, c.status) << c.kind;
     EXPECT_EQ(r.out, "") << c.kind;
     EXPECT_EQ(r.err, c.err) << c.kind;
+  }
+}
+
+// tavro.cfg is read as code page 437. A name whose bytes are UTF-8 beyond
+// ASCII shows as other letters; each is a finding at its line. A name in
+// code page 437 or bytes that are no UTF-8 are left alone.
+TEST(Check, NamesWrittenInUtf8AreFindings) {
+  const struct {
+    const char* config;
+    const char* table;
+    const char* report;
+  } cases[] = {
+      {"TABLE: t\nDIVER: Ann\nDIVER: J\xC3\xB6rg\n", "t",
+       "tavro.cfg:3: diver name 'Jörg' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "logbook reads the name as 'J├╢rg'; its data file is 'Jörg.dat'\n"},
+      {"TABLE: T\xC3\xA4\nDIVER: Ann DIVER: Bob\n", "T\xC3\xA4",
+       "tavro.cfg:1: table name 'Tä' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "logbook reads the name as 'T├ñ'; its table files are 'Tä1.tab', 'Tä2.tab' and "
+       "'Tä3.tab'\n"},
+      {"TABLE: t DIVER: K\x94nig\n\n DIVER: \xE2\x82\xAC\n", "t",
+       "tavro.cfg:3: diver name '€' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "logbook reads the name as 'Γé¼'; its data file is '€.dat'\n"},
+      {"TABLE: t DIVER: K\x94nig DIVER: \xC3(\n", "t", ""},
+      {"TABLE: t DIVER: \xC0\xAF DIVER: \xED\xA0\x80\n", "t", ""},  // overlong, surrogate
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Tables tables = consistent_tables();
+    write_file("tavro.cfg", c.config);
+    write_file(std::string(c.table) + "1.tab", text_of(tables.t1));
+    write_file(std::string(c.table) + "2.tab", text_of(tables.t2));
+    write_file(std::string(c.table) + "3.tab", text_of(tables.t3));
+    const CommandRun r = run({"check"});
+    EXPECT_EQ(r.out, c.report) << c.config;
+    EXPECT_EQ(r.status, *c.report == '\0' ? 0 : 1) << c.config;
+    EXPECT_EQ(r.err, "") << c.config;
   }
 }
 

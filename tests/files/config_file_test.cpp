@@ -182,8 +182,7 @@ TEST_F(ConfigTest, LongerNamesAreRefusedWhereverTheyStand) {
   }
 }
 
-const std::string LEAVING_THE_DIRECTORY[] = {"..",     ".",           "a/b", "/",
-                                             "../std", "/etc/passwd", "dir/"};
+const std::string LEAVING_THE_DIRECTORY[] = {"a/b", "/", "../std", "/etc/passwd", "dir/", "./x"};
 
 TEST_F(ConfigTest, DiverNamesThatAreNoPlainFileHereAreRefused) {
   // A diver's data file is written: its name must stay in this directory.
@@ -192,7 +191,7 @@ TEST_F(ConfigTest, DiverNamesThatAreNoPlainFileHereAreRefused) {
       SCOPED_TRACE(std::to_string(position) + " " + name);
       SetUp();
       expect_refused({"", config_with(position, name), ConfigRead::NAME_UNSAFE,
-                      "ERROR: Diver name '" + name + "' must not contain '/' nor be '.' or '..'!"});
+                      "ERROR: Diver name '" + name + "' must not contain '/'!"});
     }
   }
 }
@@ -211,10 +210,13 @@ TEST_F(ConfigTest, ATableNameMayLeadIntoAnotherDirectory) {
   SetUp();
   expect_refused({"", std::string("TABLE: ta\0b DIVER: Anna DIVER: Bob", 34),
                   ConfigRead::NAME_UNSAFE, "ERROR: Table name 'ta' must not contain a zero byte!"});
+  SetUp();
+  expect_refused({"", std::string("TABLE: t DIVER: An\0n DIVER: Bob", 31), ConfigRead::NAME_UNSAFE,
+                  "ERROR: Diver name 'An' must not contain a zero byte!"});
 }
 
 TEST_F(ConfigTest, DotsInsideNamesAndPunctuationAreKept) {
-  const std::string fine[] = {"a.b", "...", ".x", "x..", "std.v2", "Anna-B_3!"};
+  const std::string fine[] = {".", "..", "a.b", "...", ".x", "x..", "std.v2", "Anna-B_3!"};
   for (const std::string& name : fine) {
     for (int position = 0; position < 3; ++position) {
       SCOPED_TRACE(std::to_string(position) + " " + name);
@@ -244,10 +246,12 @@ TEST_F(ConfigTest, ValuesReadBeforeAFailingCheckStay) {
 
 TEST(NameCheck, ZeroBytesAndLengthsDecide) {
   EXPECT_EQ(check_name("ab", 2), NameCheck::OK);
-  EXPECT_EQ(check_name("a", 3), NameCheck::NOT_A_FILE) << "a zero byte inside the token";
+  EXPECT_EQ(check_name("a", 3), NameCheck::HAS_ZERO_BYTE) << "a zero byte inside the token";
   EXPECT_EQ(check_name(NAME_39.c_str(), 40), NameCheck::TOO_LONG);
   EXPECT_EQ(check_name("", 0), NameCheck::NOT_A_FILE);
   EXPECT_EQ(check_name("a/b", 3), NameCheck::NOT_A_FILE);
+  EXPECT_EQ(check_name(".", 1), NameCheck::OK);
+  EXPECT_EQ(check_name("..", 2), NameCheck::OK);
   EXPECT_EQ(check_table_name("a/b", 3), NameCheck::OK);
   EXPECT_EQ(check_table_name("..", 2), NameCheck::OK);
   EXPECT_EQ(check_table_name("a", 3), NameCheck::HAS_ZERO_BYTE);

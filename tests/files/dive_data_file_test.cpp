@@ -378,9 +378,29 @@ TEST_F(DataFileTest, TheHeaderNameReplacesTheConfiguredOne) {
       << "the file read stays as it was";
 }
 
+// "." and ".." are diver names like any other: their logs are "..dat" and
+// "...dat" in this directory, read and saved there.
+TEST_F(DataFileTest, DiversNamedWithDotsKeepTheirFilesHere) {
+  set_name(logbook.divers[0].diver_name, ".");
+  set_name(logbook.divers[1].diver_name, "..");
+  write_file("..dat", file_text(".", {complete_dive(0), fresh_dive()}));
+  write_file("...dat", file_text("..", {complete_dive(1), fresh_dive()}));
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
+  EXPECT_EQ(screen_dump(), "");
+  EXPECT_STREQ(logbook.divers[0].diver_name, ".");
+  EXPECT_STREQ(logbook.divers[1].diver_name, "..");
+  expect_same_dive(logbook.divers[1].dives[0], complete_dive(1));
+  logbook.divers[0].dives[0].depth = 33;
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
+  DiveRecord changed = complete_dive(0);
+  changed.depth = 33;
+  EXPECT_EQ(read_file("..dat"), file_text(".", {changed, fresh_dive()}));
+  EXPECT_EQ(read_file("...dat"), file_text("..", {complete_dive(1), fresh_dive()}));
+}
+
 TEST_F(DataFileTest, AHeaderNameThatCannotBeSavedAgainIsNotTaken) {
   const std::string names[] = {
-      std::string(40, 'A'), std::string(300, 'A'), "..", ".", "../Ann", "/tmp/x", "Bob"};
+      std::string(40, 'A'), std::string(300, 'A'), "../Ann", "/tmp/x", "./x", "Bob"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     SetUp();

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "files/safe_file.h"
@@ -69,6 +71,28 @@ TEST_F(LogbookLockTest, TheLockIsHeldUntilTheSaveIsDoneAndDroppedAtTheEnd) {
   std::remove("t2.tab");
   EXPECT_EQ(run_program(), EXIT_TABLE2_NOT_READ);
   EXPECT_TRUE(directory_lockable());
+}
+
+// tavro.cfg stands for the logbook only where it is its own: one that is a
+// link to, or another name of, a file that other logbooks share would keep
+// their programs out.
+TEST_F(LogbookLockTest, ATavroCfgSharedWithAnotherLogbookInUseKeepsNothingOut) {
+  ASSERT_EQ(mkdir("other", 0755), 0);
+  ASSERT_EQ(rename("tavro.cfg", "other/tavro.cfg"), 0);
+  for (const bool hard_link : {false, true}) {
+    SCOPED_TRACE(hard_link ? "another name" : "a link");
+    std::remove("tavro.cfg");
+    ASSERT_EQ(
+        hard_link ? link("other/tavro.cfg", "tavro.cfg") : symlink("other/tavro.cfg", "tavro.cfg"),
+        0);
+    // The other logbook's TAVRO holds the file.
+    const int other = open("other/tavro.cfg", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    reset_test_terminal();
+    script_keys({'q', 'Y'});
+    EXPECT_EQ(run_program(), EXIT_NORMAL) << to_utf8(screen_dump());
+    close(other);
+  }
 }
 
 }  // namespace

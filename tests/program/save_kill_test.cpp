@@ -30,6 +30,7 @@
 #include "tests/program/process_support.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
+#include "tests/support/skip_or_fail.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -250,7 +251,7 @@ TEST_F(SaveKillTest, UnderAFileSizeLimitEveryFileStaysTheOldLog) {
 class FullDiskKillTest : public SaveKillTest {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+    if (geteuid() != 0) SKIP_OR_FAIL_UNDER_CI("needs root to mount a small file system");
     ASSERT_EQ(mkdir("disk", 0755), 0);
     ASSERT_EQ(mount("tavro-test", "disk", "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     mounted_ = true;

@@ -346,7 +346,7 @@ TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
        "",
        {},
        EXIT_CONFIGURATION_OR_SAVE_FAILED,
-       "ERROR: Diver name '../Ann' must not contain '/' nor be '.' or '..'!"},
+       "ERROR: Diver name '../Ann' must not contain '/'!"},
       {"a configuration that ends early",
        "TABLE: t DIVER: Ann",
        "",

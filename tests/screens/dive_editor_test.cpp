@@ -363,6 +363,29 @@ TEST_F(DiveEditorTest, AnExtendedKeyClosingTheHelpBoxIsTakenWholeAndDoesNothingE
   EXPECT_EQ(dive().surface_interval, 5);
 }
 
+// The name stands in columns 3 to 13 left of the card, whole up to eleven
+// letters, as its first eleven beyond; the same after Del rebuilds the screen.
+TEST_F(DiveEditorTest, TheNameShowsWholeUpToElevenLetters) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"Maximiliana", "  Maximiliana 0:00"},
+      {"Jo", "  Jo          0:00"},
+  };
+  for (const auto& c : cases) {
+    start_new_log();
+    std::strcpy(logbook.divers[0].diver_name, c.name);
+    record_screens_at_key_reads(true);
+    edit({KC_DEL});
+    ASSERT_EQ(models_at_key_reads().size(), 2u) << c.name;
+    for (int i = 0; i < 2; ++i) {
+      const ScreenModel& m = models_at_key_reads()[i];
+      EXPECT_EQ(glyph_rows(m, 1, 7, 18, 1), Rows{c.shown}) << c.name << ", screen " << i;
+    }
+  }
+}
+
 TEST_F(DiveEditorTest, DelInTheCommentClearsAllThreeRows) {
   std::strcpy(dive().comment, (std::string(31, 'a') + std::string(31, 'b') + "ccc").c_str());
   record_screens_at_key_reads(true);
@@ -452,7 +475,7 @@ TEST_F(DiveEditorTest, LongDiverNameStopsBeforeTheCard) {
   const ScreenModel& m = models_at_key_reads()[0];
   std::string row;
   for (int x = 1; x <= 30; ++x) row += static_cast<char>(m.cells[6][x - 1].ch);
-  EXPECT_EQ(row, "  Maximilian  0:00 -          ");
+  EXPECT_EQ(row, "  Maximilianu 0:00 -          ");  // its first eleven letters
 }
 
 }  // namespace

@@ -319,28 +319,50 @@ TEST_F(SlideTest, RightMovesTheTwoEarlierCardsAndLeavesRoomForThePreviousDive) {
   EXPECT_EQ(screen_text(3, 2, 3), "Ann");
 }
 
-// A name of 11 or more characters would reach column 13, which a slide to
-// the right copies across the whole row: names are cut to 10 characters.
-TEST_F(SlideTest, ALongNameLeavesNothingBehindWhenTheRowSlides) {
-  std::strcpy(logbook.divers[0].diver_name, "Maximilianus");
-  draw_logbook_screen();
-  EXPECT_EQ(screen_text(1, 2, 14), "  Maximilian  ");
-  scroll_card_row(0, +1);
-  draw_dive_card(14, 2, logbook.divers[0].dives[0]);
-  // The name row: the name, column 13 blank, the new first card's figures
-  // with nothing between them.
-  EXPECT_EQ(screen_text(1, 2, 30), "  Maximilian  1:00 -          ");
+// An eleven-letter name fills columns 3 to 13, up to the first card. A slide
+// in either direction, on either row, copies none of its letters along the
+// row: the cards' band holds only the cards that stay and blanks, and the
+// name and what lies left of it stay as they were.
+TEST_F(SlideTest, AnElevenLetterNameStaysWholeAndIsNotCopiedByASlide) {
+  for (int diver = 0; diver < 2; ++diver) {
+    for (int direction : {-1, +1}) {
+      SCOPED_TRACE("diver " + std::to_string(diver) + ", direction " + std::to_string(direction));
+      LogbookScreenTest::SetUp();
+      std::vector<DiveRecord> dives;
+      for (int i = 0; i < 5; ++i) dives.push_back(make_dive(100 * (i + 1), i, 10 + i, 20 + i, 0));
+      set_log(0, "Maximiliana", dives, 1);
+      set_log(1, "Bartholomew", dives, 1);
+      const std::string name = diver == 0 ? "Maximiliana" : "Bartholomew";
+      const int top = card_row_of(diver);
+      draw_logbook_screen();
+      EXPECT_EQ(screen_text(1, top, 13), "  " + name);
+      const Rows other = glyph_rows(1, card_row_of(1 - diver), 80, 7);
+      const Rows staying = glyph_rows(direction < 0 ? 32 : 14, top, 33, 7);
+
+      scroll_card_row(diver, direction);
+
+      EXPECT_EQ(glyph_rows(direction < 0 ? 14 : 32, top, 33, 7), staying);
+      const int freed = direction < 0 ? 47 : 14;  // the room for the entering card
+      for (int y = top; y < top + 7; ++y) {
+        EXPECT_EQ(screen_text(freed, y, 18), std::string(18, ' ')) << y;
+        EXPECT_EQ(screen_text(65, y, 16), std::string(16, ' ')) << y;
+        EXPECT_EQ(attribute_rows(freed, y, 18, 1), Rows{std::string(18, '.')}) << y;
+      }
+      EXPECT_EQ(screen_text(1, top, 13), "  " + name);
+      EXPECT_EQ(glyph_rows(1, card_row_of(1 - diver), 80, 7), other);
+    }
+  }
 }
 
-// Names of 11 or more characters and figures wider than their places would
-// run into the card: the name is cut to columns 3 to 12 and a figure that does
+// Names of 12 or more characters and figures wider than their places would
+// run into the card: the name is cut to columns 3 to 13 and a figure that does
 // not fit shows its place filled with '*'.
 TEST_F(LogbookScreenTest, LongNamesAndWideFiguresStayInTheirPlaces) {
   set_log(0, "Bartholomew-Smith-Jones",
           {make_dive(12345, 1200, 100, 999, 0, 'A', 'B'),
            make_dive(-130, -5, -20, 1000, 0, 'C', 'D'), make_dive(32767, -32768, 1234, -32768, 0)});
   draw_logbook_screen();
-  EXPECT_EQ(screen_text(1, 2, 13), "  Bartholome ");
+  EXPECT_EQ(screen_text(1, 2, 18), "  Bartholomew**:**");
   EXPECT_EQ(glyph_rows(14, 2, 15, 7), (Rows{
                                           "**:** A     B  ",
                                           "■■■■■■■     ■■■",
