@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -77,6 +79,43 @@ TEST_F(Recover, PutsTheRecoveryFileInPlaceOfTheLogAndKeepsTheOldOne) {
   EXPECT_FALSE(file_exists("Ann.dat.unsaved"));
   EXPECT_EQ(read_file("Bob.dat"), old_bob);
   EXPECT_EQ(run({"recover"}).out, "There are no recovery files of this logbook.\n");
+}
+
+// One beside the log and one in the state directory: both are listed, and
+// the newer one is put in place; the other stays.
+TEST_F(Recover, TakesTheNewerOfTwoRecoveryFiles) {
+  const std::string state = (dir_.path() / "state").string();
+  const char* before = std::getenv("XDG_STATE_HOME");
+  const std::string kept_before = before != nullptr ? before : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string encoded;
+  for (char c : (dir_.path() / "Ann.dat").string())
+    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
+  const std::string in_state = state + "/tavro/" + encoded + ".unsaved";
+  std::filesystem::create_directories(state + "/tavro");
+  const std::string newer = changed_ann();
+  write_file("Ann.dat.unsaved", read_file("Ann.dat"));
+  write_file(in_state, newer);
+  const auto an_hour_ago = std::filesystem::last_write_time(in_state) - std::chrono::hours(1);
+  std::filesystem::last_write_time("Ann.dat.unsaved", an_hour_ago);
+
+  const std::vector<std::string> lines = lines_of(run({"recover"}).out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(without_time(lines[0]), "Ann: " + in_state +
+                                        ", written YYYY-MM-DD HH:MM, 2 dives differ from "
+                                        "Ann.dat: 2, 8");
+  EXPECT_EQ(without_time(lines[1]),
+            "Ann: Ann.dat.unsaved, written YYYY-MM-DD HH:MM, the same dives as Ann.dat");
+  const CommandRun r = run({"recover", "Ann"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file("Ann.dat"), newer);
+  EXPECT_FALSE(file_exists(in_state));
+  EXPECT_TRUE(file_exists("Ann.dat.unsaved"));
+  if (before != nullptr) {
+    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
 }
 
 // A new diver's log that was never saved: there is no old log to keep.
