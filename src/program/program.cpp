@@ -303,6 +303,9 @@ int run_locked() {
       return EXIT_CONFIGURATION_OR_SAVE_FAILED;
     }
     print_plain("ok.\n");
+    // The input ended at the question whether to replace a file that another
+    // program changed: that log went to its recovery file, unanswered.
+    if (console_input_ended()) return EXIT_INPUT_ENDED;
   } else {
     print_plain("Data not saved.\n");
     if (console_input_ended()) {

@@ -208,7 +208,7 @@ TEST_F(RecoveryTest, AFileChangedByAnotherProgramIsReplacedOnlyOnYes) {
       before_key(0, [] { change->make(); });
       script_keys({'q', 'Y'});
       if (a.answer != 0) script_key(a.answer);
-      EXPECT_EQ(run_program(), EXIT_NORMAL);
+      EXPECT_EQ(run_program(), a.answer != 0 ? EXIT_NORMAL : EXIT_INPUT_ENDED);
       EXPECT_TRUE(printed_line(
           "'Ann.dat' was changed by another program since it was read. Replace it? (Y/N)"))
           << to_utf8(screen_dump());
