@@ -3,7 +3,9 @@
 # status 1 as before, the data file stays as it was and the changed log is
 # in Ann.dat.unsaved. The next start warns of it and waits for a key, and
 # `tavro recover` lists it and puts it in place of the log, the old log kept
-# as Ann.dat.bak.
+# as Ann.dat.bak. A data file that another program changed while the logbook
+# is open is replaced only on Y; N keeps it and this run's log goes to the
+# recovery file.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 e2e_copy_fixture
@@ -51,4 +53,21 @@ cmp -s Ann.dat.bak "$E2E_FIXTURE/Ann.dat" || e2e_fail "Ann.dat.bak is not the ol
 [ ! -e Ann.dat.unsaved ] || e2e_fail "the recovery file is still there"
 [ "$("$E2E_TAVRO" recover)" = "There are no recovery files of this logbook." ] ||
   e2e_fail "tavro recover still lists a file"
+
+e2e_tmux kill-session -t "$E2E_TARGET"
+e2e_start
+e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear: $(e2e_screen)"
+sleep 0.1
+printf 'Ann 0\n.\n' > Ann.dat  # another program
+e2e_keys q
+e2e_wait_text "Quit program ?" || e2e_fail "q did not ask"
+e2e_keys Y
+e2e_wait_text "'Ann.dat' was changed by another program since it was read. Replace it? (Y/N)" ||
+  e2e_fail "the save does not ask about Ann.dat: $(e2e_screen)"
+e2e_keys N
+e2e_wait_exit || e2e_fail "the program did not end after N"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after N, expected 0"
+[ "$(cat Ann.dat)" = "$(printf 'Ann 0\n.')" ] || e2e_fail "the other program's Ann.dat was replaced"
+[ "$(cat Ann.dat.unsaved)" = "$unsaved" ] || e2e_fail "Ann.dat.unsaved does not hold this run's log"
+cmp -s Bob.dat "$E2E_FIXTURE/Bob.dat" || e2e_fail "Bob.dat is not as saved"
 e2e_pass
