@@ -13,22 +13,28 @@ const char USAGE_TEXT[] =
     "       tavro check                      the tables named in tavro.cfg, checked\n"
     "       tavro stats [--date-order dmy|mdy|ymd]\n"
     "                                        a summary per diver\n"
+    "       tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]\n"
+    "                                        a UDDF file's dives into a diver's log\n"
+    "       tavro import csv FILE [--dry-run]\n"
+    "                                        dives from a CSV file of export csv\n"
     "       tavro recover [DIVER]            the recovery files of unsaved dives;\n"
     "                                        DIVER's newest one in place of the log\n"
     "       tavro --help | -h                this text\n"
     "       tavro --version                  the version\n"
     "\n"
-    "The commands read the files of the current directory and change none of them,\n"
-    "except recover DIVER (the old log is kept as NAME.dat.bak).\n"
-    "Output goes to standard output (-o FILE: to FILE, replaced whole; -o - is\n"
-    "standard output), messages to standard error; -- ends the options. Dates are\n"
-    "read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD; --date-order mdy or\n"
-    "ymd reorders the numeric forms.\n"
+    "The commands read the files of the current directory; only import and\n"
+    "recover DIVER change them (a diver's data file, the old one kept as\n"
+    "NAME.dat.bak). Output goes to standard output (-o FILE: to FILE, replaced\n"
+    "whole; -o - is standard output), messages to standard error; -- ends the\n"
+    "options. Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
+    "--date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
-    "Exit status: 0 done; 1 check found faults, or export uddf left out a dive\n"
-    "whose date cannot be read, or recover found no recovery file of DIVER; 3 the\n"
-    "logbook is in use; 5 tavro.cfg not read; 6 dive data not read; 7, 8, 9 Table\n"
-    "1, 2, 3 not read; 64 wrong command line; 74 output not written.\n";
+    "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
+    "date cannot be read, import left dives out or found no room for them, or\n"
+    "recover found no recovery file of DIVER; 3 the logbook is in use; 5 tavro.cfg\n"
+    "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
+    "64 wrong command line; 65 the file to import not read; 74 output not written\n"
+    "(import: the log not saved).\n";
 
 namespace {
 
@@ -61,7 +67,12 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
                          std::size_t first, const std::string& command) {
   const bool exports =
       line.kind == CommandKind::EXPORT_CSV || line.kind == CommandKind::EXPORT_UDDF;
-  const bool reads_dates = exports || line.kind == CommandKind::STATS;
+  const bool imports =
+      line.kind == CommandKind::IMPORT_UDDF || line.kind == CommandKind::IMPORT_CSV;
+  const bool reads_dates =
+      exports || line.kind == CommandKind::STATS || line.kind == CommandKind::IMPORT_UDDF;
+  bool have_dry_run = false;
+  bool have_input = false;
   bool have_output = false;
   bool have_date_order = false;
   bool have_diver = false;
@@ -96,10 +107,19 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
         have_date_order = true;
         continue;
       }
+      if (a == "--dry-run" && imports) {
+        if (have_dry_run) return usage_error("--dry-run is given twice");
+        line.dry_run = have_dry_run = true;
+        continue;
+      }
       if (!a.empty() && a[0] == '-')
         return usage_error("unknown option '" + a + "' for " + command);
     }
-    if (line.kind == CommandKind::EXPORT_UDDF && !have_diver) {
+    if (imports && !have_input) {
+      line.input_file = a;
+      have_input = true;
+    } else if ((line.kind == CommandKind::EXPORT_UDDF || line.kind == CommandKind::IMPORT_UDDF) &&
+               !have_diver) {
       line.diver = a;
       have_diver = true;
     } else {
@@ -108,6 +128,9 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
   }
   if (line.kind == CommandKind::EXPORT_UDDF && !have_diver)
     return usage_error("export uddf needs the name of a diver");
+  if (imports && !have_input) return usage_error(command + " needs the file to import");
+  if (line.kind == CommandKind::IMPORT_UDDF && !have_diver)
+    return usage_error("import uddf needs the name of the diver whose log takes the dives");
   return line;
 }
 
@@ -159,6 +182,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return read_options(line, arguments, 2, "export uddf");
     }
     return usage_error("unknown export format '" + arguments[1] + "' (csv or uddf)");
+  }
+  if (command == "import") {
+    if (arguments.size() < 2) return usage_error("import needs a format: uddf or csv");
+    if (arguments[1] == "uddf") {
+      line.kind = CommandKind::IMPORT_UDDF;
+      return read_options(line, arguments, 2, "import uddf");
+    }
+    if (arguments[1] == "csv") {
+      line.kind = CommandKind::IMPORT_CSV;
+      return read_options(line, arguments, 2, "import csv");
+    }
+    return usage_error("unknown import format '" + arguments[1] + "' (uddf or csv)");
   }
   if (!command.empty() && command[0] == '-') return usage_error("unknown option '" + command + "'");
   return usage_error("unknown command '" + command + "'");

@@ -13,6 +13,8 @@ enum class CommandKind {
   EXPORT_UDDF,
   CHECK,
   STATS,
+  IMPORT_UDDF,
+  IMPORT_CSV,
   RECOVER,
 };
 
@@ -22,8 +24,10 @@ enum class DateOrder { DMY, MDY, YMD };
 
 struct CommandLine {
   CommandKind kind = CommandKind::USAGE_ERROR;
-  std::string diver;        // export uddf: the diver whose log is exported; recover: the diver
+  std::string diver;        // export and import uddf, recover: the diver whose log it is
   std::string output_file;  // -o FILE; empty for standard output
+  std::string input_file;   // import: the file whose dives are brought in
+  bool dry_run = false;     // import --dry-run: the report only, nothing written
   DateOrder date_order = DateOrder::DMY;
   std::string error;  // for USAGE_ERROR: what was wrong, one line
 };

@@ -10,6 +10,7 @@
 
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
+#include "commands/import_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
@@ -128,6 +129,10 @@ CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutp
       return check_table_set(output);
     case CommandKind::STATS:
       return stats(line, output);
+    case CommandKind::IMPORT_UDDF:
+      return import_uddf(line, output);
+    case CommandKind::IMPORT_CSV:
+      return import_csv(line, output);
     case CommandKind::RECOVER:
       return recover_command(line.diver, output);
     case CommandKind::USAGE_ERROR:

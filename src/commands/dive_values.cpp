@@ -95,7 +95,9 @@ std::optional<CalendarDate> read_date(const std::string& text, DateOrder order) 
     return real_date(number_of(y), number_of(m), number_of(d));
   }
   std::string parts[3];
-  if (!split_three(t, '.', parts) && !split_three(t, '/', parts)) return std::nullopt;
+  if (!split_three(t, '.', parts) && !split_three(t, '/', parts) &&
+      !(order == DateOrder::YMD && split_three(t, '-', parts)))
+    return std::nullopt;
   int year_part = 2, month_part = 1, day_part = 0;
   if (order == DateOrder::MDY) {
     month_part = 0;

@@ -18,9 +18,10 @@ struct TimeOfDay {
   int hour, minute;
 };
 
-// D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY (the numbers in the given order) or
-// YYYY-MM-DD, blanks around it allowed. Two-digit years 69-99 are 19xx,
-// 00-68 20xx. Nothing for any other text or a day that does not exist.
+// D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY (the numbers in the given order; in
+// ymd order also YY-MM-DD) or YYYY-MM-DD, blanks around it allowed.
+// Two-digit years 69-99 are 19xx, 00-68 20xx. Nothing for any other text or a day that does not
+// exist.
 std::optional<CalendarDate> read_date(const std::string& text, DateOrder order);
 // H:MM or H.MM, hours 0-23, blanks around it allowed.
 std::optional<TimeOfDay> read_time(const std::string& text);

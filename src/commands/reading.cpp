@@ -168,3 +168,22 @@ CommandStatus read_logbook_for_command(CommandOutput& output) {
   add_message_lines(output, "tavro: ");
   return CommandStatus::DONE;
 }
+
+CommandStatus read_tables_for_command(CommandOutput& output) {
+  const struct {
+    TableRead (*read)();
+    CommandStatus status;
+  } steps[] = {{read_table1, CommandStatus::TABLE1_NOT_READ},
+               {read_table2, CommandStatus::TABLE2_NOT_READ},
+               {read_table3, CommandStatus::TABLE3_NOT_READ}};
+  for (const auto& step : steps) {
+    clear_reader_messages();
+    if (step.read() != TableRead::READ) {
+      const std::size_t before = output.err.size();
+      add_message_lines(output, "tavro: ");
+      if (output.err.size() == before) output.err += "tavro: a table could not be read\n";
+      return step.status;
+    }
+  }
+  return CommandStatus::DONE;
+}

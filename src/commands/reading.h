@@ -15,14 +15,16 @@
 enum class CommandStatus {
   DONE = 0,
   FOUND_FAULTS = 1,        // check: inconsistencies; export uddf: a dive left out
+  DIVES_LEFT_OUT = 1,      // import: some dives left out, or they do not fit
   NOTHING_TO_RECOVER = 1,  // recover DIVER: the diver has no recovery file
-  LOGBOOK_IN_USE = 3,      // recover DIVER: the program runs on the logbook
+  LOGBOOK_IN_USE = 3,      // import, recover DIVER: another TAVRO has the logbook open
   CONFIGURATION_NOT_READ = 5,
   DIVE_DATA_NOT_READ = 6,
   TABLE1_NOT_READ = 7,
   TABLE2_NOT_READ = 8,
   TABLE3_NOT_READ = 9,
   USAGE_ERROR = 64,
+  INPUT_NOT_READ = 65,  // import: the file is no UDDF or CSV it can read
   INTERNAL_ERROR = 70,  // a failure of the command itself
   OUTPUT_NOT_WRITTEN = 74,
 };
@@ -57,6 +59,10 @@ CommandStatus read_configuration_for_command(CommandOutput& output);
 // reader would offer to begin a new diver: CommandStatus::DIVE_DATA_NOT_READ with a
 // message. A warning about a damaged file goes to err and reading goes on.
 CommandStatus read_logbook_for_command(CommandOutput& output);
+
+// Reads the three tables named in tavro.cfg (read first). CommandStatus::DONE,
+// or the status of the first table not read after the reader's message on err.
+CommandStatus read_tables_for_command(CommandOutput& output);
 
 // The logbook's own files that the command has read or would write when it
 // saved (tavro.cfg, the data files under the configured names and under the

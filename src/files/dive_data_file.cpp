@@ -366,6 +366,11 @@ DataRead read_dive_data_files() {
   return DataRead::READ;
 }
 
+DataRead read_dive_data_file(int diver) {
+  if (diver < 0 || diver >= diver_total()) return DataRead::READ;
+  return read_diver(diver);
+}
+
 int saved_diver_count() {
   return diver_total();
 }

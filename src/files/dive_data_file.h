@@ -62,6 +62,8 @@ DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged);
 // Reads every diver's log (offering to begin a new log where there is no
 // file at all). READ, or the failure after its own messages.
 DataRead read_dive_data_files();
+// Reads one diver's log as read_dive_data_files does.
+DataRead read_dive_data_file(int diver);
 
 // Results of writing the logs back.
 enum class DataWrite {

@@ -26,10 +26,11 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
   for (const char* part :
        {"tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]",
         "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]", "tavro check",
-        "tavro stats [--date-order dmy|mdy|ymd]", "tavro recover [DIVER]", "tavro --help | -h",
-        "tavro --version", "3 the\nlogbook is in use", "64 wrong command line",
-        "74 output not written", "6 dive data not read", "one diver's log as UDDF 3.2.2\n",
-        "-o - is\nstandard output", "-- ends the options"})
+        "tavro stats [--date-order dmy|mdy|ymd]", "tavro --help | -h", "tavro --version",
+        "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
+        "tavro import csv FILE [--dry-run]", "tavro recover [DIVER]", "3 the logbook is in use",
+        "64 wrong command line", "74 output not written", "6 dive data not read",
+        "one diver's log as UDDF 3.2.2\n", "-o - is standard output", "-- ends the\noptions"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
 }
@@ -60,6 +61,16 @@ TEST(CommandLine, MistakesEndWithTheUsageAndStatus64) {
       {{"stats", "-o", "s.txt"}, "unknown option '-o' for stats"},
       {{"check", "--date-order", "dmy"}, "unknown option '--date-order' for check"},
       {{"check", "tables"}, "unexpected argument 'tables' for check"},
+      {{"import"}, "import needs a format: uddf or csv"},
+      {{"import", "xml", "a.xml"}, "unknown import format 'xml'"},
+      {{"import", "uddf"}, "import uddf needs the file to import"},
+      {{"import", "uddf", "a.uddf"}, "import uddf needs the name of the diver"},
+      {{"import", "uddf", "a.uddf", "Ann", "Bob"}, "unexpected argument 'Bob' for import uddf"},
+      {{"import", "uddf", "a.uddf", "Ann", "-o", "x"}, "unknown option '-o' for import uddf"},
+      {{"import", "csv", "a.csv", "--date-order", "mdy"}, "unknown option '--date-order'"},
+      {{"import", "csv", "a.csv", "--dry-run", "--dry-run"}, "--dry-run is given twice"},
+      {{"import", "csv"}, "import csv needs the file to import"},
+      {{"export", "csv", "--dry-run"}, "unknown option '--dry-run' for export csv"},
       {{"recover", "Ann", "Bob"}, "recover takes at most one diver"},
       {{"recover", "--all"}, "unknown option '--all' for recover"},
   };
@@ -96,6 +107,19 @@ TEST(CommandLine, OptionsInAnyOrder) {
   EXPECT_EQ(line.output_file, "");
 
   EXPECT_EQ(parse_command_line({"check"}).kind, CommandKind::CHECK);
+
+  line =
+      parse_command_line({"import", "uddf", "--dry-run", "dives.uddf", "--date-order=mdy", "Ann"});
+  EXPECT_EQ(line.kind, CommandKind::IMPORT_UDDF);
+  EXPECT_EQ(line.input_file, "dives.uddf");
+  EXPECT_EQ(line.diver, "Ann");
+  EXPECT_TRUE(line.dry_run);
+  EXPECT_EQ(line.date_order, DateOrder::MDY);
+
+  line = parse_command_line({"import", "csv", "all.csv"});
+  EXPECT_EQ(line.kind, CommandKind::IMPORT_CSV);
+  EXPECT_EQ(line.input_file, "all.csv");
+  EXPECT_FALSE(line.dry_run);
 }
 
 }  // namespace

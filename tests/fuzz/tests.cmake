@@ -1,4 +1,4 @@
-# Fuzz targets for the three file readers (see tests/fuzz/run.sh).
+# Fuzz targets for the three file readers and the imports (see tests/fuzz/run.sh).
 #
 # Every build replays the committed corpus of each target through the same
 # checks (tests fuzz_replay_<target>). With TAVRO_FUZZ=ON and clang, the
@@ -46,6 +46,17 @@ tavro_fuzz_target(dive_data_file dive_data_file_fuzz.cpp)
 tavro_fuzz_target(table1 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=1)
 tavro_fuzz_target(table2 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=2)
 tavro_fuzz_target(table3 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=3)
+# The imports' readers and merge, from the commands library.
+if(TARGET tavro_commands)
+  tavro_fuzz_target(import_uddf import_fuzz.cpp)
+  tavro_fuzz_target(import_csv import_fuzz.cpp TAVRO_FUZZ_IMPORT_CSV)
+  foreach(name import_uddf import_csv)
+    target_link_libraries(${name}_replay PRIVATE tavro_commands)
+    if(TAVRO_FUZZ)
+      target_link_libraries(${name}_fuzz PRIVATE tavro_commands)
+    endif()
+  endforeach()
+endif()
 
 # Remakes the seed corpora from the test fixtures and the sample logbook.
 add_executable(fuzz_make_seeds EXCLUDE_FROM_ALL ${tavro_fuzz_dir}/make_seeds.cpp)

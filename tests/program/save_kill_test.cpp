@@ -29,6 +29,7 @@
 #include "console/console.h"
 #include "tests/program/process_support.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/kill_during_save.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/skip_or_fail.h"
 #include "tests/support/temp_dir.h"
@@ -67,15 +68,7 @@ KilledRun run_and_kill(std::chrono::microseconds delay) {
   const pid_t pid = start_probe(save_keys, false, out[1], signal[1]);
   close(out[1]);
   close(signal[1]);
-  char byte;
-  const bool saving = read(signal[0], &byte, 1) == 1;
-  const Clock::time_point begun = Clock::now();
-  close(signal[0]);
-  if (saving && delay.count() >= 0) {
-    const timespec pause{0, static_cast<long>(delay.count()) * 1000};
-    nanosleep(&pause, nullptr);
-    kill(pid, SIGKILL);
-  }
+  const Clock::time_point begun = kill_after_save_begins(pid, signal[0], delay);
   read_all(out[0]);
   close(out[0]);
   int wait_status = 0;

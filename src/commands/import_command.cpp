@@ -1,0 +1,278 @@
+#include "commands/import_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/dive_values.h"
+#include "commands/import_csv.h"
+#include "commands/import_merge.h"
+#include "commands/import_uddf.h"
+#include "core/logbook.h"
+#include "files/dive_data_file.h"
+#include "files/logbook_lock.h"
+#include "files/safe_file.h"
+
+namespace {
+
+// The logbook as read for an import: whether each diver's data file was
+// there, and its bytes as they were (the backup).
+struct ReadLogbook {
+  bool existed[DIVER_CAPACITY] = {};
+  std::string file_name[DIVER_CAPACITY];
+  std::string old_bytes[DIVER_CAPACITY];
+};
+
+void add_reader_messages(CommandOutput& output) {
+  for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
+}
+
+// The whole of a regular file; false with why otherwise.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    why = "it is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Takes a lock as the program does; a warning that none could be had goes to
+// err, and the command goes on without it.
+bool locked(LogbookLock (*lock)(), CommandOutput& output) {
+  clear_reader_messages();
+  const LogbookLock result = lock();
+  add_reader_messages(output);
+  if (result == LogbookLock::LOCKED) return true;
+  output.err += "tavro: nothing was imported\n";
+  return false;
+}
+
+// Lock, tavro.cfg, the tables and both divers' logs; a diver without a data
+// file begins a new log, as the program offers.
+CommandStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
+  reset_for_command();
+  if (!locked(lock_logbook, output)) return CommandStatus::LOGBOOK_IN_USE;
+  CommandStatus status = read_configuration_for_command(output);
+  if (status != CommandStatus::DONE) return status;
+  // The directories where the data files lie, as the program locks them.
+  if (!locked(lock_data_file_directories, output)) return CommandStatus::LOGBOOK_IN_USE;
+  status = read_tables_for_command(output);
+  if (status != CommandStatus::DONE) return status;
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, name);
+    read.file_name[diver] = name;
+    struct stat status_of_file {};
+    if (lstat(name, &status_of_file) != 0 && errno == ENOENT) {
+      init_empty_dive(diver, 0);
+      logbook.divers[diver].dive_count = 1;
+      continue;
+    }
+    std::string why;
+    if (!read_whole_file(name, read.old_bytes[diver], why)) {
+      output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
+      return CommandStatus::DIVE_DATA_NOT_READ;
+    }
+    read.existed[diver] = true;
+    clear_reader_messages();
+    const DataRead result = read_dive_data_file(diver);
+    add_reader_messages(output);  // a warning about damage: the log as read goes on
+    if (result != DataRead::READ) return CommandStatus::DIVE_DATA_NOT_READ;
+  }
+  return CommandStatus::DONE;
+}
+
+std::string dive_count_words(int n) {
+  return std::to_string(n) + (n == 1 ? " dive" : " dives");
+}
+
+// The old file as NAME.dat.bak, then the new log; both through replace_file.
+CommandStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output) {
+  const std::string backup = read.file_name[diver] + ".bak";
+  if (read.existed[diver]) {
+    errno = 0;
+    const FileReplace saved =
+        replace_file(backup.c_str(), read.old_bytes[diver].data(), read.old_bytes[diver].size());
+    if (saved != FileReplace::REPLACED && saved != FileReplace::NOT_DURABLE) {
+      output.err += "tavro: cannot write the backup '" + utf8_of_cp437(backup) + "' (" +
+                    std::strerror(errno) + "); '" + utf8_of_cp437(read.file_name[diver]) +
+                    "' is left as it was\n";
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
+    }
+  }
+  const DataFileWrite written = write_dive_data_file(diver);
+  const std::string shown = utf8_of_cp437(written.name, DATA_FILE_NAME_SIZE);
+  switch (written.result) {
+    case DataWrite::WRITTEN:
+      break;
+    case DataWrite::FILE_NOT_REPLACED:
+      output.err += "tavro: cannot write '" + shown + "' (" + std::strerror(written.error) +
+                    "); it is left as it was\n";
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
+    case DataWrite::WRITE_FAILED:
+      output.err +=
+          "tavro: writing '" + shown + "' failed (" + std::strerror(written.error) +
+          "); it may be left as it was, cut short or not yet on the disk" +
+          (read.existed[diver] ? "; the log as it was is in '" + utf8_of_cp437(backup) + "'"
+                               : std::string()) +
+          "\n";
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
+  }
+  output.out += "Saved " + shown;
+  output.out +=
+      read.existed[diver] ? "; the log as it was is in " + utf8_of_cp437(backup) + ".\n" : ".\n";
+  return CommandStatus::DONE;
+}
+
+std::string diver_name(int diver) {
+  return utf8_of_cp437(logbook.divers[diver].diver_name, NAME_SIZE);
+}
+
+// Merges each diver's dives, reports, and saves the logs that changed.
+// left_out dives of the file were left out of left_out_diver's log.
+CommandStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int left_out,
+                             int left_out_diver, DateOrder order, bool dry_run,
+                             const ReadLogbook& read, CommandOutput& output) {
+  const Logbook before = logbook;
+  MergeResult merged[DIVER_CAPACITY];
+  bool fits = true;
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    if (dives[diver].empty()) continue;
+    merged[diver] = merge_dives(diver, dives[diver], order);
+    fits = fits && merged[diver].fits;
+  }
+  if (!fits) {
+    logbook = before;
+    for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+      const MergeResult& m = merged[diver];
+      if (m.fits) continue;
+      output.err += "tavro: " + diver_name(diver) + ": the new dives do not fit: a log holds " +
+                    std::to_string(DIVE_CAPACITY) + " dives, and " +
+                    (m.room > 0 ? "only " + dive_count_words(m.room) + " more fit"
+                                : std::string("this one is full")) +
+                    "; nothing was imported\n";
+    }
+    return CommandStatus::DIVES_LEFT_OUT;
+  }
+
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    for (const std::string& line : merged[diver].report) output.out += line + "\n";
+    const bool left_out_here = left_out > 0 && diver == left_out_diver;
+    if (dives[diver].empty() && !left_out_here) continue;
+    const MergeResult& m = merged[diver];
+    std::string summary = diver_name(diver) + ": " + dive_count_words(m.imported) + " imported";
+    if (m.already_logged > 0)
+      summary += ", " + std::to_string(m.already_logged) + " already logged";
+    if (left_out_here) summary += ", " + std::to_string(left_out) + " left out";
+    const DiverLog& log = logbook.divers[diver];
+    int now = 0;
+    for (int slot = 0; slot < log.dive_count; ++slot)
+      if (is_logged_dive(log.dives[slot])) ++now;
+    output.out += summary + "; the log holds " + dive_count_words(now) + ".\n";
+  }
+
+  const CommandStatus status = left_out > 0 ? CommandStatus::DIVES_LEFT_OUT : CommandStatus::DONE;
+  if (dry_run) {
+    output.out += "Nothing was written (--dry-run).\n";
+    return status;
+  }
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    if (merged[diver].imported == 0) continue;
+    const CommandStatus saved = save_log(diver, read, output);
+    if (saved != CommandStatus::DONE) return saved;
+  }
+  return status;
+}
+
+int diver_of(const std::string& name) {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver)
+    if (diver_name(diver) == name) return diver;
+  return -1;
+}
+
+CommandStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
+  ReadLogbook read;
+  const CommandStatus status = read_logbook_for_import(output, read);
+  if (status != CommandStatus::DONE) return status;
+  const int diver = diver_of(line.diver);
+  if (diver < 0) {
+    output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
+                  diver_name(0) + "' and '" + diver_name(1) + "'\n";
+    return CommandStatus::USAGE_ERROR;
+  }
+  UddfDives file = read_uddf_dives(line.input_file, line.date_order);
+  if (!file.read) {
+    output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
+    return CommandStatus::INPUT_NOT_READ;
+  }
+  for (const std::string& report : file.report) output.out += report + "\n";
+  std::vector<ImportedDive> dives[DIVER_CAPACITY];
+  dives[diver] = std::move(file.dives);
+  if (dives[diver].empty() && file.left_out == 0) {
+    output.out += diver_name(diver) + ": the file holds no dives.\n";
+    return CommandStatus::DONE;
+  }
+  return merge_and_save(dives, file.left_out, diver, line.date_order, line.dry_run, read, output);
+}
+
+CommandStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
+  ReadLogbook read;
+  const CommandStatus status = read_logbook_for_import(output, read);
+  if (status != CommandStatus::DONE) return status;
+  std::string text, why;
+  if (!read_whole_file(line.input_file, text, why)) {
+    output.err +=
+        "tavro: " + line.input_file + ": cannot read it: " + why + "; nothing was imported\n";
+    return CommandStatus::INPUT_NOT_READ;
+  }
+  CsvDives file = read_csv_dives(text, logbook);
+  if (!file.read) {
+    output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
+    return CommandStatus::INPUT_NOT_READ;
+  }
+  for (const std::string& report : file.report) output.out += report + "\n";
+  if (file.dives[0].empty() && file.dives[1].empty()) {
+    output.out += "The file holds no dives.\n";
+    return CommandStatus::DONE;
+  }
+  return merge_and_save(file.dives, 0, -1, file.order, line.dry_run, read, output);
+}
+
+}  // namespace
+
+// The lock is held from the first file read to the last one written.
+CommandStatus import_uddf(const CommandLine& line, CommandOutput& output) {
+  const CommandStatus status = import_uddf_file(line, output);
+  unlock_logbook();
+  return status;
+}
+
+CommandStatus import_csv(const CommandLine& line, CommandOutput& output) {
+  const CommandStatus status = import_csv_file(line, output);
+  unlock_logbook();
+  return status;
+}

@@ -1,0 +1,491 @@
+#include "commands/import_uddf.h"
+
+#include <fcntl.h>
+#include <libxml/xmlreader.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "commands/dive_values.h"
+#include "commands/reading.h"
+
+namespace {
+
+constexpr double KELVIN_AT_ZERO_CELSIUS = 273.15;
+// Rounding up forgives what a decimal number's binary form adds.
+constexpr double ROUNDING_SLACK = 1e-9;
+
+// A dive as the file has it, before it is turned into the log's fields.
+struct FileDive {
+  int number = 0;  // its place among the file's dives, from 1
+  std::string datetime;
+  std::optional<double> air_temperature, greatest_depth, duration, lowest_temperature, visibility,
+      lead, passed_time;
+  bool infinity = false;
+  std::optional<double> deepest_sample, last_sample_time, coldest_sample;
+  int tanks = 0;
+  std::optional<double> tank_volume, pressure_begin, pressure_end;
+  std::vector<std::string> links;
+  std::vector<std::string> paragraphs;
+  std::vector<std::string> report;  // values that are no numbers
+};
+
+std::optional<double> number_of(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  const char* begin = text.data() + first;
+  const char* end = text.data() + last + 1;
+  if (*begin == '+') ++begin;
+  double value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+bool is(const char* a, const char* b) {
+  return std::strcmp(a, b) == 0;
+}
+
+// The reader's walk through the file.
+class UddfReader {
+ public:
+  explicit UddfReader(xmlTextReaderPtr reader) : reader_(reader) {}
+
+  // Reads the whole file; false on an XML error (error_ says which).
+  bool read_all() {
+    int result;
+    while ((result = xmlTextReaderRead(reader_)) == 1) {
+      switch (xmlTextReaderNodeType(reader_)) {
+        case XML_READER_TYPE_ELEMENT:
+          if (!start_element()) return false;
+          break;
+        case XML_READER_TYPE_END_ELEMENT:
+          end_element();
+          break;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+        case XML_READER_TYPE_WHITESPACE: {
+          const xmlChar* value = xmlTextReaderConstValue(reader_);
+          if (value != nullptr) text_ += reinterpret_cast<const char*>(value);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (result < 0) return false;
+    if (!root_seen_) error_ = "it holds no XML element";
+    return root_seen_;
+  }
+
+  std::string error_;
+  std::vector<FileDive> dives_;
+  std::map<std::string, std::string> sites_, buddies_, suits_;
+
+ private:
+  const char* parent(std::size_t up = 1) const {
+    return stack_.size() >= up ? stack_[stack_.size() - up].c_str() : "";
+  }
+
+  std::string attribute(const char* name) {
+    xmlChar* value = xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(name));
+    if (value == nullptr) return "";
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+  }
+
+  bool start_element() {
+    const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader_));
+    if (name == nullptr) name = "";
+    if (!root_seen_) {
+      root_seen_ = true;
+      if (!is(name, "uddf")) {
+        error_ = std::string("its root element is '") + name + "', not 'uddf'";
+        return false;
+      }
+    }
+    const bool empty = xmlTextReaderIsEmptyElement(reader_) == 1;
+    text_.clear();
+    if (in_dive_ >= 0) {
+      if (is(name, "tankdata") && stack_.size() == static_cast<std::size_t>(in_dive_) + 1)
+        ++dive_.tanks;
+      if (is(name, "link")) dive_.links.push_back(attribute("ref"));
+      if (is(name, "infinity") && is(parent(), "surfaceintervalbeforedive")) dive_.infinity = true;
+    } else if (is(name, "dive") && in_profile_data()) {
+      dive_ = FileDive{};
+      dive_.number = static_cast<int>(dives_.size()) + 1;
+      in_dive_ = static_cast<int>(stack_.size());
+    } else if (is(name, "buddy") && is(parent(), "diver")) {
+      item_id_ = attribute("id");
+      first_name_.clear();
+      last_name_.clear();
+    } else if ((is(name, "site") && is(parent(), "divesite")) || is(name, "suit")) {
+      item_id_ = attribute("id");
+      item_name_.clear();
+    }
+    stack_.emplace_back(name);
+    if (empty) end_element();
+    return true;
+  }
+
+  bool in_profile_data() const {
+    for (const std::string& name : stack_)
+      if (name == "profiledata") return true;
+    return false;
+  }
+
+  void take_number(std::optional<double>& into, const char* what) {
+    const std::optional<double> value = number_of(text_);
+    if (value) {
+      into = value;
+    } else {
+      dive_.report.push_back(std::string(what) + " \"" + one_line(text_) +
+                             "\" is no number; passed over");
+    }
+  }
+
+  void end_element() {
+    if (stack_.empty()) return;
+    const std::string name = stack_.back();
+    stack_.pop_back();
+    const char* n = name.c_str();
+    const char* up = parent();
+    if (in_dive_ >= 0) {
+      if (static_cast<int>(stack_.size()) == in_dive_) {
+        dives_.push_back(dive_);
+        in_dive_ = -1;
+      } else if (is(up, "waypoint")) {
+        const std::optional<double> value = number_of(text_);
+        if (!value) {
+        } else if (is(n, "depth")) {
+          dive_.deepest_sample = std::max(dive_.deepest_sample.value_or(*value), *value);
+        } else if (is(n, "divetime")) {
+          dive_.last_sample_time = *value;
+        } else if (is(n, "temperature")) {
+          dive_.coldest_sample = std::min(dive_.coldest_sample.value_or(*value), *value);
+        }
+      } else if (is(up, "informationbeforedive")) {
+        if (is(n, "datetime")) dive_.datetime = text_;
+        if (is(n, "airtemperature")) take_number(dive_.air_temperature, "air temperature");
+      } else if (is(up, "surfaceintervalbeforedive") && is(n, "passedtime")) {
+        take_number(dive_.passed_time, "surface interval");
+      } else if (is(up, "equipmentused") && is(n, "leadquantity")) {
+        take_number(dive_.lead, "lead");
+      } else if (is(up, "informationafterdive")) {
+        if (is(n, "greatestdepth")) take_number(dive_.greatest_depth, "greatest depth");
+        if (is(n, "diveduration")) take_number(dive_.duration, "dive duration");
+        if (is(n, "lowesttemperature")) take_number(dive_.lowest_temperature, "water temperature");
+        if (is(n, "visibility")) take_number(dive_.visibility, "visibility");
+      } else if (is(up, "tankdata") && dive_.tanks == 1 &&
+                 static_cast<int>(stack_.size()) == in_dive_ + 2) {
+        if (is(n, "tankvolume")) take_number(dive_.tank_volume, "tank volume");
+        if (is(n, "tankpressurebegin")) take_number(dive_.pressure_begin, "start pressure");
+        if (is(n, "tankpressureend")) take_number(dive_.pressure_end, "end pressure");
+      } else if (is(up, "notes") && is(n, "para")) {
+        dive_.paragraphs.push_back(text_);
+      }
+    } else if (is(up, "personal") && is(parent(2), "buddy")) {
+      if (is(n, "firstname")) first_name_ = text_;
+      if (is(n, "lastname")) last_name_ = text_;
+    } else if (is(n, "buddy") && is(up, "diver")) {
+      std::string whole = first_name_;
+      if (!whole.empty() && !last_name_.empty()) whole += ' ';
+      whole += last_name_;
+      if (!item_id_.empty()) buddies_[item_id_] = whole;
+    } else if (is(n, "name") && (is(up, "site") || is(up, "suit"))) {
+      item_name_ = text_;
+    } else if (is(n, "site") && is(up, "divesite")) {
+      if (!item_id_.empty()) sites_[item_id_] = item_name_;
+    } else if (is(n, "suit")) {
+      if (!item_id_.empty()) suits_[item_id_] = item_name_;
+    }
+    text_.clear();
+  }
+
+  xmlTextReaderPtr reader_;
+  bool root_seen_ = false;
+  std::vector<std::string> stack_;
+  std::string text_;
+  int in_dive_ = -1;  // the depth of the dive element being read, or -1
+  FileDive dive_;
+  std::string item_id_, first_name_, last_name_, item_name_;
+};
+
+// ---- Into the log's fields -----------------------------------------------------------
+
+struct DateTime {
+  CalendarDate date;
+  int hour, minute;
+  double second;
+};
+
+bool two_digits(const std::string& text, std::size_t at, int& value) {
+  if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+      text[at + 1] > '9')
+    return false;
+  value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+  return true;
+}
+
+// YYYY-MM-DDTHH:MM, with seconds, fractions and a zone after it or not (the
+// zone is ignored: the log keeps the time of day of the place).
+std::optional<DateTime> read_datetime(const std::string& raw) {
+  const std::size_t first = raw.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  const std::string text = raw.substr(first);
+  if (text.size() < 16 || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') ||
+      text[13] != ':')
+    return std::nullopt;
+  const std::optional<CalendarDate> date = read_date(text.substr(0, 10), DateOrder::DMY);
+  int hour, minute;
+  if (!date || !two_digits(text, 11, hour) || !two_digits(text, 14, minute) || hour > 23 ||
+      minute > 59)
+    return std::nullopt;
+  double second = 0;
+  int whole;
+  if (text.size() >= 19 && text[16] == ':' && two_digits(text, 17, whole)) second = whole;
+  return DateTime{*date, hour, minute, second};
+}
+
+std::string date_text(const CalendarDate& date, DateOrder order) {
+  char text[16];
+  const int year = date.year % 100;
+  switch (order) {
+    case DateOrder::MDY:
+      std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day, year);
+      break;
+    case DateOrder::YMD:
+      std::snprintf(text, sizeof text, "%02d-%02d-%02d", year, date.month, date.day);
+      break;
+    case DateOrder::DMY:
+      std::snprintf(text, sizeof text, "%02d.%02d.%02d", date.day, date.month, year);
+      break;
+  }
+  return text;
+}
+
+long long rounded_up(double value) {
+  return static_cast<long long>(std::ceil(value - ROUNDING_SLACK));
+}
+
+long long rounded(double value) {
+  return std::llround(value);
+}
+
+std::string decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// A figure rounded into its field, a line for a value that does not fit.
+int16_t fitted(long long value, int lo, int hi, double original, const char* unit_of_file,
+               const std::string& label, const char* field, const char* unit,
+               std::vector<std::string>& report) {
+  if (value >= lo && value <= hi) return static_cast<int16_t>(value);
+  const int to = value < lo ? lo : hi;
+  report.push_back(label + ": " + field + " " + decimal(original) + " " + unit_of_file +
+                   " does not fit the field; " + std::to_string(to) + " " + unit);
+  return static_cast<int16_t>(to);
+}
+
+int16_t celsius(double kelvin, const std::string& label, const char* field,
+                std::vector<std::string>& report) {
+  const double c = kelvin - KELVIN_AT_ZERO_CELSIUS;
+  return fitted(rounded(c), 0, 99, c, "°C", label, field, "°C", report);
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* between) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!text.empty()) text += between;
+    text += part;
+  }
+  return text;
+}
+
+struct Definitions {
+  const std::map<std::string, std::string>& sites;
+  const std::map<std::string, std::string>& buddies;
+  const std::map<std::string, std::string>& suits;
+};
+
+ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions& names,
+                     DateOrder order, std::vector<std::string>& report) {
+  ImportedDive dive;
+  char minute[8];
+  std::snprintf(minute, sizeof minute, "%02d:%02d", when.hour, when.minute);
+  dive.label = "dive " + std::to_string(f.number) + " (" + iso_date(when.date) + " " + minute + ")";
+  for (const std::string& line : f.report) report.push_back(dive.label + ": " + line);
+  const std::string& label = dive.label;
+
+  DiveRecord& r = dive.record;
+  r = DiveRecord{};
+  r.edit_state = EDIT_STATE_NEW;
+  r.group_before = '-';
+  r.group_after = ' ';
+  dive.date_known = dive.time_known = true;
+  dive.start = local_seconds(when.date.year, when.date.month, when.date.day, when.hour, when.minute,
+                             when.second);
+  std::snprintf(r.date, sizeof r.date, "dt: %s", date_text(when.date, order).c_str());
+  std::snprintf(r.time_of_day, sizeof r.time_of_day, "tm: %s", minute);
+
+  const std::optional<double> depth = f.greatest_depth ? f.greatest_depth : f.deepest_sample;
+  if (depth) r.depth = fitted(rounded_up(*depth), 0, 99, *depth, "m", label, "depth", "m", report);
+  dive.duration_seconds = f.duration ? f.duration : f.last_sample_time;
+  if (dive.duration_seconds) {
+    const double minutes = *dive.duration_seconds / 60.0;
+    r.bottom_time =
+        fitted(rounded_up(minutes), 0, 999, minutes, "min", label, "bottom time", "min", report);
+  }
+
+  if (f.infinity) {
+    r.surface_interval = LONGEST_SURFACE_INTERVAL;
+    dive.interval_given = true;
+  } else if (f.passed_time && *f.passed_time >= 0) {
+    const long long minutes = static_cast<long long>(std::floor(*f.passed_time / 60.0));
+    r.surface_interval = surface_interval_of_minutes(minutes);
+    dive.interval_given = true;
+    if (minutes > 99 * 60 + 59)
+      report.push_back(label + ": surface interval " + minutes_as_hours(minutes) +
+                       " is longer than the field takes; 99:59");
+  }
+
+  std::string site, suit;
+  std::vector<std::string> buddies;
+  for (const std::string& ref : f.links) {
+    if (names.sites.count(ref) != 0 && site.empty()) site = names.sites.at(ref);
+    if (names.suits.count(ref) != 0 && suit.empty()) suit = names.suits.at(ref);
+    if (names.buddies.count(ref) != 0 &&
+        std::find(buddies.begin(), buddies.end(), names.buddies.at(ref)) == buddies.end())
+      buddies.push_back(names.buddies.at(ref));
+  }
+  set_text_field(r.location, SHORT_TEXT_SIZE - 1, "lc: ", site, true, label, "location", report);
+  set_text_field(r.buddy, MEDIUM_TEXT_SIZE - 1, "", joined(buddies, ", "), true, label, "buddy",
+                 report);
+  set_text_field(r.suit, MEDIUM_TEXT_SIZE - 1, "", suit, true, label, "suit", report);
+  set_text_field(r.comment, COMMENT_TEXT_SIZE - 1, "", joined(f.paragraphs, " "), true, label,
+                 "comment", report);
+
+  if (f.air_temperature)
+    r.air_temperature = celsius(*f.air_temperature, label, "air temperature", report);
+  const std::optional<double> water =
+      f.lowest_temperature ? f.lowest_temperature : f.coldest_sample;
+  if (water) r.water_temperature = celsius(*water, label, "water temperature", report);
+  if (f.tank_volume) {
+    const double litres = *f.tank_volume * 1000.0;
+    r.tank_volume = fitted(rounded(litres), 0, 99, litres, "l", label, "tank", "l", report);
+  }
+  if (f.pressure_begin) {
+    const double bar = *f.pressure_begin / 1e5;
+    r.start_pressure =
+        fitted(rounded(bar), 0, 999, bar, "bar", label, "start pressure", "bar", report);
+  }
+  if (f.pressure_end) {
+    const double bar = *f.pressure_end / 1e5;
+    r.end_pressure = fitted(rounded(bar), 0, 999, bar, "bar", label, "end pressure", "bar", report);
+  }
+  if (f.lead)
+    r.weight_belt = fitted(rounded(*f.lead), 0, 99, *f.lead, "kg", label, "weight", "kg", report);
+  if (f.visibility)
+    r.visibility =
+        fitted(rounded(*f.visibility), 0, 99, *f.visibility, "m", label, "visibility", "m", report);
+  return dive;
+}
+
+}  // namespace
+
+UddfDives read_uddf_dives(const std::string& path, DateOrder order) {
+  UddfDives result;
+  // Opened here, not by the XML library: a plain file only, never "-" for
+  // standard input, a URL or a device.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = std::string("cannot open it: ") + std::strerror(errno);
+    return result;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    result.error = "it is not a regular file";
+    ::close(fd);
+    return result;
+  }
+  xmlTextReaderPtr reader =
+      xmlReaderForFd(fd, path.c_str(), nullptr,
+                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+  if (reader == nullptr) {
+    ::close(fd);
+    result.error = "the XML reader could not be set up";
+    return result;
+  }
+  std::string xml_error;
+  xmlTextReaderSetStructuredErrorHandler(
+      reader,
+      [](void* sink, auto* error) {
+        std::string& first = *static_cast<std::string*>(sink);
+        if (error == nullptr || error->level < XML_ERR_ERROR || !first.empty()) return;
+        std::string message = error->message != nullptr ? error->message : "an error";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+          message.pop_back();
+        first = "line " + std::to_string(error->line) + ": " + message;
+      },
+      &xml_error);
+
+  UddfReader walk(reader);
+  const bool read = walk.read_all();
+  xmlFreeTextReader(reader);
+  ::close(fd);
+  if (!read) {
+    if (!walk.error_.empty()) {
+      result.error = "it is no UDDF: " + walk.error_;
+    } else {
+      result.error = "it is no well-formed XML (" +
+                     (xml_error.empty() ? std::string("the reader stopped") : xml_error) + ")";
+    }
+    return result;
+  }
+
+  const Definitions names{walk.sites_, walk.buddies_, walk.suits_};
+  for (const FileDive& f : walk.dives_) {
+    const std::optional<DateTime> when = read_datetime(f.datetime);
+    if (!when) {
+      // An empty dive that only carries the first interval says nothing.
+      if (!f.greatest_depth && !f.deepest_sample && !f.duration && !f.last_sample_time) continue;
+      ++result.left_out;
+      const std::string what =
+          f.datetime.empty() ? std::string("it has no date and time")
+                             : "its date and time \"" + one_line(f.datetime) + "\" cannot be read";
+      result.report.push_back("dive " + std::to_string(f.number) + ": " + what +
+                              ", so it cannot be placed in the log; left out");
+      continue;
+    }
+    if (when->date.year < 1969 || when->date.year > 2068) {
+      // The log writes years in two digits, which read as 1969 to 2068.
+      ++result.left_out;
+      result.report.push_back("dive " + std::to_string(f.number) + ": its year " +
+                              std::to_string(when->date.year) +
+                              " cannot be written in the log's two digits; left out");
+      continue;
+    }
+    result.dives.push_back(dive_of(f, *when, names, order, result.report));
+  }
+  std::stable_sort(result.dives.begin(), result.dives.end(),
+                   [](const ImportedDive& a, const ImportedDive& b) { return a.start < b.start; });
+  result.read = true;
+  return result;
+}

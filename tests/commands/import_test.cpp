@@ -1,0 +1,654 @@
+// tavro import uddf and tavro import csv: UDDF files in the forms other
+// programs write (written here by hand), our own export read back, the CSV
+// round trip byte for byte, the merge into a log, the limits and the
+// statuses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "commands/dive_values.h"
+#include "commands/import_command.h"
+#include "commands/reading.h"
+#include "core/logbook.h"
+#include "files/dive_data_file.h"
+#include "files/logbook_lock.h"
+#include "files/safe_file.h"
+#include "tables/dive_tables.h"
+#include "tests/commands/commands_support.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/table_fixture.h"
+
+namespace {
+
+// The sample logbook's tavro.cfg and tables, without data files.
+void empty_sample_logbook() {
+  for (const char* name : {"tavro.cfg", "demo1.tab", "demo2.tab", "demo3.tab"})
+    std::filesystem::copy_file(SAMPLE_DIR + "/" + name, name);
+}
+
+// The logbook as the program reads it now (a diver without a data file has
+// an empty log).
+const Logbook& read_back() {
+  reset_for_command();
+  CommandOutput output;
+  EXPECT_EQ(read_configuration_for_command(output), CommandStatus::DONE) << output.err;
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, name);
+    if (file_exists(name)) {
+      EXPECT_EQ(read_dive_data_file(diver), DataRead::READ) << name;
+    }
+  }
+  EXPECT_EQ(read_tables_for_command(output), CommandStatus::DONE) << output.err;
+  return logbook;
+}
+
+std::string text(const char* field) {
+  return field;
+}
+
+bool has_line(const std::string& out, const std::string& part) {
+  for (const std::string& line : lines_of(out))
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// Every figure of the log's dives is what a recalculation of the whole chain
+// gives (the empty card at the end takes no part).
+void expect_chain_worked_out(int diver) {
+  read_back();
+  const DiverLog before = logbook.divers[diver];
+  int dives = before.dive_count;
+  if (dives > 0 && !is_logged_dive(before.dives[dives - 1])) {
+    logbook.divers[diver].dives[dives - 1].edit_state = EDIT_STATE_FREE;
+    --dives;
+  }
+  recalculate_dive_chain(diver, 0);
+  for (int slot = 0; slot < dives; ++slot) {
+    const DiveRecord& was = before.dives[slot];
+    const DiveRecord& now = logbook.divers[diver].dives[slot];
+    EXPECT_EQ(was.group_before, now.group_before) << "slot " << slot;
+    EXPECT_EQ(was.residual_nitrogen_time, now.residual_nitrogen_time) << "slot " << slot;
+    EXPECT_EQ(was.group_after, now.group_after) << "slot " << slot;
+  }
+}
+
+// ---- UDDF in other programs' forms ---------------------------------------------
+
+// 3.2 with its namespace: definitions first, links to a site, two buddies and
+// a suit, two tanks, seconds in the time, a decimal interval, notes over lines.
+const char UDDF_32[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<uddf xmlns="http://www.streit.cc/uddf/3.2/" version="3.2.1">
+  <generator><name>Other logbook</name><version>5.1</version></generator>
+  <gasdefinitions><mix id="ean32"><name>EAN32</name><o2>0.32</o2></mix>
+    <mix id="air"><name>air</name><o2>0.21</o2></mix></gasdefinitions>
+  <diver>
+    <owner id="me"><personal><firstname>Marta</firstname></personal>
+      <equipment><suit id="suit1"><name>Semi-dry 7 mm</name></suit>
+        <tank id="t1"><name>12 l steel</name></tank></equipment></owner>
+    <buddy id="b1"><personal><firstname>Jonas</firstname><lastname>Berg</lastname></personal></buddy>
+    <buddy id="b2"><personal><lastname>Øster</lastname></personal></buddy>
+  </diver>
+  <divesite><site id="s1"><name>Blue Hole Dahab</name>
+    <geography><location>Dahab</location></geography></site></divesite>
+  <profiledata>
+    <repetitiongroup id="rg1">
+      <dive id="d1">
+        <informationbeforedive>
+          <link ref="s1"/><link ref="b1"/><link ref="b2"/>
+          <datetime>2024-06-03T09:40:36</datetime>
+          <airtemperature>297.4</airtemperature>
+          <surfaceintervalbeforedive><passedtime>75490.0</passedtime></surfaceintervalbeforedive>
+          <equipmentused><leadquantity>7.6</leadquantity><link ref="suit1"/></equipmentused>
+        </informationbeforedive>
+        <tankdata><link ref="ean32"/><link ref="t1"/><tankvolume>0.0119</tankvolume>
+          <tankpressurebegin>20040000</tankpressurebegin><tankpressureend>6960000</tankpressureend></tankdata>
+        <tankdata><link ref="air"/><tankvolume>0.007</tankvolume>
+          <tankpressurebegin>3000000</tankpressurebegin></tankdata>
+        <samples>
+          <waypoint><depth>0</depth><divetime>0</divetime></waypoint>
+          <waypoint><depth>30.2</depth><divetime>60</divetime><temperature>280.15</temperature></waypoint>
+        </samples>
+        <informationafterdive>
+          <greatestdepth>17.2</greatestdepth>
+          <diveduration>2401</diveduration>
+          <lowesttemperature>290.3</lowesttemperature>
+          <visibility>11.6</visibility>
+          <notes><para>Calm water,
+            a school of bream.</para><para>Łódź club trip</para></notes>
+        </informationafterdive>
+      </dive>
+    </repetitiongroup>
+  </profiledata>
+</uddf>
+)";
+
+TEST(ImportUddf, VersionThreeTwoWithItsNamespaceFillsEveryField) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("other.uddf", UDDF_32);
+  const CommandRun r = run({"import", "uddf", "other.uddf", "Marta"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, 2) << "the dive and the empty card";
+  const DiveRecord& d = log.dives[0];
+  EXPECT_EQ(text(d.date), "dt: 03.06.24");
+  EXPECT_EQ(text(d.time_of_day), "tm: 09:40");
+  EXPECT_EQ(d.depth, 18) << "greatestdepth, rounded up; not the samples";
+  EXPECT_EQ(d.bottom_time, 41) << "2401 s rounded up";
+  EXPECT_EQ(d.surface_interval, 2058) << "75490 s = 20 h 58 min 10 s, rounded down";
+  EXPECT_EQ(text(d.location), "lc: Blue Hol");
+  EXPECT_EQ(text(d.buddy), "Jonas Berg, Oster");
+  EXPECT_EQ(text(d.suit), "Semi-dry 7 mm");
+  EXPECT_EQ(text(d.comment),
+            "Calm water, a school of bream. L\xA2"
+            "dz club trip");
+  EXPECT_EQ(d.air_temperature, 24);
+  EXPECT_EQ(d.water_temperature, 17) << "lowesttemperature, not the samples";
+  EXPECT_EQ(d.tank_volume, 12) << "the first tank";
+  EXPECT_EQ(d.start_pressure, 200);
+  EXPECT_EQ(d.end_pressure, 70);
+  EXPECT_EQ(d.weight_belt, 8);
+  EXPECT_EQ(d.visibility, 12);
+  EXPECT_EQ(d.edit_state, EDIT_STATE_COMPLETE);
+  EXPECT_FALSE(is_logged_dive(log.dives[1]));
+  expect_chain_worked_out(0);
+  EXPECT_TRUE(has_line(r.out, "location \"Blue Hole Dahab\" cut to \"Blue Hol\"")) << r.out;
+  EXPECT_TRUE(has_line(r.out, "buddy \"Jonas Berg, Øster\" became \"Jonas Berg, Oster\"")) << r.out;
+  EXPECT_TRUE(has_line(r.out,
+                       "comment \"Calm water, a school of bream. Łódź club trip\" became "
+                       "\"Calm water, a school of bream. Lódz club trip\""))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out, "Marta: 1 dive imported; the log holds 1 dive.")) << r.out;
+  EXPECT_FALSE(file_exists("Jonas.dat")) << "the other diver's log is not written";
+}
+
+// 3.3 without a namespace, samples only: the depth, the time and the water
+// temperature come from the waypoints. The dives are not in order; the first
+// is an empty placeholder that only carries an interval; neither gives its
+// surface interval.
+const char UDDF_33_SAMPLES[] = R"(<uddf version="3.3.0">
+ <profiledata><repetitiongroup>
+  <dive><informationbeforedive><surfaceintervalbeforedive><infinity/></surfaceintervalbeforedive>
+  </informationbeforedive></dive>
+  <dive id="later">
+    <informationbeforedive><datetime>2024-06-03T12:15:00+02:00</datetime></informationbeforedive>
+    <samples>
+      <waypoint><depth>0.0</depth><divetime>0</divetime><temperature>291.2</temperature></waypoint>
+      <waypoint><depth>11.1</depth><divetime>600</divetime><temperature>289.9</temperature></waypoint>
+      <waypoint><depth>2.0</depth><divetime>2710</divetime><temperature>290.5</temperature></waypoint>
+    </samples>
+  </dive>
+  <dive id="earlier">
+    <informationbeforedive><datetime>2024-06-03T09:40Z</datetime></informationbeforedive>
+    <samples><waypoint><depth>18.0</depth><divetime>2400</divetime></waypoint></samples>
+  </dive>
+ </repetitiongroup></profiledata>
+</uddf>)";
+
+TEST(ImportUddf, VersionThreeThreeWithoutNamespaceFromTheSamples) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("computer.uddf", UDDF_33_SAMPLES);
+  const CommandRun r = run({"import", "uddf", "computer.uddf", "Jonas"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[1];
+  ASSERT_EQ(log.dive_count, 3);
+  const DiveRecord& first = log.dives[0];
+  EXPECT_EQ(text(first.time_of_day), "tm: 09:40") << "the zone is ignored";
+  EXPECT_EQ(first.depth, 18);
+  EXPECT_EQ(first.bottom_time, 40);
+  EXPECT_EQ(first.surface_interval, 9959) << "the first dive of the log, without an interval";
+  const DiveRecord& second = log.dives[1];
+  EXPECT_EQ(text(second.time_of_day), "tm: 12:15");
+  EXPECT_EQ(second.depth, 12) << "the deepest sample, rounded up";
+  EXPECT_EQ(second.bottom_time, 46) << "the last sample's time, rounded up";
+  EXPECT_EQ(second.water_temperature, 17) << "the coldest sample";
+  EXPECT_EQ(second.surface_interval, 155) << "12:15 less the end of the dive before, 10:20";
+  expect_chain_worked_out(1);
+  EXPECT_TRUE(has_line(r.out, "dive 3 (2024-06-03 09:40): no surface interval in the file; 99:59"))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out,
+                       "dive 2 (2024-06-03 12:15): no surface interval in the file; 1:55 "
+                       "from the end of the dive before it"))
+      << r.out;
+  EXPECT_FALSE(has_line(r.out, "dive 1")) << "the placeholder is passed over without a word";
+}
+
+// Links that are empty, name a picture's path or a site the file never
+// writes, a dive without a date, values that do not fit their fields.
+const char UDDF_ODD[] = R"(<?xml version="1.0"?>
+<u:uddf xmlns:u="http://www.streit.cc/uddf/3.2/" version="3.0.0">
+ <u:profiledata><u:repetitiongroup>
+  <u:dive><u:informationbeforedive><u:link ref=""/><u:link ref="pictures/reef 1.jpg"/>
+    <u:link ref="site9"/><u:datetime>2024-07-01T08:05:59</u:datetime>
+    <u:airtemperature>260.0</u:airtemperature></u:informationbeforedive>
+   <u:picture ref="pictures/reef 1.jpg"/>
+   <u:informationafterdive><u:greatestdepth>120.4</u:greatestdepth>
+    <u:diveduration>abc</u:diveduration><u:visibility>150</u:visibility></u:informationafterdive>
+   <u:unknownelement><u:depth>300</u:depth></u:unknownelement>
+  </u:dive>
+  <u:dive><u:informationafterdive><u:greatestdepth>12</u:greatestdepth></u:informationafterdive></u:dive>
+  <u:dive><u:informationbeforedive><u:datetime>3.7.2024 10:00</u:datetime></u:informationbeforedive>
+   <u:informationafterdive><u:diveduration>600</u:diveduration></u:informationafterdive></u:dive>
+  <u:dive><u:informationbeforedive><u:datetime>1950-05-01T10:00</u:datetime></u:informationbeforedive>
+   <u:informationafterdive><u:diveduration>600</u:diveduration></u:informationafterdive></u:dive>
+ </u:repetitiongroup></u:profiledata>
+</u:uddf>)";
+
+TEST(ImportUddf, InvalidLinksDivesWithoutADateAndValuesOutOfRange) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("odd.uddf", UDDF_ODD);
+  const CommandRun r = run({"import", "uddf", "odd.uddf", "Marta"});
+  EXPECT_EQ(r.status, 1) << "dives were left out";
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, 2);
+  const DiveRecord& d = log.dives[0];
+  EXPECT_EQ(text(d.location), "lc: ");
+  EXPECT_EQ(text(d.buddy), "");
+  EXPECT_EQ(text(d.time_of_day), "tm: 08:05") << "seconds dropped";
+  EXPECT_EQ(d.depth, 99);
+  EXPECT_EQ(d.bottom_time, 0);
+  EXPECT_EQ(d.air_temperature, 0);
+  EXPECT_EQ(d.visibility, 99);
+  EXPECT_EQ(d.edit_state, EDIT_STATE_NEW) << "no bottom time: incomplete";
+  for (const char* line :
+       {"dive 1 (2024-07-01 08:05): depth 120.4 m does not fit the field; 99 m",
+        "dive 1 (2024-07-01 08:05): visibility 150 m does not fit the field; 99 m",
+        "dive 1 (2024-07-01 08:05): air temperature -13.15 °C does not fit the field; 0 °C",
+        "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; passed over",
+        "dive 2: it has no date and time, so it cannot be placed in the log; left out",
+        "dive 3: its date and time \"3.7.2024 10:00\" cannot be read",
+        "dive 4: its year 1950 cannot be written in the log's two digits; left out",
+        "Marta: 1 dive imported, 3 left out; the log holds 1 dive."})
+    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+}
+
+TEST(ImportUddf, DatesInTheOrderAskedForAndASecondImportChangesNothing) {
+  const struct {
+    const char* order;
+    const char* date;
+  } orders[] = {{"dmy", "dt: 03.06.24"}, {"mdy", "dt: 06/03/24"}, {"ymd", "dt: 24-06-03"}};
+  for (const auto& o : orders) {
+    SCOPED_TRACE(o.order);
+    TempDir dir;
+    empty_sample_logbook();
+    write_file("computer.uddf", UDDF_33_SAMPLES);
+    EXPECT_EQ(run({"import", "uddf", "computer.uddf", "Jonas", "--date-order", o.order}).status, 0);
+    EXPECT_EQ(text(read_back().divers[1].dives[0].date), o.date);
+    const std::string once = read_file("Jonas.dat");
+    const CommandRun again =
+        run({"import", "uddf", "computer.uddf", "Jonas", "--date-order", o.order});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(has_line(again.out, "Jonas: 0 dives imported, 2 already logged")) << again.out;
+    EXPECT_EQ(read_file("Jonas.dat"), once);
+    EXPECT_FALSE(file_exists("Jonas.dat.bak")) << "nothing was written the second time";
+  }
+}
+
+// Our own export, read back: every field that UDDF carries comes back.
+TEST(ImportUddf, OwnExportReadBack) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  ASSERT_EQ(run({"export", "uddf", "Marta", "-o", "marta.uddf"}).status, 0);
+  const DiverLog original = read_back().divers[0];
+  std::filesystem::remove("Marta.dat");
+  const CommandRun r = run({"import", "uddf", "marta.uddf", "Marta"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& back = read_back().divers[0];
+  ASSERT_EQ(back.dive_count, original.dive_count);
+  for (int slot = 0; slot < original.dive_count; ++slot) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    const DiveRecord& a = original.dives[slot];
+    const DiveRecord& b = back.dives[slot];
+    EXPECT_EQ(text(a.date), text(b.date));
+    EXPECT_EQ(text(a.time_of_day), text(b.time_of_day));
+    EXPECT_EQ(text(a.location), text(b.location));
+    EXPECT_EQ(text(a.buddy), text(b.buddy));
+    const int16_t DiveRecord::*numbers[] = {
+        &DiveRecord::surface_interval,      &DiveRecord::depth,
+        &DiveRecord::bottom_time,           &DiveRecord::air_temperature,
+        &DiveRecord::water_temperature,     &DiveRecord::tank_volume,
+        &DiveRecord::start_pressure,        &DiveRecord::end_pressure,
+        &DiveRecord::weight_belt,           &DiveRecord::visibility,
+        &DiveRecord::residual_nitrogen_time};
+    for (const auto number : numbers) EXPECT_EQ(a.*number, b.*number);
+    EXPECT_EQ(a.group_before, b.group_before);
+    EXPECT_EQ(a.group_after, b.group_after);
+    EXPECT_EQ(a.edit_state, b.edit_state);
+  }
+}
+
+// ---- The merge ---------------------------------------------------------------------
+
+std::string uddf_of(const std::string& dives) {
+  return "<uddf version=\"3.3.0\"><profiledata><repetitiongroup>" + dives +
+         "</repetitiongroup></profiledata></uddf>";
+}
+
+std::string uddf_dive(const std::string& datetime, int depth, int seconds,
+                      const std::string& more = "") {
+  return "<dive><informationbeforedive><datetime>" + datetime +
+         "</datetime></informationbeforedive>" + more + "<informationafterdive><greatestdepth>" +
+         std::to_string(depth) + "</greatestdepth><diveduration>" + std::to_string(seconds) +
+         "</diveduration></informationafterdive></dive>";
+}
+
+TEST(ImportMerge, PlacedByTimeAmongTheLoggedDivesWithTheIntervalsAround) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  const DiverLog before = read_back().divers[0];
+  // Between dive 3 (04.06.24 09:05, 8 min) and dive 4 (14:20, typed 4:00);
+  // and dive 1 once more.
+  write_file("more.uddf", uddf_of(uddf_dive("2024-06-04T12:00:00", 14, 1800) +
+                                  uddf_dive("2024-06-03T09:40:10", 18, 2400)));
+  const CommandRun r = run({"import", "uddf", "more.uddf", "Marta"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, before.dive_count + 1);
+  for (int slot = 0; slot < 3; ++slot)
+    EXPECT_TRUE(same_dive(log.dives[slot], before.dives[slot])) << "slot " << slot;
+  EXPECT_EQ(text(log.dives[3].time_of_day), "tm: 12:00");
+  EXPECT_EQ(log.dives[3].surface_interval, 247) << "12:00 less 09:05 + 8 min";
+  EXPECT_EQ(log.dives[4].surface_interval, 150) << "14:20 less 12:00 + 30 min";
+  EXPECT_EQ(text(log.dives[4].location), text(before.dives[3].location));
+  expect_chain_worked_out(0);
+  EXPECT_TRUE(has_line(r.out, "Marta's dive 4 (04.06.24 14:20): surface interval 4:00 became 1:50"))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out, "dive 2 (2024-06-03 09:40): already in the log as Marta's dive 1"))
+      << r.out;
+  EXPECT_EQ(read_file("Marta.dat.bak"), read_file(SAMPLE_DIR + "/Marta.dat"));
+  EXPECT_EQ(read_file("Jonas.dat"), read_file(SAMPLE_DIR + "/Jonas.dat"));
+}
+
+// A logged dive whose date cannot be read stands at the date of the dive
+// before it; an imported dive after it has no known end to count from.
+TEST(ImportMerge, UnreadableDatesStandWithTheDiveBefore) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  write_fixture_tables("t");
+  // Ann: 3.6.24 9:40, 3/6/2024 12.15, 2024-06-04 (no time), "later",
+  // "31.2.24", 6.6.2024 7:05.
+  write_file("one.uddf", uddf_of(uddf_dive("2024-06-05T10:00", 12, 1800)));
+  const CommandRun r = run({"import", "uddf", "one.uddf", "Ann"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  EXPECT_EQ(text(log.dives[5].time_of_day), "tm: 10:00") << "after the two without a date";
+  EXPECT_EQ(log.dives[5].surface_interval, 0);
+  EXPECT_EQ(log.dives[5].edit_state, EDIT_STATE_NEW);
+  EXPECT_EQ(log.dives[6].surface_interval, 2035) << "6.6. 7:05 less 5.6. 10:30";
+  EXPECT_TRUE(has_line(r.out, "the surface interval is unknown; left empty")) << r.out;
+}
+
+TEST(ImportMerge, MoreThanAHundredDivesImportsNothing) {
+  TempDir dir;
+  write_fixture_logbook(98, 1);  // Ann: 97 dives and the empty card
+  std::string dives;
+  for (int day = 1; day <= 4; ++day)
+    dives += uddf_dive("2024-07-0" + std::to_string(day) + "T10:00", 12, 1800);
+  write_file("four.uddf", uddf_of(dives));
+  const auto before = directory_contents();
+  const CommandRun r = run({"import", "uddf", "four.uddf", "Ann"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has_line(r.err,
+                       "Ann: the new dives do not fit: a log holds 100 dives, and only "
+                       "3 dives more fit; nothing was imported"))
+      << r.err;
+  EXPECT_EQ(directory_contents(), before);
+
+  // Three fit: the log is full, and the empty card gives way.
+  write_file("three.uddf", uddf_of(dives.substr(0, dives.size() * 3 / 4)));
+  EXPECT_EQ(run({"import", "uddf", "three.uddf", "Ann"}).status, 0);
+  const DiverLog& log = read_back().divers[0];
+  EXPECT_EQ(log.dive_count, 100);
+  EXPECT_TRUE(is_logged_dive(log.dives[99]));
+}
+
+// ---- CSV ----------------------------------------------------------------------------
+
+// export csv, then import csv into a logbook with the same tavro.cfg and
+// tables and no data files: the same data files, byte for byte.
+void expect_round_trip() {
+  const std::string names[2] = {read_back().divers[0].diver_name, read_back().divers[1].diver_name};
+  ASSERT_EQ(run({"export", "csv", "-o", "all.csv"}).status, 0);
+  std::string files[2];
+  for (int d = 0; d < 2; ++d) {
+    files[d] = read_file(names[d] + ".dat");
+    std::filesystem::remove(names[d] + ".dat");
+  }
+  const CommandRun r = run({"import", "csv", "all.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (int d = 0; d < 2; ++d) EXPECT_EQ(read_file(names[d] + ".dat"), files[d]) << names[d];
+  // And once more: nothing new.
+  const CommandRun again = run({"import", "csv", "all.csv"});
+  EXPECT_EQ(again.status, 0);
+  for (int d = 0; d < 2; ++d) EXPECT_EQ(read_file(names[d] + ".dat"), files[d]) << names[d];
+  EXPECT_FALSE(file_exists(names[0] + ".dat.bak"));
+}
+
+TEST(ImportCsv, RoundTripOfTheSampleLogbook) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  expect_round_trip();
+}
+
+// A log built here, its figures worked out by the recalculation: texts with
+// commas, quotes and letters beyond ASCII, an incomplete dive in the middle,
+// a dive out of date order, one without a readable date, off-table results,
+// a first dive marked complete without an interval.
+TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
+  TempDir dir;
+  write_fixture_config("t", "Ann", "Bob");
+  write_fixture_tables("t");
+  reset_program_state();
+  fixture::load_tables();
+  set_name(logbook.divers[0].diver_name, "Ann");
+  set_name(logbook.divers[1].diver_name, "Bob");
+  std::vector<DiveRecord> ann;
+  for (int k = 0; k < 9; ++k) {
+    DiveRecord d = complete_dive(k);
+    set_text(d.date, "dt: " + std::to_string(10 + k) + ".07.24");
+    set_text(d.time_of_day, k % 2 ? "tm: 9:05" : "tm: 14.30");
+    set_text(d.location, k % 3 ? "lc: Caf\x82,Bar" : "lc: K\x94nigsee");
+    set_text(d.buddy, "Bob \"Fish\", Jr");
+    set_text(d.comment, "Said \"wow\", twice");
+    ann.push_back(d);
+  }
+  ann[0].surface_interval = 0;  // complete, without an interval: slot 0's is never read
+  ann[4].surface_interval = 0;  // incomplete
+  ann[4].edit_state = EDIT_STATE_NEW;
+  ann[5].depth = 40;                      // off Table 1
+  set_text(ann[6].date, "dt: 02.07.24");  // out of order
+  set_text(ann[7].date, "dt: soon");
+  ann.push_back(fresh_dive());
+  set_log(0, ann);
+  DiveRecord bob = complete_dive(20);
+  bob.surface_interval = 2400;
+  set_text(bob.location, "lc: Dahab");
+  set_text(bob.date, "dt: 21.05.98");
+  set_text(bob.time_of_day, "tm: 10:30");
+  set_log(1, {bob, fresh_dive()});
+  for (int d = 0; d < 2; ++d) {
+    logbook.divers[d].dives[logbook.divers[d].dive_count - 1].edit_state = EDIT_STATE_FREE;
+    recalculate_dive_chain(d, 0);
+    logbook.divers[d].dives[logbook.divers[d].dive_count - 1].edit_state = EDIT_STATE_NEW;
+  }
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
+  expect_round_trip();
+}
+
+TEST(ImportCsv, ColumnsInAnyOrderAndMistakesInTheFile) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("few.csv",
+             "comment,depth_m,extra,time,diver,date,date_iso,bottom_time_min,surface_interval\n"
+             "first,12,x,10:00,Marta,01.07.24,2024-07-01,30,1:30\n");
+  const CommandRun r = run({"import", "csv", "few.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiveRecord& d = read_back().divers[0].dives[0];
+  EXPECT_EQ(text(d.comment), "first");
+  EXPECT_EQ(d.depth, 12);
+  EXPECT_EQ(d.surface_interval, 130);
+  EXPECT_EQ(text(d.location), "lc: ");
+  EXPECT_EQ(d.edit_state, EDIT_STATE_COMPLETE);
+
+  const struct {
+    const char* csv;
+    const char* error;
+  } mistakes[] = {
+      {"date,time\n1.1.24,10:00\n", "no header with a 'diver' column"},
+      {"diver,depth_m\nEve,12\n", "row 2: there is no diver 'Eve' in tavro.cfg"},
+      {"diver,depth_m\nMarta,deep\n", "row 2: depth_m 'deep' is no number"},
+      {"diver,surface_interval\nMarta,90\n", "row 2: surface_interval '90' is no h:mm"},
+      {"diver,comment\nMarta,\"open\n", "a quoted field is not closed"},
+  };
+  for (const auto& m : mistakes) {
+    write_file("bad.csv", m.csv);
+    const auto before = directory_contents();
+    const CommandRun bad = run({"import", "csv", "bad.csv"});
+    EXPECT_EQ(bad.status, 65) << m.csv;
+    EXPECT_TRUE(has_line(bad.err, m.error)) << bad.err;
+    EXPECT_EQ(directory_contents(), before);
+  }
+}
+
+// ---- Statuses --------------------------------------------------------------------
+
+TEST(ImportStatus, FilesThatAreNoUddf) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  const struct {
+    const char* name;
+    const char* content;
+    const char* error;
+  } files[] = {
+      {"plain.uddf", "Date,Depth\n2024-06-03,18\n", "no well-formed XML"},
+      {"cut.uddf", "<uddf version=\"3.2.0\"><profiledata><repetitiongroup><dive>",
+       "no well-formed XML"},
+      {"other.uddf", "<?xml version=\"1.0\"?><gpx><trk/></gpx>", "its root element is 'gpx'"},
+      {"empty.uddf", "", "no well-formed XML"},
+  };
+  const auto before_all = directory_contents();
+  for (const auto& f : files) {
+    write_file(f.name, f.content);
+    const auto before = directory_contents();
+    const CommandRun r = run({"import", "uddf", f.name, "Marta"});
+    EXPECT_EQ(r.status, 65) << f.name;
+    EXPECT_TRUE(has_line(r.err, f.error)) << r.err;
+    EXPECT_TRUE(has_line(r.err, "nothing was imported")) << r.err;
+    EXPECT_EQ(directory_contents(), before);
+    std::filesystem::remove(f.name);
+  }
+  EXPECT_EQ(run({"import", "uddf", "missing.uddf", "Marta"}).status, 65);
+  EXPECT_EQ(run({"import", "uddf", ".", "Marta"}).status, 65);
+  EXPECT_EQ(run({"import", "uddf", "x.uddf", "Eve"}).status, 64);
+  EXPECT_EQ(directory_contents(), before_all);
+}
+
+// The logbook's own files not read: the program's statuses, nothing written.
+TEST(ImportStatus, TheLogbooksFilesThatCannotBeRead) {
+  const struct {
+    const char* file;
+    const char* content;  // nullptr: the file is removed
+    int status;
+  } cases[] = {
+      {"tavro.cfg", "TABLE demo\n", 5},   {"demo1.tab", nullptr, 7},
+      {"demo2.tab", nullptr, 8},          {"demo3.tab", "Z Y X\n", 9},
+      {"Marta.dat", "Marta 101\n.\n", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    copy_files_of(SAMPLE_DIR);
+    if (c.content == nullptr) {
+      std::filesystem::remove(c.file);
+    } else {
+      write_file(c.file, c.content);
+    }
+    write_file("more.uddf", uddf_of(uddf_dive("2024-06-04T12:00:00", 14, 1800)));
+    const auto before = directory_contents();
+    const CommandRun r = run({"import", "uddf", "more.uddf", "Marta"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(directory_contents(), before);
+  }
+}
+
+TEST(ImportStatus, DryRunReportsTheSameAndWritesNothing) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  write_file("more.uddf", uddf_of(uddf_dive("2024-06-04T12:00:00", 14, 1800)));
+  const auto before = directory_contents();
+  const CommandRun dry = run({"import", "uddf", "more.uddf", "Marta", "--dry-run"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(directory_contents(), before);
+  EXPECT_TRUE(has_line(dry.out, "Nothing was written (--dry-run).")) << dry.out;
+  const CommandRun real = run({"import", "uddf", "more.uddf", "Marta"});
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(dry.out.substr(0, dry.out.find("Nothing was written")),
+            real.out.substr(0, real.out.find("Saved")));
+}
+
+TEST(ImportStatus, TheLogbookInUseByARunningProgram) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  write_file("more.uddf", uddf_of(uddf_dive("2024-06-04T12:00:00", 14, 1800)));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    // The lock, as a running program holds it.
+    const char byte = lock_logbook() == LogbookLock::LOCKED ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  const auto before = directory_contents();
+  const CommandRun r = run({"import", "uddf", "more.uddf", "Marta"});
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(has_line(r.err, "in use")) << r.err;
+  EXPECT_EQ(directory_contents(), before);
+  EXPECT_EQ(run({"import", "uddf", "more.uddf", "Marta"}).status, 0) << "free again";
+}
+
+// The renames that replace the backup and then the log fail from the nth on.
+int renames_left = 0;
+int failing_rename(const char* from, const char* to) {
+  if (renames_left-- > 0) return POSIX_FILE_SYSTEM_CALLS.rename(from, to);
+  errno = EROFS;
+  return -1;
+}
+
+TEST(ImportStatus, ALogThatCannotBeWrittenStaysAsItWas) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  write_file("more.uddf", uddf_of(uddf_dive("2024-06-04T12:00:00", 14, 1800)));
+  const std::string old_log = read_file("Marta.dat");
+  file_system_calls.rename = failing_rename;
+  renames_left = 0;
+  const CommandRun no_backup = run({"import", "uddf", "more.uddf", "Marta"});
+  renames_left = 1;
+  const CommandRun no_log = run({"import", "uddf", "more.uddf", "Marta"});
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+  EXPECT_EQ(no_backup.status, 74);
+  EXPECT_TRUE(has_line(no_backup.err, "cannot write the backup 'Marta.dat.bak'")) << no_backup.err;
+  EXPECT_EQ(no_log.status, 74);
+  EXPECT_TRUE(has_line(no_log.err, "cannot write 'Marta.dat'")) << no_log.err;
+  EXPECT_EQ(read_file("Marta.dat"), old_log);
+  EXPECT_EQ(read_file("Marta.dat.bak"), old_log);
+}
+
+}  // namespace
