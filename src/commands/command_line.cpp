@@ -20,23 +20,26 @@ const char USAGE_TEXT[] =
     "                                        a UDDF file's dives into a diver's log\n"
     "       tavro import csv FILE [--dry-run]\n"
     "                                        dives from a CSV file of export csv\n"
+    "       tavro recover [DIVER]            the recovery files of unsaved dives;\n"
+    "                                        DIVER's newest one in place of the log\n"
     "       tavro --help | -h                this text\n"
     "       tavro --version                  the version\n"
     "\n"
-    "The commands read the files of the current directory; only import (a diver's\n"
-    "data file, the old one kept as NAME.dat.bak), init (new files only) and tables\n"
-    "(the table files you save) change any. Output goes to\n"
-    "standard output (-o FILE: to FILE, replaced whole; -o - is standard output),\n"
-    "messages to standard error; -- ends the options. Dates are read as D.M.YY,\n"
-    "D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD; --date-order mdy or ymd reorders\n"
-    "the numeric forms.\n"
+    "The commands read the files of the current directory; only import and\n"
+    "recover DIVER (a diver's data file, the old one kept as NAME.dat.bak), init\n"
+    "(new files only) and tables (the table files you save) change any. Output\n"
+    "goes to standard output (-o FILE: to FILE, replaced whole;\n"
+    "-o - is standard output), messages to standard error; -- ends the options.\n"
+    "Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
+    "--date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
     "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
-    "date cannot be read, or import left dives out or found no room for them;\n"
-    "tables: 1 the terminal hung up (nothing more saved), 2 no terminal;\n"
-    "3 the logbook is in use; 5 tavro.cfg not read; 6 dive data not read;\n"
-    "7, 8, 9 Table 1, 2, 3 not read; 64 wrong command line; 65 the file to import\n"
-    "not read; 73 init: a file exists or cannot be created; 74 output not written\n"
+    "date cannot be read, import left dives out or found no room for them, or\n"
+    "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
+    "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"
+    "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
+    "64 wrong command line; 65 the file to import not read; 73 init: a file exists\n"
+    "or cannot be created; 74 output not written\n"
     "(import: the log not saved).\n";
 
 namespace {
@@ -187,6 +190,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (command == "stats") {
     line.kind = CommandKind::STATS;
     return read_options(line, arguments, 1, "stats");
+  }
+  if (command == "recover") {
+    line.kind = CommandKind::RECOVER;
+    if (arguments.size() > 2) return usage_error("recover takes at most one diver");
+    if (arguments.size() == 2) {
+      if (arguments[1].empty() || arguments[1][0] == '-')
+        return usage_error("unknown option '" + arguments[1] + "' for recover");
+      line.diver = arguments[1];
+    }
+    return line;
   }
   if (command == "export") {
     if (arguments.size() < 2) return usage_error("export needs a format: csv or uddf");

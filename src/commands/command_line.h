@@ -17,6 +17,7 @@ enum class CommandKind {
   TABLES,
   IMPORT_UDDF,
   IMPORT_CSV,
+  RECOVER,
 };
 
 // How the numbers of a date written D.M.YY (and the other numeric forms) are
@@ -25,7 +26,7 @@ enum class DateOrder { DMY, MDY, YMD };
 
 struct CommandLine {
   CommandKind kind = CommandKind::USAGE_ERROR;
-  std::string diver;  // export and import uddf: the diver whose log it is; init: the first diver
+  std::string diver;  // export and import uddf, recover: the diver whose log it is; init: the first
   std::string second_diver;           // init
   std::string table_name = "tables";  // init: --table NAME
   std::string output_file;            // -o FILE; empty for standard output

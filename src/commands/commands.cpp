@@ -11,6 +11,7 @@
 #include "commands/command_line.h"
 #include "commands/csv_export.h"
 #include "commands/import_command.h"
+#include "commands/recover.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
 #include "commands/table_commands.h"
@@ -137,6 +138,8 @@ CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutp
       return import_uddf(line, output);
     case CommandKind::IMPORT_CSV:
       return import_csv(line, output);
+    case CommandKind::RECOVER:
+      return recover_command(line.diver, output);
     case CommandKind::USAGE_ERROR:
       break;
   }

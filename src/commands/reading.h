@@ -14,9 +14,10 @@
 // commands alone.
 enum class CommandStatus {
   DONE = 0,
-  FOUND_FAULTS = 1,    // check: inconsistencies; export uddf: a dive left out
-  DIVES_LEFT_OUT = 1,  // import: some dives left out, or they do not fit
-  LOGBOOK_IN_USE = 3,  // import, init, tables: another TAVRO has the logbook open
+  FOUND_FAULTS = 1,        // check: inconsistencies; export uddf: a dive left out
+  DIVES_LEFT_OUT = 1,      // import: some dives left out, or they do not fit
+  NOTHING_TO_RECOVER = 1,  // recover DIVER: the diver has no recovery file
+  LOGBOOK_IN_USE = 3,  // import, recover DIVER, init, tables: another TAVRO has the logbook open
   CONFIGURATION_NOT_READ = 5,
   DIVE_DATA_NOT_READ = 6,
   TABLE1_NOT_READ = 7,

@@ -13,6 +13,7 @@ ScreenModel model = {};
 int pending_scan_code = -1;  // second half of an extended key
 bool input_ended = false;
 bool output_at_once = false;
+void (*work_before_ending)() = nullptr;
 bool taking_paste = false;  // a paste is text for the read under way
 
 ScreenCell& cell(int x, int y) {
@@ -210,6 +211,17 @@ void hold_termination() {
 
 void release_termination() {
   backend_hold_termination(false);
+}
+
+void set_work_before_ending(void (*work)()) {
+  work_before_ending = work;
+}
+
+void console_work_before_ending() {
+  // Once: the work's own output must not start it again.
+  void (*work)() = work_before_ending;
+  work_before_ending = nullptr;
+  if (work != nullptr) work();
 }
 
 void move_rectangle(int left, int top, int right, int bottom, int dest_left, int dest_top) {

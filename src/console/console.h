@@ -134,6 +134,11 @@ void show_output_at_once(bool on);
 // sections count.
 void hold_termination();
 void release_termination();
+// What the program does when a termination signal ends it at once (while it
+// loads or saves), before the terminal is given back: it keeps what it has
+// not saved. Run in the program's own flow, never inside a signal handler;
+// nullptr for nothing.
+void set_work_before_ending(void (*work)());
 
 // The screen as drawn so far.
 const ScreenModel& screen_model();

@@ -50,3 +50,8 @@ void backend_sleep(int ms);
 // false (nested), and then ends the program; while loading or saving it ends
 // the program at once otherwise.
 void backend_hold_termination(bool hold);
+
+// Offered by the console to its backend: the program's work before a
+// termination ends it at once (set_work_before_ending), run by the backend
+// on its way out, in the program's flow, before it gives the terminal back.
+void console_work_before_ending();

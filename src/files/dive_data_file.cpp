@@ -11,6 +11,7 @@
 #include "core/report_sink.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
+#include "files/recovery_file.h"
 #include "files/safe_file.h"
 
 namespace {
@@ -218,6 +219,22 @@ DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   return DataRead::READ;
 }
 
+// Reads an opened data file into the diver's log and closes it. READ,
+// NOT_READABLE after a read error, or the result of an out-of-range count
+// after its message. identity gets the file's identity as it was read.
+DataRead read_opened(std::FILE* file, const char* name, int diver, bool& damaged,
+                     struct stat& identity) {
+  if (fstat(fileno(file), &identity) != 0) identity = {};
+  const DataRead result = read_log(file, diver, damaged);
+  // A read that failed on the way (an I/O error) is no damage in the file:
+  // what was not read would be lost at the next save.
+  const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  if (result != DataRead::READ) return result;
+  if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
+  return DataRead::READ;
+}
+
 DataRead read_diver(int diver) {
   DiverLog& log = logbook.divers[diver];
   char name[DATA_FILE_NAME_SIZE];
@@ -230,15 +247,13 @@ DataRead read_diver(int diver) {
     if (answer != DataRead::READ) return answer;
     init_empty_dive(diver, 0);
     log.dive_count = 1;
+    remember_log_as_read(diver, name, nullptr);
   } else {
     bool damaged = false;
-    const DataRead result = read_log(file, diver, damaged);
-    // A read that failed on the way (an I/O error) is no damage in the file:
-    // what was not read would be lost at the next save.
-    const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
+    struct stat identity;
+    const DataRead result = read_opened(file, name, diver, damaged, identity);
     if (result != DataRead::READ) return result;
-    if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
+    remember_log_as_read(diver, name, &identity);
     if (damaged) {
       report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", name);
     }
@@ -249,31 +264,7 @@ DataRead read_diver(int diver) {
 
 // ---- Writing -----------------------------------------------------------------
 
-// The widest number a 16-bit field gives: "-32768".
-constexpr int NUMBER_WIDTH = 6;
-// A text line: ':', the text, the line end.
-constexpr int text_line_bytes(int field_size) {
-  return field_size + 1;
-}
-constexpr int DIVE_BLOCK_BYTES = 5 * (NUMBER_WIDTH + 1) + 4 + 3 * text_line_bytes(SHORT_TEXT_SIZE) +
-                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 3 * (NUMBER_WIDTH + 1) +
-                                 text_line_bytes(MEDIUM_TEXT_SIZE) + 4 * (NUMBER_WIDTH + 1) +
-                                 text_line_bytes(COMMENT_TEXT_SIZE);
-constexpr int HEADER_BYTES = NAME_SIZE + NUMBER_WIDTH + 1;
-// The longest data file: a full log with every field at its widest.
-constexpr int DATA_FILE_MAX_BYTES = HEADER_BYTES + DIVE_CAPACITY * DIVE_BLOCK_BYTES + 2;
-
-// The whole new content of one data file, built before the file is touched.
-struct Content {
-  char bytes[DATA_FILE_MAX_BYTES];
-  size_t used;
-  // Set when what is to be added does not fit, and nothing more is added;
-  // a cut file is never written. The buffer holds the longest log, so only a
-  // fault could set it.
-  bool overflowed;
-};
-
-void append_bytes(Content& content, const char* bytes, size_t count) {
+void append_bytes(DataFileContent& content, const char* bytes, size_t count) {
   if (content.overflowed || count > sizeof content.bytes - content.used) {
     content.overflowed = true;
     return;
@@ -282,10 +273,10 @@ void append_bytes(Content& content, const char* bytes, size_t count) {
   content.used += count;
 }
 
-void append_formatted(Content& content, const char* format, ...)
+void append_formatted(DataFileContent& content, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
-void append_formatted(Content& content, const char* format, ...) {
-  char text[DIVE_BLOCK_BYTES];
+void append_formatted(DataFileContent& content, const char* format, ...) {
+  char text[DATA_FILE_DIVE_BLOCK_BYTES];
   va_list args;
   va_start(args, format);
   const int n = std::vsnprintf(text, sizeof text, format, args);
@@ -298,7 +289,7 @@ void append_formatted(Content& content, const char* format, ...) {
 }
 
 // ":" and the text, never reaching past the field.
-void write_text_line(Content& content, const char* text, int size) {
+void write_text_line(DataFileContent& content, const char* text, int size) {
   append_bytes(content, ":", 1);
   append_bytes(content, text, strnlen(text, static_cast<size_t>(size - 1)));
   append_bytes(content, "\n", 1);
@@ -310,7 +301,7 @@ char saved_group(char group, char unread) {
   return group == '\0' ? unread : group;
 }
 
-void write_dive(Content& content, const DiveRecord& dive) {
+void write_dive(DataFileContent& content, const DiveRecord& dive) {
   append_formatted(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time,
                    dive.depth, dive.bottom_time, dive.edit_state);
   append_formatted(content, "%c %c\n", saved_group(dive.group_before, UNREAD_GROUP_BEFORE),
@@ -328,7 +319,7 @@ void write_dive(Content& content, const DiveRecord& dive) {
   write_text_line(content, dive.comment, COMMENT_TEXT_SIZE);
 }
 
-void write_log(Content& content, const DiverLog& log) {
+void write_log(DataFileContent& content, const DiverLog& log) {
   content.used = 0;
   content.overflowed = false;
   const int16_t count = limit_int(log.dive_count, 0, DIVE_CAPACITY);
@@ -339,7 +330,7 @@ void write_log(Content& content, const DiverLog& log) {
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-FileReplace save_file(const char* name, const Content& content) {
+FileReplace save_file(const char* name, const DataFileContent& content) {
   if (content.overflowed) {
     errno = EFBIG;
     return FileReplace::WRITE_FAILED;
@@ -353,7 +344,21 @@ void data_file_name(const char* diver_name, char* name) {
   std::snprintf(name, DATA_FILE_NAME_SIZE, "%.*s.dat", NAME_SIZE - 1, diver_name);
 }
 
+void format_dive_log(const DiverLog& log, DataFileContent& content) {
+  write_log(content, log);
+}
+
+DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged) {
+  damaged = false;
+  NotOpened why;
+  std::FILE* file = open_for_reading(path, why);
+  if (file == nullptr) return why.missing ? DataRead::FILE_MISSING : DataRead::NOT_READABLE;
+  struct stat identity;
+  return read_opened(file, path, diver, damaged, identity);
+}
+
 DataRead read_dive_data_files() {
+  forget_logs_as_read();
   for (int diver = 0; diver < diver_total(); ++diver) {
     const DataRead result = read_diver(diver);
     if (result != DataRead::READ) return result;
@@ -371,7 +376,7 @@ int saved_diver_count() {
 }
 
 DataFileWrite write_dive_data_file(int diver) {
-  static Content content;
+  static DataFileContent content;
   DataFileWrite written{DataWrite::WRITTEN, 0, ""};
   if (diver < 0 || diver >= diver_total()) return written;
   const DiverLog& log = logbook.divers[diver];
@@ -380,13 +385,17 @@ DataFileWrite write_dive_data_file(int diver) {
   errno = 0;
   switch (save_file(written.name, content)) {
     case FileReplace::REPLACED:
+      mark_log_saved(diver);
       return written;
     case FileReplace::NOT_REPLACED:  // nothing changed
       written.result = DataWrite::FILE_NOT_REPLACED;
       break;
-    case FileReplace::WRITE_FAILED:    // the old file is untouched
-    case FileReplace::REWRITE_FAILED:  // the file may be short
-    case FileReplace::NOT_DURABLE:     // the new file may not last
+    case FileReplace::REWRITE_FAILED:  // the file may be short: the log is kept in any case
+      mark_log_unsafe(diver);
+      written.result = DataWrite::WRITE_FAILED;
+      break;
+    case FileReplace::WRITE_FAILED:  // the old file is untouched
+    case FileReplace::NOT_DURABLE:   // the new file may not last
       written.result = DataWrite::WRITE_FAILED;
       break;
   }

@@ -1,6 +1,7 @@
 // The dive data files, one per diver: the diver's name followed by ".dat".
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "core/logbook.h"
@@ -11,6 +12,34 @@ constexpr int DATA_FILE_NAME_SIZE = NAME_SIZE + 4;
 // Writes diver_name followed by ".dat" into name (DATA_FILE_NAME_SIZE bytes).
 void data_file_name(const char* diver_name, char* name);
 
+// The widest number a 16-bit field gives: "-32768".
+constexpr int DATA_FILE_NUMBER_WIDTH = 6;
+// A text line: ':', the text, the line end.
+constexpr int data_file_text_line_bytes(int field_size) {
+  return field_size + 1;
+}
+constexpr int DATA_FILE_DIVE_BLOCK_BYTES =
+    5 * (DATA_FILE_NUMBER_WIDTH + 1) + 4 + 3 * data_file_text_line_bytes(SHORT_TEXT_SIZE) +
+    data_file_text_line_bytes(MEDIUM_TEXT_SIZE) + 3 * (DATA_FILE_NUMBER_WIDTH + 1) +
+    data_file_text_line_bytes(MEDIUM_TEXT_SIZE) + 4 * (DATA_FILE_NUMBER_WIDTH + 1) +
+    data_file_text_line_bytes(COMMENT_TEXT_SIZE);
+// The longest data file: a full log with every field at its widest.
+constexpr int DATA_FILE_MAX_BYTES =
+    NAME_SIZE + DATA_FILE_NUMBER_WIDTH + 1 + DIVE_CAPACITY * DATA_FILE_DIVE_BLOCK_BYTES + 2;
+
+// The whole content of one data file, built in memory before a file is touched.
+struct DataFileContent {
+  char bytes[DATA_FILE_MAX_BYTES];
+  size_t used;
+  // Set when what is to be added does not fit, and nothing more is added;
+  // a cut file is never written. The buffer holds the longest log, so only a
+  // fault could set it.
+  bool overflowed;
+};
+
+// The data file of a log, as a save writes it.
+void format_dive_log(const DiverLog& log, DataFileContent& content);
+
 // Results of read_dive_data_files.
 enum class DataRead {
   READ = 0,  // also after a warning about a damaged file
@@ -20,8 +49,15 @@ enum class DataRead {
   NOT_READABLE = 2,
   // The input ended at the question whether to begin a new diver.
   INPUT_ENDED = 3,
+  FILE_MISSING = 4,  // (read_dive_data_file_at only)
   COUNT_OUT_OF_RANGE = 5,
 };
+
+// Reads the data file at path into the diver's log as start-up reads a log
+// (its header may rename the diver), without asking anything. READ (damaged
+// then tells whether the file looked damaged), FILE_MISSING, NOT_READABLE or
+// COUNT_OUT_OF_RANGE.
+DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged);
 
 // Reads every diver's log (offering to begin a new log where there is no
 // file at all). READ, or the failure after its own messages.

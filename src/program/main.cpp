@@ -10,6 +10,7 @@ static_assert(exit_status_of(CommandStatus::DIVE_DATA_NOT_READ) == EXIT_DIVE_DAT
 static_assert(exit_status_of(CommandStatus::TABLE1_NOT_READ) == EXIT_TABLE1_NOT_READ);
 static_assert(exit_status_of(CommandStatus::TABLE2_NOT_READ) == EXIT_TABLE2_NOT_READ);
 static_assert(exit_status_of(CommandStatus::TABLE3_NOT_READ) == EXIT_TABLE3_NOT_READ);
+static_assert(exit_status_of(CommandStatus::LOGBOOK_IN_USE) == EXIT_LOGBOOK_IN_USE);
 
 static_assert(exit_status_of(CommandStatus::INPUT_ENDED) == EXIT_INPUT_ENDED);
 static_assert(exit_status_of(CommandStatus::NO_TERMINAL) == EXIT_NO_TERMINAL);

@@ -8,6 +8,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
+#include "files/recovery_file.h"
 #include "files/safe_file.h"
 #include "screens/dive_editor.h"
 #include "screens/logbook_screen.h"
@@ -25,10 +26,35 @@ int side_panel_row() {
   return side_panel_row_of(card_row_of(logbook.current_diver));
 }
 
+// The logs that this run changed and has not saved go to their recovery
+// files, each with a line that says where. Run whenever the program ends
+// otherwise than by the user's own quitting without saving.
+void keep_unsaved_logs() {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    if (!log_needs_keeping(diver)) continue;
+    const char* name = logbook.divers[diver].diver_name;
+    char where[RECOVERY_PATH_SIZE];
+    if (keep_log(diver, where) == RECOVERY_KEPT) {
+      print_plain("The unsaved dives of '%s' are kept in '%s' (tavro recover).\n", name, where);
+    } else {
+      print_plain("ERROR: The unsaved dives of '%s' could not be kept anywhere!\n", name);
+    }
+  }
+}
+
 // The loaders of start-up after the configuration, each true when it read
-// its files.
+// its files. With the dive data, a warning for each log of which an earlier
+// run left a recovery file.
 bool dive_data_read() {
-  return read_dive_data_files() == DataRead::READ;
+  if (read_dive_data_files() != DataRead::READ) return false;
+  for (int diver = 0; diver < logbook.diver_count && diver < DIVER_CAPACITY; ++diver) {
+    char data_file[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, data_file);
+    char path[RECOVERY_PATH_SIZE];
+    if (!find_recovery_file(data_file, path)) continue;
+    report_warning("WARNING: Unsaved dives of an earlier run: '%s' (tavro recover).", path);
+  }
+  return true;
 }
 bool table1_read() {
   return read_table1() == TableRead::READ;
@@ -163,6 +189,37 @@ bool handle_key(int& key) {
   }
 }
 
+// Whether to replace a data file that another program changed since it was
+// read: Y or N, in either case, pressed after the question appeared; an
+// input that ends first is no.
+bool replace_changed_file(const char* name) {
+  print_plain("\n'%s' was changed by another program since it was read. Replace it? (Y/N) ", name);
+  show_question();
+  for (;;) {
+    const int key = read_command_key();
+    if (console_input_ended()) return false;
+    if (key == 'Y' || key == 'y') return true;
+    if (key == 'N' || key == 'n') return false;
+  }
+}
+
+// Before a diver's file is replaced: a file that another program changed
+// since it was read is replaced only when the user says so; otherwise it
+// stays as it is and this log goes to its recovery file. False when the file
+// is not to be written.
+bool may_replace(int diver, DataWrite& result) {
+  char name[DATA_FILE_NAME_SIZE];
+  data_file_name(logbook.divers[diver].diver_name, name);
+  if (!data_file_changed_since_read(diver, name) || replace_changed_file(name)) return true;
+  char where[RECOVERY_PATH_SIZE];
+  if (keep_log(diver, where) == RECOVERY_KEPT) {
+    print_plain("\n'%s' stays as the other program left it; this log is in '%s'.\n", name, where);
+  } else {
+    result = DataWrite::WRITE_FAILED;  // told where the program ends
+  }
+  return false;
+}
+
 // The files a save could not write, with the system's reason for each.
 struct SaveFailures {
   DataFileWrite files[DIVER_CAPACITY];
@@ -176,6 +233,7 @@ DataWrite save_logbook(SaveFailures& failures) {
   failures.count = 0;
   DataWrite result = DataWrite::WRITTEN;
   for (int diver = 0; diver < saved_diver_count(); ++diver) {
+    if (!may_replace(diver, result)) continue;
     hold_termination();
     const DataFileWrite written = write_dive_data_file(diver);
     release_termination();
@@ -241,12 +299,19 @@ int run_locked() {
       // Why, in the system's words, a line for each file.
       for (int i = 0; i < failures.count; ++i)
         print_plain("%s: %s\n", failures.files[i].name, std::strerror(failures.files[i].error));
+      keep_unsaved_logs();
       return EXIT_CONFIGURATION_OR_SAVE_FAILED;
     }
     print_plain("ok.\n");
+    // The input ended at the question whether to replace a file that another
+    // program changed: that log went to its recovery file, unanswered.
+    if (console_input_ended()) return EXIT_INPUT_ENDED;
   } else {
     print_plain("Data not saved.\n");
-    if (console_input_ended()) return EXIT_INPUT_ENDED;
+    if (console_input_ended()) {
+      keep_unsaved_logs();
+      return EXIT_INPUT_ENDED;
+    }
   }
   print_plain("\n\n *** Bye bye ***\n");
   return EXIT_NORMAL;
@@ -261,8 +326,11 @@ int run_program() {
   dive_tables = DiveTables{};
   report_sink = SCREEN_REPORTS;
   normal_video();
+  forget_logs_as_read();
+  set_work_before_ending(keep_unsaved_logs);
   ignore_file_size_signal();
   const int status = run_locked();
+  set_work_before_ending(nullptr);
   unlock_logbook();
   return status;
 }

@@ -697,11 +697,13 @@ void close_at_exit() {
   close_terminal();
 }
 
-// A termination while the program loads or saves: the terminal is given
-// back with the last screen, and the program ends.
+// A termination while the program loads or saves: the program keeps what
+// it has not saved, the terminal is given back with the last screen, and the
+// program ends.
 [[noreturn]] void end_now() {
   signals.ending = true;
-  flow.bytes.length = 0;  // whatever was on its way is dropped
+  flow.bytes.length = 0;         // whatever was on its way is dropped
+  console_work_before_ending();  // the program keeps its unsaved logs
   close_terminal();
   std::exit(signals.terminated_status);
 }

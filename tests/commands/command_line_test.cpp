@@ -29,9 +29,9 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
         "tavro stats [--date-order dmy|mdy|ymd]", "tavro --help | -h", "tavro --version",
         "tavro init DIVER1 DIVER2 [--table NAME]", "tavro tables", "73 init",
         "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
-        "tavro import csv FILE [--dry-run]", "3 the logbook is in use", "64 wrong command line",
-        "74 output not written", "6 dive data not read", "one diver's log as UDDF 3.2.2\n",
-        "-o - is standard output", "-- ends the options"})
+        "tavro import csv FILE [--dry-run]", "tavro recover [DIVER]", "3 the logbook is in use",
+        "64 wrong command line", "74 output not written", "6 dive data not read",
+        "one diver's log as UDDF 3.2.2\n", "-o - is standard output", "-- ends the options"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
 }
@@ -72,6 +72,8 @@ TEST(CommandLine, MistakesEndWithTheUsageAndStatus64) {
       {{"import", "csv", "a.csv", "--dry-run", "--dry-run"}, "--dry-run is given twice"},
       {{"import", "csv"}, "import csv needs the file to import"},
       {{"export", "csv", "--dry-run"}, "unknown option '--dry-run' for export csv"},
+      {{"recover", "Ann", "Bob"}, "recover takes at most one diver"},
+      {{"recover", "--all"}, "unknown option '--all' for recover"},
   };
   TempDir dir;
   for (const auto& c : cases) {

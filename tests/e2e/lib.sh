@@ -52,6 +52,9 @@ e2e_setup() {
   E2E_SOCKET="tavro-e2e-$$-$RANDOM"
   # The server's socket lies in the scratch directory and goes with it.
   export TMUX_TMPDIR="$E2E_ROOT"
+  # Recovery files that cannot go beside the logbook go here, never to the
+  # user's own state directory.
+  export XDG_STATE_HOME="$E2E_ROOT/state"
   unset TMUX
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM HUP

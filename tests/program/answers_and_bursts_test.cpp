@@ -211,9 +211,10 @@ TEST_F(AnswersTest, ABurstEndsOnTheSameModelAsTheSameKeysOneAtATime) {
   EXPECT_EQ(burst.sounds, one_by_one.sounds) << "each refused digit still sounds";
   EXPECT_GT(burst.sounds, 0);
   // One showing before the first key and one after the last, where one key
-  // at a time shows the screen before every key (and for every tone pause).
+  // at a time shows the screen before every key (and for every tone pause);
+  // and at the end the line that names the recovery file of the changed logs.
   const Outcome no_keys = run_keys({}, false);
-  EXPECT_LE(burst.presents - no_keys.presents, 1);
+  EXPECT_LE(burst.presents - no_keys.presents, 2);
   EXPECT_GT(one_by_one.presents - no_keys.presents, static_cast<int>(WANDERING.size()));
 }
 

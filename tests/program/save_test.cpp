@@ -253,6 +253,71 @@ TEST_F(SaveTest, ATerminationDuringTheSaveWaitsUntilTheFileBeingWrittenIsComplet
   EXPECT_EQ(names_when_ended, FIXTURE_NAMES);
 }
 
+// The dives typed in before a save that failed are not lost: the changed
+// logs that the save did not write go to their recovery files, said in a
+// line after the program's own.
+TEST_F(SaveTest, AFailedSaveKeepsTheChangedLogsItDidNotWrite) {
+  const struct {
+    const char* what;
+    Fault fault;
+    bool ann_kept, bob_kept;
+  } cases[] = {
+      {"Ann's file not replaced", {"rename", 1}, true, true},  // and Bob's not tried
+      {"Ann's file not written", {"write", 1}, true, false},
+      {"Bob's file not written", {"write", 2}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const Logs logs = write_dos_logbook();
+    fault = c.fault;
+    // An edit of each diver's last dive (a fresh one), then q and Y; 'k'
+    // answers the warning about a file not written.
+    script_keys({KC_ENTER, '5', KC_ESC, KC_DOWN, KC_ENTER, '6', KC_ESC, 'q', 'Y', 'k'});
+    EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
+    const auto text_of = [](int diver) {
+      const DiverLog& log = logbook.divers[diver];
+      return file_text(log.diver_name,
+                       std::vector<DiveRecord>(log.dives, log.dives + log.dive_count));
+    };
+    EXPECT_EQ(read_file("Ann.dat"), c.ann_kept ? logs.old_ann : text_of(0));
+    EXPECT_EQ(read_file("Bob.dat"), c.bob_kept ? logs.old_bob : text_of(1));
+    ASSERT_EQ(file_exists("Ann.dat.unsaved"), c.ann_kept);
+    ASSERT_EQ(file_exists("Bob.dat.unsaved"), c.bob_kept);
+    if (c.ann_kept) {
+      EXPECT_EQ(read_file("Ann.dat.unsaved"), text_of(0));
+    }
+    if (c.bob_kept) {
+      EXPECT_EQ(read_file("Bob.dat.unsaved"), text_of(1));
+    }
+    int error_row = 0;
+    for (int y = 1; y <= 25; ++y)
+      if (screen_row(y) == "ERROR! Dive-data could not saved!") error_row = y;
+    ASSERT_NE(error_row, 0) << to_utf8(screen_dump());
+    int row = error_row + 2;  // after the line that says why
+    for (const char* diver : {"Ann", "Bob"}) {
+      if ((diver[0] == 'A' && !c.ann_kept) || (diver[0] == 'B' && !c.bob_kept)) continue;
+      EXPECT_EQ(screen_row(row++), std::string("The unsaved dives of '") + diver +
+                                       "' are kept in '" + diver +
+                                       ".dat.unsaved' (tavro recover).");
+    }
+  }
+}
+
+// A termination during the save keeps the logs not yet written, once the
+// file being written is whole.
+TEST_F(SaveTest, ATerminationDuringTheSaveKeepsTheLogsNotYetWritten) {
+  write_dos_logbook();
+  file_system_calls.fsync = fsync_terminating;
+  names_when_ended.clear();
+  script_keys({KC_ENTER, '5', KC_ESC, KC_DOWN, KC_ENTER, '6', KC_ESC, 'q', 'Y'});
+  run_program();
+  EXPECT_EQ(terminations_at_once(), 1);
+  EXPECT_EQ(std::count(names_when_ended.begin(), names_when_ended.end(), "Ann.dat.unsaved"), 0)
+      << "Ann's file was written";
+  EXPECT_EQ(std::count(names_when_ended.begin(), names_when_ended.end(), "Bob.dat.unsaved"), 1);
+}
+
 TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
   write_fixture_logbook(3, 2);
   std::remove("Bob.dat");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
+#include "files/recovery_file.h"
 #include "screens/screen_reports.h"
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
@@ -17,6 +19,7 @@ void reset_logbook() {
 
 void reset_program_state() {
   reset_logbook();
+  forget_logs_as_read();
   std::memset(&dive_tables, 0, sizeof dive_tables);
   reset_test_terminal();
   report_sink = SCREEN_REPORTS;
@@ -25,6 +28,11 @@ void reset_program_state() {
 void write_fixture_config(const std::string& table, const std::string& diver0,
                           const std::string& diver1) {
   write_file("tavro.cfg", "TABLE: " + table + "\nDIVER: " + diver0 + "\nDIVER: " + diver1 + "\n");
+  // A fresh logbook: no recovery file that an earlier run in the same
+  // directory left.
+  std::error_code ignored;
+  std::filesystem::remove(diver0 + ".dat.unsaved", ignored);
+  std::filesystem::remove(diver1 + ".dat.unsaved", ignored);
 }
 
 std::vector<DiveRecord> fixture_dives(int complete) {

@@ -28,12 +28,15 @@ bool terminated = false;  // the input has ended by it
 void (*termination_hook)() = nullptr;
 int hold_depth = 0;
 int ended_at_once = 0;
+int action_before = -1;
+void (*action)() = nullptr;
 
 // Where the real terminal would end the program at once.
 void end_at_once() {
   termination_requested = false;
   terminated = true;
   ++ended_at_once;
+  console_work_before_ending();
   if (termination_hook != nullptr) termination_hook();
 }
 
@@ -58,6 +61,8 @@ void reset_test_terminal() {
   termination_hook = nullptr;
   hold_depth = 0;
   ended_at_once = 0;
+  action_before = -1;
+  action = nullptr;
 }
 
 void record_screens_at_key_reads(bool on) {
@@ -114,6 +119,11 @@ int presents() {
   return present_count;
 }
 
+void before_key(int number, void (*what)()) {
+  action_before = number;
+  action = what;
+}
+
 void request_termination(void (*where_it_ends)()) {
   termination_requested = true;
   termination_hook = where_it_ends;
@@ -141,6 +151,11 @@ int backend_next_key() {
   if (termination_requested) {
     termination_requested = false;
     terminated = true;
+  }
+  if (action != nullptr && handed_out == action_before) {
+    void (*now)() = action;
+    action = nullptr;
+    now();
   }
   if (terminated || script.empty()) return BACKEND_INPUT_ENDED;
   const int key = script.front().key;

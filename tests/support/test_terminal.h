@@ -36,6 +36,9 @@ void script_paste(const std::string& text);
 // Keys typed ahead: already waiting when the program next looks, as if typed
 // before it drew what it shows then.
 void script_typed_ahead(const std::vector<int>& keys);
+// Runs action once, just before the key with this number (0 for the first
+// key the script gives) is handed out: what another program does meanwhile.
+void before_key(int number, void (*action)());
 int keys_left();
 // How many keys have been handed out since the reset.
 int keys_read();

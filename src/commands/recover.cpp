@@ -1,0 +1,302 @@
+#include "commands/recover.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "core/logbook.h"
+#include "files/dive_data_file.h"
+#include "files/logbook_lock.h"
+#include "files/recovery_file.h"
+#include "files/safe_file.h"
+
+namespace {
+
+constexpr char BACKUP_SUFFIX[] = ".bak";
+
+struct RecoveryFile {
+  std::string path;
+  time_t written;
+};
+
+// One diver of the logbook: the log as its data file holds it, and the
+// recovery files of that data file.
+struct DiverState {
+  std::string name;       // as the log names the diver
+  std::string data_file;  // the file a save writes
+  bool data_file_there;
+  DiverLog log;
+  std::vector<RecoveryFile> recovery_files;  // the newest first
+};
+
+// A whole regular file, opened as the readers open a data file.
+bool read_regular_file(const std::string& path, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    why = "it is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool written_time(const std::string& path, time_t& when) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  when = status.st_mtime;
+  return true;
+}
+
+std::string local_time(time_t when) {
+  struct tm parts {};
+  char text[32] = "";
+  if (localtime_r(&when, &parts) != nullptr)
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+  return text;
+}
+
+// The recovery files of a data file, beside it and in the state directory.
+std::vector<RecoveryFile> recovery_files_of(const char* data_file) {
+  std::vector<RecoveryFile> found;
+  char path[RECOVERY_PATH_SIZE];
+  char directory[RECOVERY_PATH_SIZE];
+  RecoveryFile file;
+  if (recovery_path_beside(data_file, path) && written_time(path, file.written)) {
+    file.path = path;
+    found.push_back(file);
+  }
+  if (getcwd(directory, sizeof directory) != nullptr &&
+      recovery_path_in_state_directory(directory, data_file, path) &&
+      written_time(path, file.written)) {
+    file.path = path;
+    found.push_back(file);
+  }
+  if (found.size() == 2 && found[1].written > found[0].written) std::swap(found[0], found[1]);
+  return found;
+}
+
+// Reads the configuration and each diver's data file (where there is one).
+CommandStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
+  reset_for_command();
+  const CommandStatus configuration = read_configuration_for_command(output);
+  if (configuration != CommandStatus::DONE) return configuration;
+  for (int d = 0; d < DIVER_CAPACITY; ++d) {
+    DiverState state;
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[d].diver_name, name);
+    bool damaged = false;
+    clear_reader_messages();
+    const DataRead read = read_dive_data_file_at(name, d, damaged);
+    if (read != DataRead::READ && read != DataRead::FILE_MISSING) {
+      output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
+                    "' of diver '" + utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) + "'\n";
+      return CommandStatus::DIVE_DATA_NOT_READ;
+    }
+    if (read == DataRead::FILE_MISSING) {
+      logbook.divers[d].dive_count = 0;
+    }
+    state.data_file_there = read == DataRead::READ;
+    state.log = logbook.divers[d];
+    state.name = std::string(state.log.diver_name, strnlen(state.log.diver_name, NAME_SIZE));
+    data_file_name(state.log.diver_name, name);
+    state.data_file = name;
+    state.recovery_files = recovery_files_of(name);
+    divers.push_back(state);
+  }
+  return CommandStatus::DONE;
+}
+
+bool same_text(const char* a, const char* b, std::size_t size) {
+  return strncmp(a, b, size) == 0;
+}
+
+bool same_dive(const DiveRecord& a, const DiveRecord& b) {
+  return a.surface_interval == b.surface_interval &&
+         a.residual_nitrogen_time == b.residual_nitrogen_time && a.depth == b.depth &&
+         a.bottom_time == b.bottom_time && a.edit_state == b.edit_state &&
+         a.group_before == b.group_before && a.group_after == b.group_after &&
+         same_text(a.location, b.location, sizeof a.location) &&
+         same_text(a.date, b.date, sizeof a.date) &&
+         same_text(a.time_of_day, b.time_of_day, sizeof a.time_of_day) &&
+         same_text(a.buddy, b.buddy, sizeof a.buddy) && a.tank_volume == b.tank_volume &&
+         a.start_pressure == b.start_pressure && a.end_pressure == b.end_pressure &&
+         same_text(a.suit, b.suit, sizeof a.suit) && a.weight_belt == b.weight_belt &&
+         a.air_temperature == b.air_temperature && a.water_temperature == b.water_temperature &&
+         a.visibility == b.visibility && same_text(a.comment, b.comment, sizeof a.comment);
+}
+
+// The numbers of the dives (1 for slot 0) in which two logs differ, a dive
+// that only one of them has included.
+std::vector<int> differing_dives(const DiverLog& log, const DiverLog& recovered) {
+  std::vector<int> numbers;
+  const int count = std::max(log.dive_count, recovered.dive_count);
+  for (int slot = 0; slot < count && slot < DIVE_CAPACITY; ++slot) {
+    const bool in_log = slot < log.dive_count;
+    const bool in_recovered = slot < recovered.dive_count;
+    if (in_log != in_recovered || !same_dive(log.dives[slot], recovered.dives[slot]))
+      numbers.push_back(slot + 1);
+  }
+  return numbers;
+}
+
+// A recovery file read as a log into the diver's slot; false, with why, when
+// it cannot be read or looks damaged.
+bool read_recovered(int diver, const std::string& path, DiverLog& recovered, std::string& why) {
+  const DiverLog kept = logbook.divers[diver];
+  bool damaged = false;
+  clear_reader_messages();
+  const DataRead read = read_dive_data_file_at(path.c_str(), diver, damaged);
+  recovered = logbook.divers[diver];
+  logbook.divers[diver] = kept;
+  if (read != DataRead::READ) {
+    why = "it cannot be read";
+    return false;
+  }
+  if (damaged) {
+    why = "it looks damaged";
+    return false;
+  }
+  return true;
+}
+
+std::string describe(const DiverState& state, int diver, const RecoveryFile& file) {
+  std::string line = utf8_of_cp437(state.name) + ": " + utf8_of_cp437(file.path) + ", written " +
+                     local_time(file.written);
+  DiverLog recovered;
+  std::string why;
+  if (!read_recovered(diver, file.path, recovered, why)) return line + "; " + why + "\n";
+  const std::vector<int> numbers = differing_dives(state.log, recovered);
+  const std::string log_name =
+      utf8_of_cp437(state.data_file) + (state.data_file_there ? "" : ", which is not there");
+  if (numbers.empty()) return line + ", the same dives as " + log_name + "\n";
+  line += ", " + std::to_string(numbers.size()) +
+          (numbers.size() == 1 ? " dive differs" : " dives differ") + " from " + log_name + ":";
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    line += (i == 0 ? " " : ", ") + std::to_string(numbers[i]);
+  return line + "\n";
+}
+
+CommandStatus list_recovery_files(CommandOutput& output) {
+  std::vector<DiverState> divers;
+  const CommandStatus read = read_divers(divers, output);
+  if (read != CommandStatus::DONE) return read;
+  bool any = false;
+  for (int d = 0; d < static_cast<int>(divers.size()); ++d)
+    for (const RecoveryFile& file : divers[d].recovery_files) {
+      output.out += describe(divers[d], d, file);
+      any = true;
+    }
+  if (!any) {
+    output.out += "There are no recovery files of this logbook.\n";
+  } else {
+    output.out +=
+        "tavro recover DIVER puts the diver's newest recovery file in place of the log.\n";
+  }
+  return CommandStatus::DONE;
+}
+
+bool replaced(const std::string& path, const std::string& bytes) {
+  const FileReplace result = replace_file(path.c_str(), bytes.data(), bytes.size());
+  return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
+}
+
+CommandStatus put_in_place(const std::string& wanted, CommandOutput& output) {
+  std::vector<DiverState> divers;
+  const CommandStatus read = read_divers(divers, output);
+  if (read != CommandStatus::DONE) return read;
+  clear_reader_messages();
+  if (lock_data_file_directories() != LogbookLock::LOCKED) {
+    for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
+    return CommandStatus::LOGBOOK_IN_USE;
+  }
+  int diver = -1;
+  for (int d = 0; d < static_cast<int>(divers.size()); ++d)
+    if (utf8_of_cp437(divers[d].name) == wanted) diver = d;
+  if (diver < 0) {
+    output.err += "tavro: there is no diver '" + wanted + "'; the divers are '" +
+                  utf8_of_cp437(divers[0].name) + "' and '" + utf8_of_cp437(divers[1].name) + "'\n";
+    return CommandStatus::USAGE_ERROR;
+  }
+  const DiverState& state = divers[diver];
+  if (state.recovery_files.empty()) {
+    output.err += "tavro: there is no recovery file of diver '" + wanted + "'\n";
+    return CommandStatus::NOTHING_TO_RECOVER;
+  }
+  const std::string& from = state.recovery_files[0].path;
+  const std::string shown_from = utf8_of_cp437(from);
+  DiverLog recovered;
+  std::string why;
+  std::string bytes;
+  if (!read_recovered(diver, from, recovered, why) || !read_regular_file(from, bytes, why)) {
+    output.err += "tavro: " + shown_from + " is not put in place: " + why + "\n";
+    return CommandStatus::DIVE_DATA_NOT_READ;
+  }
+  const std::string shown_log = utf8_of_cp437(state.data_file);
+  const std::string backup = state.data_file + BACKUP_SUFFIX;
+  if (state.data_file_there) {
+    std::string old;
+    if (!read_regular_file(state.data_file, old, why)) {
+      output.err += "tavro: cannot read " + shown_log + " (" + why + "); nothing was changed\n";
+      return CommandStatus::DIVE_DATA_NOT_READ;
+    }
+    if (!replaced(backup, old)) {
+      output.err += "tavro: cannot write " + utf8_of_cp437(backup) + " (" + std::strerror(errno) +
+                    "); nothing was changed\n";
+      return CommandStatus::OUTPUT_NOT_WRITTEN;
+    }
+  }
+  if (!replaced(state.data_file, bytes)) {
+    output.err += "tavro: cannot write " + shown_log + " (" + std::strerror(errno) + ")" +
+                  (state.data_file_there ? "; the old log is in " + utf8_of_cp437(backup) : "") +
+                  "; " + shown_from + " stays\n";
+    return CommandStatus::OUTPUT_NOT_WRITTEN;
+  }
+  if (::unlink(from.c_str()) != 0)
+    output.err +=
+        "tavro: warning: " + shown_from + " could not be removed (" + std::strerror(errno) + ")\n";
+  output.out += shown_log + " now holds the log of " + shown_from;
+  output.out +=
+      state.data_file_there ? "; the old log is kept as " + utf8_of_cp437(backup) + ".\n" : ".\n";
+  return CommandStatus::DONE;
+}
+
+}  // namespace
+
+CommandStatus recover_command(const std::string& diver, CommandOutput& output) {
+  if (diver.empty()) return list_recovery_files(output);
+  // Nothing is changed while the program, or another command, works on the
+  // logbook.
+  reset_for_command();
+  clear_reader_messages();
+  if (lock_logbook() != LogbookLock::LOCKED) {
+    for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
+    return CommandStatus::LOGBOOK_IN_USE;
+  }
+  const CommandStatus status = put_in_place(diver, output);
+  unlock_logbook();
+  return status;
+}

@@ -1,0 +1,259 @@
+// Nothing typed in is lost: a run that ends before it could save a changed
+// log (the input ending, a save that fails, a file that another program
+// changed meanwhile) keeps that log in a recovery file, and the next start
+// warns of it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/logbook.h"
+#include "files/recovery_file.h"
+#include "program/program.h"
+#include "tests/support/dive_fixture.h"
+#include "tests/support/logbook_fixture.h"
+#include "tests/support/screen_pictures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_terminal.h"
+
+namespace {
+
+// The cursor starts on Ann's last dive, a fresh one: Enter opens it on the
+// surface interval.
+const std::vector<int> EDIT_ANN = {KC_ENTER, '4', '5', KC_ESC};
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_test_terminal();
+    write_fixture_logbook(3, 2);
+    old_ann_ = read_file("Ann.dat");
+    old_bob_ = read_file("Bob.dat");
+  }
+  // The diver's log as the program holds it, in a data file's words.
+  static std::string log_text(int diver) {
+    const DiverLog& log = logbook.divers[diver];
+    return file_text(log.diver_name,
+                     std::vector<DiveRecord>(log.dives, log.dives + log.dive_count));
+  }
+  TempDir dir_;
+  std::string old_ann_, old_bob_;
+};
+
+TEST_F(RecoveryTest, AnInputThatEndsKeepsTheChangedLogsAndNothingElse) {
+  const struct {
+    const char* what;
+    std::vector<int> keys;
+    int status;
+    bool ann_kept;
+  } cases[] = {
+      {"a hang-up after an edit", EDIT_ANN, EXIT_INPUT_ENDED, true},
+      {"a hang-up in the editor", {KC_ENTER, '4', '5'}, EXIT_INPUT_ENDED, true},
+      {"a hang-up at the quit question", {KC_ENTER, '4', KC_ESC, 'q'}, EXIT_INPUT_ENDED, true},
+      {"a hang-up after a deletion", {KC_HOME, KC_DEL, 'y'}, EXIT_INPUT_ENDED, true},
+      {"a hang-up without an edit", {KC_RIGHT, KC_DOWN, KC_F1, 'x'}, EXIT_INPUT_ENDED, false},
+      {"an edit the user quits without saving",
+       {KC_ENTER, '4', KC_ESC, KC_ESC, 'Y'},
+       EXIT_NORMAL,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (int key : c.keys) script_key(key);
+    EXPECT_EQ(run_program(), c.status);
+    EXPECT_EQ(read_file("Ann.dat"), old_ann_);
+    EXPECT_EQ(read_file("Bob.dat"), old_bob_);
+    EXPECT_FALSE(file_exists("Bob.dat.unsaved")) << "Bob's log was not changed";
+    ASSERT_EQ(file_exists("Ann.dat.unsaved"), c.ann_kept);
+    if (!c.ann_kept) continue;
+    EXPECT_EQ(read_file("Ann.dat.unsaved"), log_text(0));
+    EXPECT_NE(read_file("Ann.dat.unsaved"), old_ann_);
+    EXPECT_TRUE(printed_line("Data not saved."));
+    EXPECT_TRUE(
+        printed_line("The unsaved dives of 'Ann' are kept in 'Ann.dat.unsaved' (tavro recover)."))
+        << to_utf8(screen_dump());
+  }
+}
+
+// Where the recovery file cannot be written beside the data file, it goes to
+// the state directory under a name made of the data file's whole path.
+TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirectory) {
+  const std::string state = (dir_.path() / "state").string();
+  const char* before = std::getenv("XDG_STATE_HOME");
+  const std::string kept_before = before != nullptr ? before : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  ASSERT_EQ(mkdir("Ann.dat.unsaved", 0755), 0);  // no file can be written there
+  for (int key : EDIT_ANN) script_key(key);
+  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+
+  std::string encoded;
+  for (char c : (dir_.path() / "Ann.dat").string())
+    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
+  const std::string kept = state + "/tavro/" + encoded + ".unsaved";
+  EXPECT_EQ(read_file(kept), log_text(0));
+  EXPECT_EQ(std::filesystem::status(state + "/tavro").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_TRUE(printed_anywhere("The unsaved dives of 'Ann' are kept in '" + kept + "'"));
+
+  // The next start finds it there.
+  std::filesystem::remove("Ann.dat.unsaved");
+  reset_test_terminal();
+  record_screens_at_key_reads(true);
+  script_keys({'x'});
+  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  ASSERT_FALSE(models_at_key_reads().empty());
+  std::string at_warning;  // the screen at the first key read, its rows run together
+  for (const auto& row : models_at_key_reads()[0].cells)
+    for (const ScreenCell& cell : row) at_warning += static_cast<char>(cell.ch);
+  EXPECT_NE(at_warning.find("WARNING: Unsaved dives of an earlier run: '" + kept + "'"),
+            std::string::npos)
+      << to_utf8(at_warning);
+  if (before != nullptr) {
+    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
+}
+
+// A recovery file of an earlier run whose dives were not put back is not
+// written over: this run's goes to the state directory.
+TEST_F(RecoveryTest, AnEarlierRecoveryFileIsNotWrittenOver) {
+  const std::string state = (dir_.path() / "state").string();
+  const char* before = std::getenv("XDG_STATE_HOME");
+  const std::string kept_before = before != nullptr ? before : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const std::string earlier = file_text("Ann", fixture_dives(5));
+  write_file("Ann.dat.unsaved", earlier);
+  script_key('x');  // for the warning
+  for (int key : EDIT_ANN) script_key(key);
+  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(read_file("Ann.dat.unsaved"), earlier);
+  std::string encoded;
+  for (char c : (dir_.path() / "Ann.dat").string())
+    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
+  EXPECT_EQ(read_file(state + "/tavro/" + encoded + ".unsaved"), log_text(0));
+  if (before != nullptr) {
+    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
+}
+
+TEST_F(RecoveryTest, AStartWithARecoveryFileWarnsAndWaitsForOneKey) {
+  write_file("Ann.dat.unsaved", old_ann_);
+  record_screens_at_key_reads(true);
+  script_keys({'x', KC_ESC, 'Y'});
+  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  ASSERT_FALSE(screens_at_key_reads().empty());
+  const std::string at_warning = screens_at_key_reads()[0];
+  EXPECT_NE(at_warning.find("WARNING: Unsaved dives of an earlier run: 'Ann.dat.unsaved' (tavro "
+                            "recover)."),
+            std::string::npos)
+      << to_utf8(at_warning);
+  EXPECT_EQ(at_warning.find("Reading Table 1"), std::string::npos) << "start-up waits there";
+  EXPECT_EQ(keys_left(), 0) << "'x' went to the warning, Esc and Y quit";
+  EXPECT_EQ(read_file("Ann.dat.unsaved"), old_ann_) << "the recovery file stays";
+
+  // Without one, the same start asks nothing.
+  reset_test_terminal();
+  std::filesystem::remove("Ann.dat.unsaved");
+  script_keys({KC_ESC, 'Y'});
+  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_FALSE(printed_anywhere("Unsaved dives"));
+}
+
+// What another program does to Ann's file while the logbook is open.
+const std::string OTHER_LOG = "Ann 0\n.\n";
+const struct Change {
+  const char* what;
+  void (*make)();
+} CHANGES[] = {
+    {"rewritten in place, as long as before",
+     [] {
+       // Later than the file's last change by more than the file system's
+       // clock tick, which its change time is taken from.
+       std::this_thread::sleep_for(std::chrono::milliseconds(30));
+       std::string text = read_file("Ann.dat");
+       text[text.find("dive1")] = 'D';
+       std::FILE* f = std::fopen("Ann.dat", "r+");
+       std::fwrite(text.data(), 1, text.size(), f);
+       std::fclose(f);
+     }},
+    {"replaced by a new file",
+     [] {
+       write_file("Ann.dat.new", OTHER_LOG);
+       std::filesystem::rename("Ann.dat.new", "Ann.dat");
+     }},
+    {"removed", [] { std::filesystem::remove("Ann.dat"); }},
+};
+const Change* change;
+
+TEST_F(RecoveryTest, AFileChangedByAnotherProgramIsReplacedOnlyOnYes) {
+  const struct {
+    const char* what;
+    int answer;  // 0: the input ends at the question
+    bool replaced;
+  } answers[] = {{"Y", 'Y', true}, {"n", 'n', false}, {"no answer", 0, false}};
+  for (const Change& c : CHANGES)
+    for (const auto& a : answers) {
+      SCOPED_TRACE(std::string(c.what) + ", " + a.what);
+      SetUp();
+      change = &c;
+      before_key(0, [] { change->make(); });
+      script_keys({'q', 'Y'});
+      if (a.answer != 0) script_key(a.answer);
+      EXPECT_EQ(run_program(), a.answer != 0 ? EXIT_NORMAL : EXIT_INPUT_ENDED);
+      EXPECT_TRUE(printed_line(
+          "'Ann.dat' was changed by another program since it was read. Replace it? (Y/N)"))
+          << to_utf8(screen_dump());
+      const std::string others = file_exists("Ann.dat") ? read_file("Ann.dat") : "(none)";
+      EXPECT_EQ(read_file("Bob.dat"), old_bob_) << "Bob's file is saved as ever";
+      if (a.replaced) {
+        EXPECT_EQ(read_file("Ann.dat"), old_ann_);
+        EXPECT_FALSE(file_exists("Ann.dat.unsaved"));
+        continue;
+      }
+      EXPECT_NE(others, old_ann_) << "the other program's file stays";
+      EXPECT_EQ(read_file("Ann.dat.unsaved"), old_ann_) << "this run's log";
+      EXPECT_TRUE(
+          printed_line("'Ann.dat' stays as the other program left it; this log is in "
+                       "'Ann.dat.unsaved'."))
+          << to_utf8(screen_dump());
+    }
+}
+
+TEST_F(RecoveryTest, AFileAsItWasReadIsReplacedWithoutAQuestion) {
+  for (const Change& c : {Change{"read only", [] { (void)read_file("Ann.dat"); }},
+                          Change{"copied", [] { write_file("copy", read_file("Ann.dat")); }}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    change = &c;
+    before_key(0, [] { change->make(); });
+    for (int key : EDIT_ANN) script_key(key);
+    script_keys({'q', 'Y'});
+    EXPECT_EQ(run_program(), EXIT_NORMAL);
+    EXPECT_EQ(keys_left(), 0);
+    EXPECT_FALSE(printed_anywhere("changed by another program"));
+    EXPECT_EQ(read_file("Ann.dat"), log_text(0));
+    EXPECT_FALSE(file_exists("Ann.dat.unsaved"));
+  }
+}
+
+// A new diver's file that another program made before the save counts as a
+// change too.
+TEST_F(RecoveryTest, ANewDiversFileMadeMeanwhileIsAChange) {
+  std::filesystem::remove("Bob.dat");
+  before_key(1, [] { write_file("Bob.dat", "Bob 0\n.\n"); });
+  script_keys({'y', 'q', 'Y', 'N'});
+  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(read_file("Bob.dat"), "Bob 0\n.\n");
+  EXPECT_EQ(read_file("Bob.dat.unsaved"), file_text("Bob", fixture_dives(0)));
+}
+
+}  // namespace
