@@ -224,7 +224,7 @@ bool replaced(const std::string& path, const std::string& bytes) {
   return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
 }
 
-CommandStatus put_in_place(const std::string& wanted, CommandOutput& output) {
+CommandStatus restore_newest_recovery_file(const std::string& wanted, CommandOutput& output) {
   std::vector<DiverState> divers;
   const CommandStatus read = read_divers(divers, output);
   if (read != CommandStatus::DONE) return read;
@@ -296,7 +296,7 @@ CommandStatus recover_command(const std::string& diver, CommandOutput& output) {
     for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
     return CommandStatus::LOGBOOK_IN_USE;
   }
-  const CommandStatus status = put_in_place(diver, output);
+  const CommandStatus status = restore_newest_recovery_file(diver, output);
   unlock_logbook();
   return status;
 }

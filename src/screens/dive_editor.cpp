@@ -83,7 +83,7 @@ int step_field(int field, int step) {
 void rebuild_screen() {
   normal_video();
   clear_screen();
-  print_diver_name(NAME_COLUMN, EDITOR_CARD_ROW, current_log().diver_name);
+  draw_diver_name(NAME_COLUMN, EDITOR_CARD_ROW, current_log().diver_name);
 }
 
 void show_help_box(int field) {

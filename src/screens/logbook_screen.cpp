@@ -32,36 +32,36 @@ void highlight_if(bool on) {
 // A figure that does not fit its place on the card would run into the
 // profile or the next figure; it is shown as its place filled with '*'
 // instead, in the figure's own frame ("(***')", "**:**").
-void print_fitting(int x, int y, const char* text, int place, const char* overflow) {
+void draw_figure_in_place(int x, int y, const char* text, int place, const char* overflow) {
   move_cursor(x, y);
   int length = 0;
   while (text[length] != '\0') ++length;
   print_coloured("%s", length <= place ? text : overflow);
 }
 
-void print_surface_interval(int x, int y, int16_t value) {
+void draw_surface_interval(int x, int y, int16_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%2d:%.2d", value / 100, value % 100);
-  print_fitting(x, y, text, 5, "**:**");
+  draw_figure_in_place(x, y, text, 5, "**:**");
 }
 
-void print_residual_nitrogen_time(int x, int y, int16_t value) {
+void draw_residual_nitrogen_time(int x, int y, int16_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "(%3d')", value);
-  print_fitting(x, y, text, 6, "(***')");
+  draw_figure_in_place(x, y, text, 6, "(***')");
 }
 
 // The depth may take three places: the cell before the bottom line is free.
-void print_depth(int x, int y, int16_t value) {
+void draw_depth(int x, int y, int16_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%2dm", value);
-  print_fitting(x, y, text, 4, "***m");
+  draw_figure_in_place(x, y, text, 4, "***m");
 }
 
-void print_bottom_time(int x, int y, int16_t value) {
+void draw_bottom_time(int x, int y, int16_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%2d'", value);
-  print_fitting(x, y, text, 4, "***'");
+  draw_figure_in_place(x, y, text, 4, "***'");
 }
 
 // A group is one cell. A line end, which only a damaged data file can put
@@ -72,7 +72,7 @@ char shown_group(char group) {
 
 }  // namespace
 
-void print_diver_name(int x, int y, const char* name) {
+void draw_diver_name(int x, int y, const char* name) {
   move_cursor(x, y);
   print_plain("%.*s", DIVER_NAME_PLACE, name);
 }
@@ -87,7 +87,7 @@ void draw_logbook_screen() {
       if (slot < 0 || slot >= DIVE_CAPACITY) break;
       // The name goes with each card drawn, so that a diver without dives
       // shows no name.
-      print_diver_name(NAME_COLUMN, card_row_of(d), log.diver_name);
+      draw_diver_name(NAME_COLUMN, card_row_of(d), log.diver_name);
       draw_dive_card(FIRST_CARD_COLUMN + CARD_SPACING * c, card_row_of(d), log.dives[slot]);
     }
   }
@@ -116,20 +116,20 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
   print_coloured("     ");
 
   highlight_if(field == FIELD_SURFACE_INTERVAL);
-  print_surface_interval(x, y, dive.surface_interval);
+  draw_surface_interval(x, y, dive.surface_interval);
 
   normal_video();
   move_cursor(x + 6, y);
   print_plain("%c", shown_group(dive.group_before));
 
   set_red();
-  print_residual_nitrogen_time(x, y + 2, dive.residual_nitrogen_time);
+  draw_residual_nitrogen_time(x, y + 2, dive.residual_nitrogen_time);
 
   highlight_if(field == FIELD_DEPTH);
-  print_depth(x + 2, y + 6, dive.depth);
+  draw_depth(x + 2, y + 6, dive.depth);
 
   highlight_if(field == FIELD_BOTTOM_TIME);
-  print_bottom_time(x + 8, y + 5, dive.bottom_time);
+  draw_bottom_time(x + 8, y + 5, dive.bottom_time);
 
   normal_video();
   move_cursor(x + 12, y);

@@ -41,4 +41,4 @@ void draw_side_panel(int y, int show, int field);
 // the name before the first card stays where it is.
 void scroll_card_row(int diver, int direction);
 // Writes the diver name, plain, at (x, y), cut to DIVER_NAME_PLACE characters.
-void print_diver_name(int x, int y, const char* name);
+void draw_diver_name(int x, int y, const char* name);

@@ -149,7 +149,7 @@ void set_finding_colours() {
 }
 
 // Text cut to the columns left from x on, padded with blanks to width.
-void print_at(int x, int y, const char* text, int width) {
+void draw_text_padded(int x, int y, const char* text, int width) {
   move_cursor(x, y);
   const int room = SCREEN_COLUMNS - x + 1;
   if (width > room) width = room;
@@ -231,9 +231,9 @@ void draw_heads(int table) {
   const Grid& g = GRIDS[table];
   const Cursor& c = editor.cursors[table];
   set_head_colours();
-  print_at(1, TABLE_HEAD_ROW, "", SCREEN_COLUMNS);
-  if (table == 0) print_at(1, TABLE_HEAD_ROW, "   m", g.label_width);
-  if (table == 2) print_at(1, TABLE_HEAD_ROW, "    m", g.fixed_width);
+  draw_text_padded(1, TABLE_HEAD_ROW, "", SCREEN_COLUMNS);
+  if (table == 0) draw_text_padded(1, TABLE_HEAD_ROW, "   m", g.label_width);
+  if (table == 2) draw_text_padded(1, TABLE_HEAD_ROW, "    m", g.fixed_width);
   if (table != 0) {
     // The groups Z..A across.
     for (int column = c.left; column < g.columns && column < c.left + visible_columns(g);
@@ -249,7 +249,7 @@ void draw_heads(int table) {
     for (int row = c.top; row < g.rows && row < c.top + visible_rows(g); ++row) {
       char label[8];
       std::snprintf(label, sizeof label, " %c  ", 'A' + row - g.fixed_rows);
-      print_at(1, cell_y(g, c, row), label, g.label_width);
+      draw_text_padded(1, cell_y(g, c, row), label, g.label_width);
     }
   }
 }
@@ -268,8 +268,8 @@ void draw_title(int table) {
   std::snprintf(text, sizeof text, " %s  %.40s", GRIDS[table].title,
                 editor.setup->sources[table].file_name);
   set_head_colours();
-  print_at(1, 1, "", SCREEN_COLUMNS);
-  print_at(1, 1, text, SCREEN_COLUMNS - right - 2);
+  draw_text_padded(1, 1, "", SCREEN_COLUMNS);
+  draw_text_padded(1, 1, text, SCREEN_COLUMNS - right - 2);
   move_cursor(SCREEN_COLUMNS - right, 1);
   if (editor.findings.count != 0) set_finding_colours();
   print_coloured("%s", count);
@@ -320,21 +320,21 @@ void draw_status(int table) {
   const TableSource& source = editor.setup->sources[table];
   normal_video();
   if (editor.note[0] != '\0') {
-    print_at(1, TABLE_NOTE_ROW, editor.note, SCREEN_COLUMNS);
+    draw_text_padded(1, TABLE_NOTE_ROW, editor.note, SCREEN_COLUMNS);
   } else if (source.state == TableFileState::UNREADABLE) {
     set_colours(COLOUR_RED, BACKGROUND_BLACK);
-    print_at(1, TABLE_NOTE_ROW, source.note, SCREEN_COLUMNS);
+    draw_text_padded(1, TABLE_NOTE_ROW, source.note, SCREEN_COLUMNS);
   } else if (source.state == TableFileState::MISSING) {
     char text[SCREEN_COLUMNS + 1];
     std::snprintf(text, sizeof text, "%.40s does not exist yet: a save writes it",
                   source.file_name);
-    print_at(1, TABLE_NOTE_ROW, text, SCREEN_COLUMNS);
+    draw_text_padded(1, TABLE_NOTE_ROW, text, SCREEN_COLUMNS);
   }
 
   char text[SCREEN_COLUMNS * 2 + 1];
   cell_meaning(table, c.row, c.column, text, SCREEN_COLUMNS + 1);
   normal_video();
-  print_at(1, TABLE_MEANING_ROW, text, SCREEN_COLUMNS);
+  draw_text_padded(1, TABLE_MEANING_ROW, text, SCREEN_COLUMNS);
 
   // The cell's findings on the two rows below: one alone runs on into the
   // second row where it is long; of several, the first two, each cut to a row.
@@ -356,18 +356,18 @@ void draw_status(int table) {
                  sizeof text);
     const bool long_text = static_cast<int>(std::strlen(text)) > SCREEN_COLUMNS;
     if (long_text && count == 1) {
-      print_at(1, TABLE_FINDING_ROW, text, SCREEN_COLUMNS);
-      print_at(1, TABLE_FINDING_ROW + 1, text + SCREEN_COLUMNS, SCREEN_COLUMNS);
+      draw_text_padded(1, TABLE_FINDING_ROW, text, SCREEN_COLUMNS);
+      draw_text_padded(1, TABLE_FINDING_ROW + 1, text + SCREEN_COLUMNS, SCREEN_COLUMNS);
     } else {
       if (long_text) std::memcpy(text + SCREEN_COLUMNS - 4, " ...", 5);
-      print_at(1, TABLE_FINDING_ROW + n, text, SCREEN_COLUMNS);
+      draw_text_padded(1, TABLE_FINDING_ROW + n, text, SCREEN_COLUMNS);
     }
   }
 
   set_head_colours();
-  print_at(1, TABLE_KEYS_ROW,
-           " F1 Keys  Tab Table  Enter Take  Esc Cancel/Leave  F2 Save  F3 Next finding",
-           SCREEN_COLUMNS - 1);
+  draw_text_padded(1, TABLE_KEYS_ROW,
+                   " F1 Keys  Tab Table  Enter Take  Esc Cancel/Leave  F2 Save  F3 Next finding",
+                   SCREEN_COLUMNS - 1);
 }
 
 void draw_editor() {

@@ -18,9 +18,9 @@ PaintDecision paint(bool ask) {
 
 constexpr PaintDecision NOTHING = {PaintAction::NONE, false, false};
 
-// A put-off paint goes out once the terminal has answered, or once it has
+// A postponed paint goes out once the terminal has answered, or once it has
 // been silent too long.
-PaintDecision put_off_paint_when_due(const PaintState& s, long now_ms) {
+PaintDecision postponed_paint_when_due(const PaintState& s, long now_ms) {
   if (!behind(s)) return paint(in_flow_window(s, now_ms));
   if (now_ms - s.put_off_since_ms < ANSWER_TIMEOUT_MS) return NOTHING;
   return PaintDecision{PaintAction::PAINT, in_flow_window(s, now_ms), true};
@@ -42,9 +42,9 @@ PaintDecision decide_paint(const PaintState& s, PaintReason reason, long now_ms)
       return paint(in_flow_window(s, now_ms));
     case PaintReason::KEY_WAIT:
       // Keys handled without a paint (a burst) are shown once none is left.
-      return s.put_off ? put_off_paint_when_due(s, now_ms) : paint(false);
+      return s.put_off ? postponed_paint_when_due(s, now_ms) : paint(false);
     case PaintReason::PAUSE:
-      return s.put_off ? put_off_paint_when_due(s, now_ms) : NOTHING;
+      return s.put_off ? postponed_paint_when_due(s, now_ms) : NOTHING;
   }
   return NOTHING;
 }
