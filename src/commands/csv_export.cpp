@@ -35,6 +35,7 @@ std::string row(const std::vector<std::string>& fields) {
 
 }  // namespace
 
+// By hand, not with libcsv's writer: that quotes every field, this only those that need it.
 std::string csv_field(const std::string& value) {
   if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
   std::string quoted = "\"";

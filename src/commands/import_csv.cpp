@@ -5,59 +5,13 @@
 #include <optional>
 
 #include "commands/csv_export.h"
+#include "commands/csv_rows.h"
 #include "commands/dive_values.h"
 #include "commands/reading.h"
 
 namespace {
 
 using Row = std::vector<std::string>;
-
-// RFC 4180 rows, ending in CRLF or LF alone; an empty line is no row.
-// False for a quote left open.
-bool split_rows(const std::string& csv, std::vector<Row>& rows) {
-  Row row;
-  std::string field;
-  bool quoted = false;
-  bool any = false;                                                // the row has begun
-  std::size_t i = csv.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte order mark
-  auto end_row = [&] {
-    if (any) {
-      row.push_back(field);
-      rows.push_back(row);
-    }
-    row.clear();
-    field.clear();
-    any = false;
-  };
-  for (; i < csv.size(); ++i) {
-    const char c = csv[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = any = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-      any = true;
-    } else if (c == '\n' || (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n')) {
-      if (c == '\r') ++i;
-      end_row();
-    } else {
-      field += c;
-      any = true;
-    }
-  }
-  if (quoted) return false;
-  end_row();
-  return true;
-}
 
 // The columns that are read, by header name.
 struct Columns {
@@ -145,10 +99,9 @@ std::string row_error(std::size_t line, const std::string& what) {
 CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
   CsvDives result;
   std::vector<Row> rows;
-  if (!split_rows(csv, rows)) {
-    result.error = "a quoted field is not closed";
-    return result;
-  }
+  // A byte order mark, as some spreadsheets write one, is no part of the header.
+  const bool byte_order_mark = csv.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (!read_csv_rows(byte_order_mark ? csv.substr(3) : csv, rows, result.error)) return result;
   Columns columns;
   if (!rows.empty())
     for (std::size_t c = 0; c < rows[0].size(); ++c) columns.index.emplace(rows[0][c], c);

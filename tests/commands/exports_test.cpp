@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "commands/csv_export.h"
+#include "commands/csv_rows.h"
 #include "tests/commands/commands_support.h"
 #include "tests/commands/uddf_support.h"
 #include "tests/support/skip_or_fail.h"
@@ -10,47 +12,19 @@ namespace {
 
 // ---- CSV -------------------------------------------------------------------------
 
-// An RFC 4180 reader: rows ending in CRLF, fields split at commas outside
-// quotes, "" inside quotes for one quote. Fails the test on anything else.
+// The export read back by the import's reader; written out again as RFC 4180
+// has it (CRLF after every row, quotes only where a field needs them), the
+// rows must give the same bytes.
 std::vector<std::vector<std::string>> parse_csv(const std::string& csv) {
   std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  bool was_quoted = false;
-  for (std::size_t i = 0; i < csv.size(); ++i) {
-    const char c = csv[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      EXPECT_TRUE(field.empty() && !was_quoted) << "a quote inside an unquoted field at " << i;
-      quoted = was_quoted = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-      was_quoted = false;
-    } else if (c == '\r') {
-      EXPECT_TRUE(i + 1 < csv.size() && csv[i + 1] == '\n') << "a CR without LF at " << i;
-      row.push_back(field);
-      rows.push_back(row);
-      row.clear();
-      field.clear();
-      was_quoted = false;
-      ++i;
-    } else {
-      EXPECT_NE(c, '\n') << "a bare LF at " << i;
-      field += c;
-    }
+  std::string why;
+  EXPECT_TRUE(read_csv_rows(csv, rows, why)) << why;
+  std::string again;
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) again += (i > 0 ? "," : "") + csv_field(row[i]);
+    again += "\r\n";
   }
-  EXPECT_FALSE(quoted) << "an open quote at the end";
-  EXPECT_TRUE(row.empty() && field.empty()) << "the last row does not end in CRLF";
+  EXPECT_EQ(again, csv) << "the CSV is not these rows in their plain RFC 4180 form";
   return rows;
 }
 

@@ -483,6 +483,27 @@ TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
   expect_round_trip();
 }
 
+// A spreadsheet's file: a byte order mark, rows ending in CRLF, CR or LF, an
+// empty line, no line end at the end; spaces around a field are kept.
+TEST(ImportCsv, LineEndsAndSpacesAsASpreadsheetWritesThem) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("sheet.csv",
+             "\xEF\xBB\xBF"
+             "diver,date,location,comment\r\n"
+             "Marta,01.07.24, Reef ,\"a, \"\"b\"\"\"\r"
+             "Marta,02.07.24,Wall,\n\n"
+             "Marta,03.07.24,Cave,last");
+  const CommandRun r = run({"import", "csv", "sheet.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, 4);  // and the empty card
+  EXPECT_EQ(text(log.dives[0].location), "lc:  Reef ");
+  EXPECT_EQ(text(log.dives[0].comment), "a, \"b\"");
+  EXPECT_EQ(text(log.dives[1].location), "lc: Wall");
+  EXPECT_EQ(text(log.dives[2].comment), "last");
+}
+
 TEST(ImportCsv, ColumnsInAnyOrderAndMistakesInTheFile) {
   TempDir dir;
   empty_sample_logbook();
@@ -506,7 +527,10 @@ TEST(ImportCsv, ColumnsInAnyOrderAndMistakesInTheFile) {
       {"diver,depth_m\nEve,12\n", "row 2: there is no diver 'Eve' in tavro.cfg"},
       {"diver,depth_m\nMarta,deep\n", "row 2: depth_m 'deep' is no number"},
       {"diver,surface_interval\nMarta,90\n", "row 2: surface_interval '90' is no h:mm"},
-      {"diver,comment\nMarta,\"open\n", "a quoted field is not closed"},
+      {"diver,comment\nMarta,\"open\n", "row 2: a quoted field is not closed"},
+      {"diver,comment\nMarta,ok\nMarta,5\" tall\n",
+       "row 3: a quote inside a field that does not begin with one"},
+      {"diver,comment\nMarta,\"said\" twice\n", "row 2: text after the closing quote of a field"},
   };
   for (const auto& m : mistakes) {
     write_file("bad.csv", m.csv);
