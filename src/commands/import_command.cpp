@@ -26,40 +26,6 @@ struct ReadLogbook {
   std::string old_bytes[DIVER_CAPACITY];
 };
 
-void add_reader_messages(CommandOutput& output) {
-  for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
-}
-
-// The whole of a regular file; false with why otherwise.
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    why = "it is not a regular file";
-    ::close(fd);
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 // Takes a lock as the program does; a warning that none could be had goes to
 // err, and the command goes on without it.
 bool locked(LogbookLock (*lock)(), CommandOutput& output) {
@@ -93,7 +59,7 @@ CommandStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) 
       continue;
     }
     std::string why;
-    if (!read_whole_file(name, read.old_bytes[diver], why)) {
+    if (!read_regular_file(name, read.old_bytes[diver], why)) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
       return CommandStatus::DIVE_DATA_NOT_READ;
     }
@@ -244,7 +210,7 @@ CommandStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
   const CommandStatus status = read_logbook_for_import(output, read);
   if (status != CommandStatus::DONE) return status;
   std::string text, why;
-  if (!read_whole_file(line.input_file, text, why)) {
+  if (!read_regular_file(line.input_file, text, why)) {
     output.err +=
         "tavro: " + line.input_file + ": cannot read it: " + why + "; nothing was imported\n";
     return CommandStatus::INPUT_NOT_READ;

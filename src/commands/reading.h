@@ -53,6 +53,13 @@ void clear_reader_messages();
 // The messages reported since clear_reader_messages, each a line turned from
 // code page 437 into UTF-8.
 std::vector<std::string> reader_messages();
+// Adds those messages to err, each as a line "tavro: ...".
+void add_reader_messages(CommandOutput& output);
+
+// The whole of a regular file, opened as the readers open a data file (a
+// directory, a pipe or a device is refused, and nothing blocks); false with
+// the reason in why otherwise.
+bool read_regular_file(const std::string& path, std::string& bytes, std::string& why);
 
 // Reads tavro.cfg into the logbook. CommandStatus::DONE, or
 // CommandStatus::CONFIGURATION_NOT_READ after the reader's message on err.

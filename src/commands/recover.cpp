@@ -34,36 +34,6 @@ struct DiverState {
   std::vector<RecoveryFile> recovery_files;  // the newest first
 };
 
-// A whole regular file, opened as the readers open a data file.
-bool read_regular_file(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    why = "it is not a regular file";
-    ::close(fd);
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 bool written_time(const std::string& path, time_t& when) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
@@ -230,7 +200,7 @@ CommandStatus restore_newest_recovery_file(const std::string& wanted, CommandOut
   if (read != CommandStatus::DONE) return read;
   clear_reader_messages();
   if (lock_data_file_directories() != LogbookLock::LOCKED) {
-    for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
+    add_reader_messages(output);
     return CommandStatus::LOGBOOK_IN_USE;
   }
   int diver = -1;
@@ -293,7 +263,7 @@ CommandStatus recover_command(const std::string& diver, CommandOutput& output) {
   reset_for_command();
   clear_reader_messages();
   if (lock_logbook() != LogbookLock::LOCKED) {
-    for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
+    add_reader_messages(output);
     return CommandStatus::LOGBOOK_IN_USE;
   }
   const CommandStatus status = restore_newest_recovery_file(diver, output);

@@ -105,7 +105,7 @@ CommandStatus write_new_file(const std::string& name, const std::string& text,
 bool take_lock(CommandOutput& output) {
   clear_reader_messages();
   const bool locked = lock_logbook() == LogbookLock::LOCKED;
-  for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
+  add_reader_messages(output);
   return locked;
 }
 
