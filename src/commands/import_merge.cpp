@@ -136,10 +136,6 @@ struct Entry {
   bool changed;
 };
 
-bool is_complete(const DiveRecord& d) {
-  return d.surface_interval != 0 && d.depth != 0 && d.bottom_time != 0;
-}
-
 bool same_text(const char* a, const char* b, std::size_t size) {
   return strncmp(a, b, size) == 0;
 }
@@ -432,7 +428,7 @@ MergeResult merge_dives(int diver, const std::vector<ImportedDive>& dives, DateO
     Entry& e = merged[m];
     if (!e.changed) continue;
     if (first_changed < 0) first_changed = static_cast<int>(m);
-    const bool complete = e.complete.value_or(is_complete(e.record));
+    const bool complete = e.complete.value_or(is_complete_dive(e.record));
     e.record.edit_state = complete ? EDIT_STATE_COMPLETE : EDIT_STATE_NEW;
     // (An unknown surface interval has had its line.)
     if (e.imported && !complete && !e.complete && e.record.surface_interval != 0)

@@ -13,6 +13,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"
+#include "tables/table_text.h"
 
 namespace {
 
@@ -124,8 +125,11 @@ CommandStatus read_configuration_for_command(CommandOutput& output) {
   clear_reader_messages();
   add_own_file(CONFIGURATION_FILE_NAME);
   if (read_configuration_file() == ConfigRead::OK) {
-    const std::string table(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
-    for (const char* digit : {"1", "2", "3"}) add_own_file(table + digit + ".tab");
+    for (int table = 1; table <= 3; ++table) {
+      char name[TABLE_FILE_NAME_SIZE];
+      table_file_name(logbook.table_name, table, name);
+      add_own_file(name);
+    }
     add_data_files();
     return CommandStatus::DONE;
   }

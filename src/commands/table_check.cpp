@@ -11,6 +11,7 @@
 #include "core/text_input.h"
 #include "tables/dive_tables.h"
 #include "tables/table_check.h"
+#include "tables/table_text.h"
 
 namespace {
 
@@ -454,9 +455,10 @@ std::vector<std::string> configuration_findings() {
 
 // ---- Reading the files ---------------------------------------------------------------
 
-std::string table_file_name(int digit) {
-  const std::string name(logbook.table_name, strnlen(logbook.table_name, NAME_SIZE));
-  return name + static_cast<char>('0' + digit) + ".tab";
+std::string table_file_of_logbook(int table) {
+  char name[TABLE_FILE_NAME_SIZE];
+  table_file_name(logbook.table_name, table, name);
+  return name;
 }
 
 struct TableStep {
@@ -483,7 +485,7 @@ CommandStatus check_table_set(CommandOutput& output) {
   std::string files[3];
   TablePositions positions[3];
   for (int k = 0; k < 3; ++k) {
-    files[k] = table_file_name(k + 1);
+    files[k] = table_file_of_logbook(k + 1);
     const std::string shown = utf8_of_cp437(files[k]);
     clear_reader_messages();
     const TableRead result = TABLE_STEPS[k].read();

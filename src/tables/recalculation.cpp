@@ -9,12 +9,11 @@ bool is_slot_of_a_log(int diver, int k) {
   return diver >= 0 && diver < DIVER_CAPACITY && k >= 0 && k < DIVE_CAPACITY;
 }
 
-// Slot 0 is tested the same way, although its surface interval is never used.
-bool is_complete(const DiveRecord& dive) {
+}  // namespace
+
+bool is_complete_dive(const DiveRecord& dive) {
   return dive.surface_interval != 0 && dive.depth != 0 && dive.bottom_time != 0;
 }
-
-}  // namespace
 
 void finish_dive_edit(int diver, int k, bool was_new) {
   if (!is_slot_of_a_log(diver, k)) return;
@@ -33,7 +32,7 @@ void finish_dive_edit(int diver, int k, bool was_new) {
     ++log.dive_count;
     was_new = true;
   }
-  if (!is_complete(dive)) {
+  if (!is_complete_dive(dive)) {
     dive.edit_state = EDIT_STATE_NEW;  // figures stay as they were
     return;
   }

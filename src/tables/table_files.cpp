@@ -9,15 +9,14 @@
 #include "core/report_sink.h"
 #include "core/text_input.h"
 #include "tables/dive_tables.h"
+#include "tables/table_text.h"
 
 DiveTables dive_tables;
 
 namespace {
 
-// The digit and ".tab" after the table name, and the terminator. Sized from
-// the table_name field itself, so every name that the field can hold fits,
-// even one that fills it without a terminator.
-constexpr int TABLE_FILE_NAME_SIZE = sizeof(Logbook::table_name) + 6;
+static_assert(sizeof(Logbook::table_name) == NAME_SIZE,
+              "every name that the table_name field can hold has room in a table file's name");
 
 struct TableFile {
   std::FILE* file;
@@ -29,10 +28,7 @@ struct TableFile {
 // On failure reports the open message and leaves file null.
 TableFile open_table_file(char digit) {
   TableFile table{};
-  const std::size_t length = strnlen(logbook.table_name, sizeof logbook.table_name);
-  std::memcpy(table.name, logbook.table_name, length);
-  table.name[length] = digit;
-  std::memcpy(table.name + length + 1, ".tab", 5);
+  table_file_name(logbook.table_name, digit - '0', table.name);
   table.file = open_text_file(table.name);
   if (table.file == nullptr)
     report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for reading!", table.name);

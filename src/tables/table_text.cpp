@@ -66,7 +66,9 @@ int widest(const int16_t* values, int count, int least) {
 }  // namespace
 
 void table_file_name(const char* table_name, int table, char* name) {
-  std::snprintf(name, TABLE_FILE_NAME_SIZE, "%.*s%d.tab", NAME_SIZE - 1, table_name, table);
+  // A name that fills the field without a terminator is taken whole.
+  const int length = static_cast<int>(strnlen(table_name, NAME_SIZE));
+  std::snprintf(name, TABLE_FILE_NAME_SIZE, "%.*s%d.tab", length, table_name, table);
 }
 
 int table_file_text(const DiveTables& t, int table, char* text, int size) {

@@ -7,8 +7,8 @@
 // terminator.
 constexpr int TABLE_FILE_NAME_SIZE = NAME_SIZE + 6;
 
-// table_name followed by the digit (1, 2 or 3) and ".tab", into name
-// (TABLE_FILE_NAME_SIZE bytes).
+// table_name (at most NAME_SIZE bytes, a terminator not needed) followed by
+// the digit (1, 2 or 3) and ".tab", into name (TABLE_FILE_NAME_SIZE bytes).
 void table_file_name(const char* table_name, int table, char* name);
 
 // Room for the longest table file text.
