@@ -1,5 +1,6 @@
 #include "commands/import_merge.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -195,7 +196,7 @@ std::optional<long long> minutes_between(const Entry& before, const Entry& e) {
     return std::nullopt;
   const double gap = static_cast<double>(e.start - before.start) - *duration;
   if (gap < 0) return std::nullopt;
-  return static_cast<long long>(std::floor(gap / 60.0));
+  return whole_number_below(gap / 60.0);
 }
 
 Entry logged_entry(const DiverLog& log, int slot, const std::vector<DiveValues>& values,
@@ -456,4 +457,9 @@ MergeResult merge_dives(int diver, const std::vector<ImportedDive>& dives, DateO
   log.first_visible = max_int(0, static_cast<int16_t>(new_count - VISIBLE_CARDS));
   result.imported = static_cast<int>(incoming.size());
   return result;
+}
+
+long long whole_number_below(double value) {
+  return static_cast<long long>(
+      std::floor(std::clamp(value, -WHOLE_NUMBER_LIMIT, WHOLE_NUMBER_LIMIT)));
 }

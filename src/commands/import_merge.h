@@ -35,6 +35,14 @@ struct ImportedDive {
   std::optional<bool> complete;
 };
 
+// Numbers of a file beyond every field's range are held at plus or minus
+// this before they become whole numbers, so that no conversion overflows;
+// every range check still refuses them.
+constexpr double WHOLE_NUMBER_LIMIT = 1e15;
+// A finite number of the file as a whole number, rounded toward minus
+// infinity, held within WHOLE_NUMBER_LIMIT.
+long long whole_number_below(double value);
+
 // A text from the file (UTF-8) as a field of the log: characters that code
 // page 437 has are kept, others become their closest ASCII form or '?', line
 // ends and other control characters become blanks, and the result is cut to

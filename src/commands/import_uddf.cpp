@@ -276,11 +276,11 @@ std::string date_text(const CalendarDate& date, DateOrder order) {
 }
 
 long long rounded_up(double value) {
-  return static_cast<long long>(std::ceil(value - ROUNDING_SLACK));
+  return -whole_number_below(ROUNDING_SLACK - value);
 }
 
 long long rounded(double value) {
-  return std::llround(value);
+  return std::llround(std::clamp(value, -WHOLE_NUMBER_LIMIT, WHOLE_NUMBER_LIMIT));
 }
 
 std::string decimal(double value) {
@@ -358,7 +358,7 @@ ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions&
     r.surface_interval = LONGEST_SURFACE_INTERVAL;
     dive.interval_given = true;
   } else if (f.passed_time && *f.passed_time >= 0) {
-    const long long minutes = static_cast<long long>(std::floor(*f.passed_time / 60.0));
+    const long long minutes = whole_number_below(*f.passed_time / 60.0);
     r.surface_interval = surface_interval_of_minutes(minutes);
     dive.interval_given = true;
     if (minutes > 99 * 60 + 59)

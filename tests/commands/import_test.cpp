@@ -270,6 +270,31 @@ TEST(ImportUddf, InvalidLinksDivesWithoutADateAndValuesOutOfRange) {
     EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
 
+// Numbers far beyond any field (and beyond what a whole number holds) are
+// held at the field's limit like any other value that does not fit.
+TEST(ImportUddf, HugeNumbersAreHeldAtTheFieldsLimits) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("huge.uddf", R"(<uddf version="3.3.0"><profiledata><repetitiongroup><dive>
+   <informationbeforedive><datetime>2024-07-01T08:05</datetime>
+    <surfaceintervalbeforedive><passedtime>1e300</passedtime></surfaceintervalbeforedive>
+   </informationbeforedive>
+   <informationafterdive><greatestdepth>1e300</greatestdepth>
+    <diveduration>1e300</diveduration><visibility>1e300</visibility>
+    <lowesttemperature>-1e300</lowesttemperature></informationafterdive>
+  </dive></repetitiongroup></profiledata></uddf>)");
+  const CommandRun r = run({"import", "uddf", "huge.uddf", "Marta"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_GE(log.dive_count, 1);
+  const DiveRecord& d = log.dives[0];
+  EXPECT_EQ(d.surface_interval, 9959);
+  EXPECT_EQ(d.depth, 99);
+  EXPECT_EQ(d.bottom_time, 999);
+  EXPECT_EQ(d.visibility, 99);
+  EXPECT_EQ(d.water_temperature, 0);
+}
+
 TEST(ImportUddf, DatesInTheOrderAskedForAndASecondImportChangesNothing) {
   const struct {
     const char* order;
