@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/dive_values.h"
+
 enum class CommandKind {
   USAGE_ERROR,  // unknown command or option, or a missing or extra argument
   HELP,
@@ -19,10 +21,6 @@ enum class CommandKind {
   IMPORT_CSV,
   RECOVER,
 };
-
-// How the numbers of a date written D.M.YY (and the other numeric forms) are
-// ordered.
-enum class DateOrder { DMY, MDY, YMD };
 
 struct CommandLine {
   CommandKind kind = CommandKind::USAGE_ERROR;

@@ -9,14 +9,14 @@
 #include <exception>
 
 #include "commands/command_line.h"
-#include "commands/csv_export.h"
 #include "commands/import_command.h"
+#include "commands/init_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
-#include "commands/table_commands.h"
-#include "commands/uddf_export.h"
 #include "core/logbook.h"
+#include "exchange/csv_export.h"
+#include "exchange/uddf_export.h"
 #include "files/safe_file.h"
 
 namespace {
@@ -113,6 +113,8 @@ bool write_all(std::FILE* stream, const std::string& text) {
 
 }  // namespace
 
+CommandStatus (*run_table_editor_command)(CommandOutput& output) = nullptr;
+
 CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output) {
   const CommandLine line = parse_command_line(arguments);
   switch (line.kind) {
@@ -133,7 +135,11 @@ CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutp
     case CommandKind::INIT:
       return init_logbook_here(line, output);
     case CommandKind::TABLES:
-      return edit_tables(output);
+      if (run_table_editor_command == nullptr) {
+        output.err += "tavro: the table editor is not part of this program\n";
+        return CommandStatus::INTERNAL_ERROR;
+      }
+      return run_table_editor_command(output);
     case CommandKind::IMPORT_UDDF:
       return import_uddf(line, output);
     case CommandKind::IMPORT_CSV:

@@ -26,7 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/reading.h"
+#include "access/reading.h"
+
+// tavro tables: the table editor, which needs the terminal and lives beside
+// the logbook program (table_editor/tables_command.h). The executable that
+// has it sets this in its main.cpp; the batch commands know no terminal.
+extern CommandStatus (*run_table_editor_command)(CommandOutput& output);
 
 // Runs the command of the arguments (those after the program's name); the
 // output and the messages are left in output, except that -o FILE writes

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "commands/dive_values.h"
-#include "commands/import_csv.h"
-#include "commands/import_merge.h"
-#include "commands/import_uddf.h"
 #include "core/logbook.h"
+#include "exchange/dive_values.h"
+#include "exchange/import_csv.h"
+#include "exchange/import_merge.h"
+#include "exchange/import_uddf.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
 #include "files/safe_file.h"

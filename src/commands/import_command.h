@@ -9,8 +9,8 @@
 // and writes nothing. When nothing is new, nothing is written.
 #pragma once
 
+#include "access/reading.h"
 #include "commands/command_line.h"
-#include "commands/reading.h"
 
 // The statuses (reading.h): DONE, also when nothing was new; DIVES_LEFT_OUT
 // when dives were left out or do not fit; LOGBOOK_IN_USE; those of the files

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "commands/reading.h"
+#include "access/reading.h"
 
 // An empty diver lists the recovery files.
 CommandStatus recover_command(const std::string& diver, CommandOutput& output);

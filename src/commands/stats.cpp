@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "commands/dive_values.h"
-#include "commands/reading.h"
+#include "access/reading.h"
+#include "exchange/dive_values.h"
 
 namespace {
 

@@ -532,12 +532,3 @@ CommandStatus check_table_set(CommandOutput& output) {
         utf8_of_cp437(files[r.table]) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
   return found.empty() && names.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
 }
-
-int table_reader_stop_line(const std::string& file, int table) {
-  if (table < 1 || table > 3) return 0;
-  Tracer tracer(file);
-  if (!tracer.opened()) return 0;
-  TablePositions positions;
-  TABLE_STEPS[table - 1].trace(tracer, positions);
-  return positions.letter_fault_line;
-}

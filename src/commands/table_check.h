@@ -29,13 +29,9 @@
 //            other reason ends the check as it ends the program's start.
 #pragma once
 
-#include "commands/reading.h"
+#include "access/reading.h"
 
 // Reads tavro.cfg and the tables and reports. CommandStatus::DONE when the tables are
 // consistent, CommandStatus::FOUND_FAULTS when not; a file that cannot be read ends
 // the check with the program's status for it and the reader's message.
 CommandStatus check_table_set(CommandOutput& output);
-
-// The line of the file where the reader of Table 1, 2 or 3 stops at a letter
-// that fails its check; 0 when it stops at none (or the file cannot be read).
-int table_reader_stop_line(const std::string& file, int table);

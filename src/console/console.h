@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;

@@ -1,37 +1,60 @@
-#include "commands/commands.h"
-#include "commands/table_commands.h"
+// tavro: without arguments the logbook in the terminal; with any, a command,
+// which the commands' own executable runs (tavro-commands, beside this one in
+// the build tree, in libexec/tavro/ once installed), so that the logbook
+// loads none of the libraries only the commands need.
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "program/program.h"
 #include "terminal/terminal.h"
 
-// The commands end as the program does when the same file cannot be read.
-static_assert(exit_status_of(CommandStatus::CONFIGURATION_NOT_READ) ==
-              EXIT_CONFIGURATION_OR_SAVE_FAILED);
-static_assert(exit_status_of(CommandStatus::DIVE_DATA_NOT_READ) == EXIT_DIVE_DATA_NOT_READ);
-static_assert(exit_status_of(CommandStatus::TABLE1_NOT_READ) == EXIT_TABLE1_NOT_READ);
-static_assert(exit_status_of(CommandStatus::TABLE2_NOT_READ) == EXIT_TABLE2_NOT_READ);
-static_assert(exit_status_of(CommandStatus::TABLE3_NOT_READ) == EXIT_TABLE3_NOT_READ);
-static_assert(exit_status_of(CommandStatus::LOGBOOK_IN_USE) == EXIT_LOGBOOK_IN_USE);
-
-static_assert(exit_status_of(CommandStatus::INPUT_ENDED) == EXIT_INPUT_ENDED);
-static_assert(exit_status_of(CommandStatus::NO_TERMINAL) == EXIT_NO_TERMINAL);
-static_assert(exit_status_of(CommandStatus::LOGBOOK_IN_USE) == EXIT_LOGBOOK_IN_USE);
-
 namespace {
 
-// tavro tables takes the terminal over as the logbook does.
-bool open_terminal_for_command() {
-  return open_terminal(EXIT_INPUT_ENDED);
+// The status of a command that could not be started (EX_SOFTWARE).
+constexpr int EXIT_COMMANDS_NOT_STARTED = 70;
+
+// The directory of this executable, as the kernel has it: never PATH or the
+// environment, which another user could point elsewhere.
+bool own_directory(char* directory, std::size_t size) {
+  const ssize_t n = readlink("/proc/self/exe", directory, size - 1);
+  if (n <= 0) return false;
+  directory[n] = '\0';
+  char* slash = std::strrchr(directory, '/');
+  if (slash == nullptr) return false;
+  *slash = '\0';
+  return true;
+}
+
+// Runs the commands' executable with these arguments; returns only when it
+// could not be started.
+int run_commands_executable(char** argv) {
+  char directory[PATH_MAX];
+  if (!own_directory(directory, sizeof directory)) {
+    std::fprintf(stderr, "tavro: cannot find where tavro is installed: %s\n", std::strerror(errno));
+    return EXIT_COMMANDS_NOT_STARTED;
+  }
+  const char* const places[] = {"/" TAVRO_COMMANDS_NAME, "/" TAVRO_COMMANDS_FROM_BINDIR};
+  int why = ENOENT;
+  char path[PATH_MAX + 64];
+  for (const char* place : places) {
+    std::snprintf(path, sizeof path, "%s%s", directory, place);
+    if (access(path, X_OK) != 0) continue;
+    execv(path, argv);
+    why = errno;
+  }
+  std::fprintf(stderr, "tavro: cannot run the commands (%s%s): %s\n", directory, places[1],
+               std::strerror(why));
+  return EXIT_COMMANDS_NOT_STARTED;
 }
 
 }  // namespace
 
-// Without arguments the logbook in the terminal; with any, a command, which
-// opens the terminal only for the table editor.
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    command_terminal = CommandTerminal{open_terminal_for_command, close_terminal};
-    return run_command_line(argc, argv);
-  }
+  if (argc > 1) return run_commands_executable(argv);
   if (!open_terminal(EXIT_INPUT_ENDED)) return EXIT_NO_TERMINAL;
   const int status = run_program();
   close_terminal();

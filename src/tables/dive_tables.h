@@ -46,6 +46,10 @@ enum class TableRead {
 TableRead read_table1();
 TableRead read_table2();
 TableRead read_table3();
+// The line of the file where the last of them stopped at a letter that
+// failed its check (at the end of the file, the line of its last token); 0
+// when it stopped at none.
+int table_read_stop_line();
 
 // The group at the end of the dive from its depth and bottom_time +
 // residual_nitrogen_time: 'A'..'Z', GROUP_OFF_DEPTH or GROUP_OFF_TIME.

@@ -44,6 +44,28 @@ char found_letter(int c) {
   return c == EOF ? MISSING_LETTER : static_cast<char>(c);
 }
 
+// The line where the last reader stopped at a letter that failed its check.
+int stop_line = 0;
+
+// The line of the file where a failed letter check stopped: that of the
+// character read, or at the end of the file that of its last token.
+int line_of_stop(std::FILE* file, int c) {
+  const long at = c == EOF ? -1 : std::ftell(file) - 1;
+  std::rewind(file);
+  int line = 1;
+  int last_token_line = 1;
+  for (long offset = 0;; ++offset) {
+    if (offset == at) return line;
+    const int next = std::getc(file);
+    if (next == EOF) return last_token_line;
+    if (next == '\n') {
+      ++line;
+    } else if (!is_scan_space(next)) {
+      last_token_line = line;
+    }
+  }
+}
+
 // A letter at the start of a row of Table 1 or 2 must be 'A' + g.
 bool check_first_column(std::FILE* file, int g) {
   const char expected = static_cast<char>('A' + g);
@@ -52,6 +74,7 @@ bool check_first_column(std::FILE* file, int g) {
   report_line(ReportKind::MESSAGE,
               "ERROR! Expected pressure group '%c' but found '%c' in first column", expected,
               found_letter(c));
+  stop_line = line_of_stop(file, c);
   return false;
 }
 
@@ -65,6 +88,7 @@ bool check_first_line(std::FILE* file) {
     report_line(ReportKind::MESSAGE,
                 "ERROR! Expected pressure group '%c' but found '%c' in first line", expected,
                 found_letter(c));
+    stop_line = line_of_stop(file, c);
     return false;
   }
   return true;
@@ -110,6 +134,7 @@ TableRead read_table3_from(std::FILE* file) {
 
 // Opens the file, reads it with read_from and closes it on every path.
 TableRead read_table_file(char digit, TableRead open_failure, TableRead (*read_from)(std::FILE*)) {
+  stop_line = 0;
   TableFile table = open_table_file(digit);
   if (table.file == nullptr) return open_failure;
   const TableRead result = read_from(table.file);
@@ -129,4 +154,8 @@ TableRead read_table2() {
 // never shown, start-up turns any failure of Table 3 into exit status 9.
 TableRead read_table3() {
   return read_table_file('3', TableRead::TABLE2_OR_3_NOT_OPENED, read_table3_from);
+}
+
+int table_read_stop_line() {
+  return stop_line;
 }

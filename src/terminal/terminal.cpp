@@ -63,7 +63,7 @@
 
 #include "console/console.h"
 #include "console/console_backend.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "terminal/paint_policy.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_render.h"

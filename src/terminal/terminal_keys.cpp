@@ -1,7 +1,7 @@
 #include "terminal/terminal_keys.h"
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "terminal/terminal_keys.h"
 
 namespace {

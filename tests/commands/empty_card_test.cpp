@@ -3,9 +3,9 @@
 // and given the empty card figures of its own.
 #include <gtest/gtest.h>
 
-#include "commands/dive_values.h"
-#include "commands/reading.h"
+#include "access/reading.h"
 #include "core/logbook.h"
+#include "exchange/dive_values.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "commands/csv_export.h"
-#include "commands/csv_rows.h"
+#include "exchange/csv_export.h"
+#include "exchange/csv_rows.h"
 #include "tests/commands/commands_support.h"
 #include "tests/commands/uddf_support.h"
 #include "tests/support/skip_or_fail.h"

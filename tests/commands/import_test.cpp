@@ -9,10 +9,10 @@
 
 #include <filesystem>
 
-#include "commands/dive_values.h"
+#include "access/reading.h"
 #include "commands/import_command.h"
-#include "commands/reading.h"
 #include "core/logbook.h"
+#include "exchange/dive_values.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
 #include "files/safe_file.h"

@@ -1,4 +1,4 @@
-#include "commands/reading.h"
+#include "access/reading.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // statuses keep their numbers.
 #include <concepts>
 
-#include "commands/reading.h"
+#include "access/reading.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/uddf_export.h"
+#include "exchange/uddf_export.h"
 
 // The schema's errors for the document, one a line; empty when it is valid.
 inline std::string schema_errors(const std::string& schema_path, const std::string& xml) {

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "commands/dive_values.h"
-#include "commands/import_csv.h"
-#include "commands/import_merge.h"
-#include "commands/import_uddf.h"
+#include "exchange/dive_values.h"
+#include "exchange/import_csv.h"
+#include "exchange/import_merge.h"
+#include "exchange/import_uddf.h"
 #include "tables/dive_tables.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/table_fixture.h"

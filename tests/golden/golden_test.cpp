@@ -17,6 +17,7 @@
 #include "commands/commands.h"
 #include "console/console.h"
 #include "program/program.h"
+#include "table_editor/tables_command.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/skip_or_fail.h"
 #include "tests/support/temp_dir.h"
@@ -177,6 +178,7 @@ TEST(GoldenRecord, TheTableEditorOnTheSample) {
           {KC_F1, "F1"},       {'x', "x"},          {KC_ESC, "Esc"},
           {'n', "n"},          {KC_ESC, "Esc"},     {'y', "y"}},
          names);
+  run_table_editor_command = edit_tables;
   CommandOutput output;
   const int status = exit_status_of(run_command({"tables"}, output));
   std::string record =

@@ -1,15 +1,30 @@
 # Checks every #include of the sources against the layers of layers.cmake:
+#   - a library uses only libraries listed before it in TAVRO_LAYERS;
 #   - a library's file includes headers of its own library and of the
 #     libraries it may use, nothing else of the project;
-#   - main.cpp includes only what the executable may use;
+#   - each executable's main source includes only what that executable may use;
 #   - a test folder tests/<name> includes its library, what that library may
-#     use, the test support library and the headers of its own folder;
+#     use, the test support library and the headers of its own folder; each
+#     further suite (TAVRO_SUITES: e2e, fuzz, ...) what layers.cmake lists
+#     for it;
 #   - <curses.h> and the other ncurses headers only in the terminal backend.
 # Run as: cmake -DROOT=<source tree> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${ROOT}/layers.cmake)
 
 set(failures 0)
+
+# Each library's uses come before it in the table.
+set(listed_before "")
+foreach(layer ${TAVRO_LAYERS})
+  foreach(used ${TAVRO_${layer}_USES})
+    if(NOT used IN_LIST listed_before)
+      message("layers.cmake: ${layer} uses ${used}, which is not listed before it")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+  list(APPEND listed_before ${layer})
+endforeach()
 
 # The layer whose folder is exactly the folder of an included header, or ""
 # for none. Headers are named from the include root (TAVRO_INCLUDE_ROOT) or,
@@ -58,11 +73,18 @@ function(sources_of folder out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+set(main_sources "")
+foreach(main ${TAVRO_MAINS})
+  list(APPEND main_sources ${TAVRO_${main}_SOURCE})
+endforeach()
+
 set(checked 0)
 foreach(layer ${TAVRO_LAYERS} support)
   set(folder ${TAVRO_${layer}_FOLDER})
   sources_of(${folder} files)
-  list(REMOVE_ITEM files ${TAVRO_MAIN_SOURCE})
+  if(main_sources)
+    list(REMOVE_ITEM files ${main_sources})
+  endif()
   foreach(f ${files})
     check_file(${f} ${layer} "${TAVRO_${layer}_USES}" ${folder})
     math(EXPR checked "${checked} + 1")
@@ -79,8 +101,17 @@ foreach(layer ${TAVRO_LAYERS} support)
     math(EXPR checked "${checked} + 1")
   endforeach()
 endforeach()
-check_file(${TAVRO_MAIN_SOURCE} main "${TAVRO_MAIN_USES}" "")
-math(EXPR checked "${checked} + 1")
+foreach(suite ${TAVRO_SUITES})
+  sources_of(${TAVRO_${suite}_SUITE_FOLDER} suite_files)
+  foreach(f ${suite_files})
+    check_file(${f} ${suite} "${TAVRO_${suite}_SUITE_USES}" ${TAVRO_${suite}_SUITE_FOLDER})
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+endforeach()
+foreach(main ${TAVRO_MAINS})
+  check_file(${TAVRO_${main}_SOURCE} main "${TAVRO_${main}_USES}" "")
+  math(EXPR checked "${checked} + 1")
+endforeach()
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} include(s) against the layers, in ${checked} files")

@@ -24,7 +24,7 @@
 #include "core/logbook.h"
 #include "files/dive_data_file.h"
 #include "program/program.h"
-#include "tests/program/logbook_invariants.h"
+#include "tests/support/logbook_invariants.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_render.h"
 

@@ -1,4 +1,4 @@
-#include "commands/csv_rows.h"
+#include "exchange/csv_rows.h"
 
 #include <csv.h>
 

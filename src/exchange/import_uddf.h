@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_line.h"
-#include "commands/import_merge.h"
+#include "exchange/dive_values.h"
+#include "exchange/import_merge.h"
 
 struct UddfDives {
   // False for a file that cannot be opened, is no well-formed XML or has no

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_line.h"
 #include "core/logbook.h"
+#include "exchange/dive_values.h"
 
 extern const char UDDF_NAMESPACE[];
 

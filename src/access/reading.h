@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cp437.h"
+
 // Exit statuses: the program's own for the same failures, and those of the
 // commands alone.
 enum class CommandStatus {
@@ -79,8 +81,3 @@ CommandStatus read_tables_for_command(CommandOutput& output);
 // saved (tavro.cfg, the data files under the configured names and under the
 // names their headers give, the tables), which no command ever writes.
 const std::vector<std::string>& logbook_file_names();
-
-// Code page 437 text (up to its terminator, at most size bytes) as UTF-8,
-// each byte as the glyph the screen shows for it.
-std::string utf8_of_cp437(const char* text, int size);
-std::string utf8_of_cp437(const std::string& text);

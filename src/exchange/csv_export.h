@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "commands/command_line.h"
 #include "core/logbook.h"
+#include "exchange/dive_values.h"
 
 // The header row's column names, in order, separated by commas.
 extern const char CSV_COLUMNS[];

@@ -1,9 +1,9 @@
-#include "commands/csv_export.h"
+#include "exchange/csv_export.h"
 
 #include <vector>
 
-#include "commands/dive_values.h"
-#include "commands/reading.h"
+#include "core/cp437.h"
+#include "exchange/dive_values.h"
 
 const char CSV_COLUMNS[] =
     "diver,dive,complete,date,date_iso,time,location,surface_interval,surface_interval_min,"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_line.h"
 #include "core/logbook.h"
+#include "exchange/dive_values.h"
 
 // A moment on the logbook's clock: whole seconds from 1970-01-01 00:00 of the
 // dive's own local time (a time zone in the file is ignored).

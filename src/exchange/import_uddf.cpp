@@ -1,4 +1,4 @@
-#include "commands/import_uddf.h"
+#include "exchange/import_uddf.h"
 
 #include <fcntl.h>
 #include <libxml/xmlreader.h>
@@ -14,8 +14,8 @@
 #include <map>
 #include <optional>
 
-#include "commands/dive_values.h"
-#include "commands/reading.h"
+#include "core/cp437.h"
+#include "exchange/dive_values.h"
 
 namespace {
 

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_line.h"
 #include "core/logbook.h"
+
+// How the numbers of a date written D.M.YY (and the other numeric forms) are
+// ordered.
+enum class DateOrder { DMY, MDY, YMD };
 
 struct CalendarDate {
   int year, month, day;

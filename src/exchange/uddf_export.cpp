@@ -1,13 +1,12 @@
-#include "commands/uddf_export.h"
+#include "exchange/uddf_export.h"
 
 #include <libxml/xmlwriter.h>
 
 #include <cstdio>
 #include <map>
 
-#include "commands/command_line.h"
-#include "commands/dive_values.h"
-#include "commands/reading.h"
+#include "core/cp437.h"
+#include "exchange/dive_values.h"
 #include "tables/dive_tables.h"
 
 const char UDDF_NAMESPACE[] = "http://www.streit.cc/uddf/3.2/";

@@ -1,4 +1,4 @@
-#include "commands/table_commands.h"
+#include "commands/init_command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,62 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "commands/table_check.h"
-#include "console/console.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "core/logbook.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
 #include "files/logbook_lock.h"
 #include "files/safe_file.h"
-#include "screens/table_editor.h"
 #include "tables/dive_tables.h"
 #include "tables/table_text.h"
 
 namespace {
-
-// Where main.cpp gives no terminal (the tests), the console's backend is
-// there already.
-bool backend_already_open() {
-  return true;
-}
-void backend_left_open() {}
-
-// ---- tavro init ----------------------------------------------------------------
-
-// UTF-8 as code page 437, as the program shows and stores the bytes. False
-// for bytes that are no UTF-8 or a character code page 437 does not have.
-bool cp437_of_utf8(const std::string& text, std::string& cp437) {
-  cp437.clear();
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    int length = 1;
-    char32_t c = b;
-    if (b >= 0xF0 && b < 0xF8) {
-      length = 4;
-      c = b & 0x07;
-    } else if (b >= 0xE0) {
-      length = 3;
-      c = b & 0x0F;
-    } else if (b >= 0xC2 && b < 0xE0) {
-      length = 2;
-      c = b & 0x1F;
-    } else if (b >= 0x80) {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(length) > text.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const int code = cp437_from_unicode(c);
-    if (code <= 0) return false;
-    cp437 += static_cast<char>(code);
-    i += static_cast<std::size_t>(length);
-  }
-  return true;
-}
 
 // A name as tavro.cfg can hold it: one token of code page 437 that the
 // reader takes. Empty when it is fine, else why not.
@@ -185,118 +139,12 @@ CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
   return CommandStatus::DONE;
 }
 
-// ---- tavro tables --------------------------------------------------------------
-
-std::string saved_message;
-
-bool save_tables(const DiveTables& tables, const bool write[3], char* message, int size) {
-  std::string done;
-  std::string failed;
-  for (int k = 1; k <= 3; ++k) {
-    if (!write[k - 1]) continue;
-    char name[TABLE_FILE_NAME_SIZE];
-    table_file_name(logbook.table_name, k, name);
-    static char text[TABLE_TEXT_SIZE];
-    const int length = table_file_text(tables, k, text, sizeof text);
-    errno = 0;
-    hold_termination();
-    const FileReplace result = length < 0
-                                   ? FileReplace::WRITE_FAILED
-                                   : replace_file(name, text, static_cast<std::size_t>(length));
-    const int why = errno;
-    release_termination();
-    if (result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE) {
-      done += std::string(done.empty() ? "" : ", ") + name;
-    } else if (failed.empty()) {
-      failed = std::string(name) + " not saved (" + std::strerror(why) +
-               (result == FileReplace::REWRITE_FAILED ? "; it may hold neither the old nor the new)"
-                                                      : "; left as it was)");
-    }
-  }
-  std::string text = done.empty() ? "" : "Saved " + done + ".";
-  if (!failed.empty()) text += (text.empty() ? "" : " ") + failed;
-  std::snprintf(message, static_cast<std::size_t>(size), "%s", text.c_str());
-  saved_message = text;
-  return failed.empty();
-}
-
-// Reads Table k into dive_tables and says how its file stood.
-void read_table_for_editor(int k, TableSource& source) {
-  char name[TABLE_FILE_NAME_SIZE];
-  table_file_name(logbook.table_name, k, name);
-  std::snprintf(source.file_name, sizeof source.file_name, "%s", name);
-  source.note[0] = '\0';
-  struct stat status {};
-  if (stat(name, &status) != 0 && errno == ENOENT) {
-    source.state = TableFileState::MISSING;
-    return;
-  }
-  clear_reader_messages();
-  TableRead (*const readers[3])() = {read_table1, read_table2, read_table3};
-  const TableRead result = readers[k - 1]();
-  if (result == TableRead::READ) {
-    source.state = TableFileState::READ;
-    return;
-  }
-  source.state = TableFileState::UNREADABLE;
-  std::string where = name;
-  // Where the reader stopped, in a file it could open (a pipe or a device it
-  // refuses is not read here either).
-  const bool opened =
-      result != TableRead::TABLE1_NOT_OPENED && result != TableRead::TABLE2_OR_3_NOT_OPENED;
-  const int line = opened ? table_reader_stop_line(name, k) : 0;
-  if (line != 0) where += ":" + std::to_string(line);
-  std::string message;
-  for (const std::string& m : reader_messages()) message += (message.empty() ? "" : " ") + m;
-  // The messages come back as UTF-8; the screen takes code page 437.
-  std::string shown;
-  if (!cp437_of_utf8(message, shown)) shown = message;
-  std::snprintf(source.note, sizeof source.note, "%s: %s", where.c_str(), shown.c_str());
-}
-
-CommandStatus edit_locked(CommandOutput& output) {
-  const CommandStatus configuration = read_configuration_for_command(output);
-  if (configuration != CommandStatus::DONE) {
-    if (!exists(CONFIGURATION_FILE_NAME))
-      output.err += "tavro: to begin a logbook here: tavro init DIVER1 DIVER2\n";
-    return configuration;
-  }
-  static TableEditorSetup setup;
-  setup = TableEditorSetup{};
-  setup.tables = &dive_tables;
-  setup.save = save_tables;
-  for (int k = 1; k <= 3; ++k) read_table_for_editor(k, setup.sources[k - 1]);
-  saved_message.clear();
-
-  normal_video();
-  clear_screen();
-  if (!command_terminal.open()) return CommandStatus::NO_TERMINAL;
-  const TableEditorEnd end = run_table_editor(setup);
-  command_terminal.close();
-  if (!saved_message.empty()) output.out += "tavro tables: " + utf8_of_cp437(saved_message) + "\n";
-  if (end == TableEditorEnd::INPUT_ENDED) {
-    output.err += "tavro tables: the input ended; changes not saved were dropped\n";
-    return CommandStatus::INPUT_ENDED;
-  }
-  return CommandStatus::DONE;
-}
-
 }  // namespace
-
-CommandTerminal command_terminal = {backend_already_open, backend_left_open};
 
 CommandStatus init_logbook_here(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
   if (!take_lock(output)) return CommandStatus::LOGBOOK_IN_USE;
   const CommandStatus status = init_locked(line, output);
-  unlock_logbook();
-  return status;
-}
-
-CommandStatus edit_tables(CommandOutput& output) {
-  reset_for_command();
-  if (!take_lock(output)) return CommandStatus::LOGBOOK_IN_USE;
-  const CommandStatus status = edit_locked(output);
   unlock_logbook();
   return status;
 }

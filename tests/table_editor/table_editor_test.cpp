@@ -1,7 +1,7 @@
 // The table editor, driven by scripted keys on the fixture tables: the
 // pictures of each table, scrolled, with findings marked; typing, taking and
 // cancelling values; the unread cells of Table 2; saving and leaving.
-#include "screens/table_editor.h"
+#include "table_editor/table_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "commands/import_csv.h"
+#include "exchange/import_csv.h"
 
 #include <charconv>
 #include <map>
 #include <optional>
 
-#include "commands/csv_export.h"
-#include "commands/csv_rows.h"
-#include "commands/dive_values.h"
-#include "commands/reading.h"
+#include "core/cp437.h"
+#include "exchange/csv_export.h"
+#include "exchange/csv_rows.h"
+#include "exchange/dive_values.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-// tavro init and tavro tables in-process: the files init writes or refuses to
-// write, and the table editor on the files of a directory, with the test
-// terminal's keys.
-#include "commands/table_commands.h"
+// tavro tables in-process: the table editor on the files of a directory,
+// with the test terminal's keys.
+#include "table_editor/tables_command.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,21 +8,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/logbook.h"
 #include "files/safe_file.h"
-#include "screens/table_editor.h"
+#include "table_editor/table_editor.h"
 #include "tables/dive_tables.h"
-#include "tests/commands/commands_support.h"
+#include "tables/table_check.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
 #include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_terminal.h"
 
 namespace {
+
+struct CommandRun {
+  int status;
+  std::string out;
+  std::string err;
+};
 
 // Reads the three tables of the table name as the logbook does.
 bool read_tables_as_the_logbook(const std::string& table) {
@@ -33,106 +42,23 @@ bool read_tables_as_the_logbook(const std::string& table) {
          read_table3() == TableRead::READ;
 }
 
-bool all_zero(const DiveTables& t) {
-  static const DiveTables zero{};
-  return std::memcmp(&t, &zero, sizeof t) == 0;
-}
-
 // tavro tables with these keys; the input ends after them.
 CommandRun run_tables(const std::vector<int>& keys, bool record_screens = false) {
   reset_test_terminal();
   record_screens_at_key_reads(record_screens);
   for (int k : keys) script_key(k);
   CommandOutput output;
-  const int status = exit_status_of(run_command({"tables"}, output));
+  const int status = exit_status_of(edit_tables(output));
   return CommandRun{status, output.out, output.err};
 }
 
-TEST(Init, WritesTheConfigurationAndEmptyTables) {
-  TempDir dir;
-  const CommandRun r = run({"init", "Ann", "Bob"});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
-  EXPECT_EQ(read_file("tavro.cfg"), "TABLE: tables\nDIVER: Ann\nDIVER: Bob\n");
-  ASSERT_TRUE(read_tables_as_the_logbook("tables"));
-  EXPECT_TRUE(all_zero(dive_tables)) << "init wrote a value of its own";
-  EXPECT_NE(r.out.find("tavro tables"), std::string::npos);
-  EXPECT_NE(r.out.find("tavro check"), std::string::npos);
-  // The logbook reads the configuration it wrote.
-  EXPECT_EQ(run({"check"}).status, exit_status_of(CommandStatus::FOUND_FAULTS));
-}
-
-TEST(Init, NamesAsTheLogbookReadsThemAndTablesThatExistAreKept) {
-  TempDir dir;
-  write_file("own1.tab", "kept");
-  const CommandRun r = run({"init", "J\xC3\xB6rg", "Eva", "--table", "own"});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
-  EXPECT_EQ(read_file("tavro.cfg"), "TABLE: own\nDIVER: J\x94rg\nDIVER: Eva\n");
-  EXPECT_EQ(read_file("own1.tab"), "kept");
-  EXPECT_TRUE(file_exists("own2.tab") && file_exists("own3.tab"));
-  EXPECT_NE(r.out.find("own1.tab"), std::string::npos) << r.out;
-}
-
-TEST(Init, RefusesAndWritesNothing) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-  };
-  const Case cases[] = {
-      {"one diver", {"init", "Ann"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"three divers", {"init", "Ann", "Bob", "Cy"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"a slash", {"init", "a/b", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"a blank", {"init", "Ann Lee", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"the same name twice", {"init", "Ann", "Ann"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"40 characters",
-       {"init", std::string(40, 'a'), "Bob"},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"no code page 437",
-       {"init", "\xE5\x90\x8D", "Bob"},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"no UTF-8", {"init", "\xFF", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"an empty table name",
-       {"init", "Ann", "Bob", "--table="},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"a table name with a blank",
-       {"init", "Ann", "Bob", "--table", "a b"},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    const CommandRun r = run(c.arguments);
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_TRUE(directory_names().empty()) << c.name;
-    EXPECT_FALSE(r.err.empty()) << c.name;
-  }
-  // A logbook here already.
-  TempDir dir;
-  write_file("tavro.cfg", "mine");
-  const CommandRun r = run({"init", "Ann", "Bob"});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::FILE_EXISTS));
-  EXPECT_EQ(directory_names(), std::vector<std::string>{"tavro.cfg"});
-  EXPECT_EQ(read_file("tavro.cfg"), "mine");
-}
-
-TEST(Init, AFileThatCannotBeMadeLeavesNothingBehind) {
-  TempDir dir;
-  // The third file cannot be made: the two before it go again.
-  static int opens;
-  opens = 0;
-  file_system_calls.open = [](const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) != 0 && std::strstr(path, "tables3") != nullptr) {
-      errno = EACCES;
-      return -1;
-    }
-    ++opens;
-    return POSIX_FILE_SYSTEM_CALLS.open(path, flags, mode);
-  };
-  const CommandRun r = run({"init", "Ann", "Bob"});
-  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::FILE_EXISTS)) << r.err;
-  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
-  EXPECT_GT(opens, 0);
-  EXPECT_TRUE(directory_names().empty());
+// The names and contents of the files in the current directory.
+std::vector<std::pair<std::string, std::string>> directory_contents() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    files.emplace_back(entry.path().filename().string(), read_file(entry.path().string()));
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::vector<int> typed(const std::string& text) {
@@ -164,12 +90,14 @@ TEST(Tables, MissingFilesOpenEmptyAndASaveWritesThemForTheReaders) {
   for (int i = 0; i < DEPTH_COLUMNS; ++i) EXPECT_EQ(dive_tables.table1_depths[i], 10 + 3 * i);
   for (int g = 0; g < GROUP_COUNT; ++g) EXPECT_EQ(dive_tables.table1_times[g][0], 10 * (g + 1));
   EXPECT_EQ(dive_tables.table1_times[0][1], 0);
-  // The check of the files finds what the editor showed: the other columns
-  // are empty, so nothing there; Table 2 still all 0.
-  const CommandRun check = run({"check"});
-  EXPECT_EQ(check.status, exit_status_of(CommandStatus::FOUND_FAULTS));
-  EXPECT_EQ(check.out.find("mine1.tab"), std::string::npos) << check.out;
-  EXPECT_NE(check.out.find("mine2.tab:3: starting group B"), std::string::npos);
+  // The check of the tables read back finds what the editor showed: the
+  // other columns are empty, so nothing in Table 1; Table 2 still all 0.
+  static TableFindings findings;
+  check_tables(dive_tables, TablesToCheck{{true, true, true}}, findings);
+  int in_table[4] = {};
+  for (int i = 0; i < findings.count; ++i) ++in_table[findings.found[i].cell.table];
+  EXPECT_EQ(in_table[1], 0);
+  EXPECT_GT(in_table[2], 0);
 }
 
 TEST(Tables, AnUnreadableFileOpensWithWhereItStoppedAndStaysUnlessSaved) {

@@ -1,4 +1,4 @@
-#include "screens/table_editor.h"
+#include "table_editor/table_editor.h"
 
 #include <cstdio>
 #include <cstring>

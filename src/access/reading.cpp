@@ -1,4 +1,4 @@
-#include "commands/reading.h"
+#include "access/reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "core/logbook.h"
 #include "core/report_sink.h"
 #include "files/config_file.h"
@@ -99,26 +99,6 @@ std::vector<std::string> reader_messages() {
   std::vector<std::string> messages;
   for (const std::string& message : collected) messages.push_back(utf8_of_cp437(message));
   return messages;
-}
-
-std::string utf8_of_cp437(const char* text, int size) {
-  std::string result;
-  for (int i = 0; i < size && text[i] != '\0'; ++i) {
-    char bytes[4];
-    const int n = cp437_glyph_utf8(static_cast<unsigned char>(text[i]), bytes);
-    result.append(bytes, static_cast<std::size_t>(n));
-  }
-  return result;
-}
-
-std::string utf8_of_cp437(const std::string& text) {
-  std::string result;
-  for (const char c : text) {
-    char bytes[4];
-    const int n = cp437_glyph_utf8(static_cast<unsigned char>(c), bytes);
-    result.append(bytes, static_cast<std::size_t>(n));
-  }
-  return result;
 }
 
 CommandStatus read_configuration_for_command(CommandOutput& output) {

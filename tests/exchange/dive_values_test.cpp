@@ -1,10 +1,10 @@
-#include "commands/dive_values.h"
+#include "exchange/dive_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "commands/csv_export.h"
+#include "exchange/csv_export.h"
 #include "tables/dive_tables.h"
 #include "tests/support/dive_fixture.h"
 

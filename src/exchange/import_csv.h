@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_line.h"
-#include "commands/import_merge.h"
 #include "core/logbook.h"
+#include "exchange/dive_values.h"
+#include "exchange/import_merge.h"
 
 struct CsvDives {
   bool read = false;  // false: error says why

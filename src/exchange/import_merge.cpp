@@ -1,13 +1,12 @@
-#include "commands/import_merge.h"
+#include "exchange/import_merge.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "commands/dive_values.h"
-#include "commands/reading.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
+#include "exchange/dive_values.h"
 #include "tables/dive_tables.h"
 
 namespace {

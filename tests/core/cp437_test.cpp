@@ -1,5 +1,5 @@
 // Code page 437: the glyph table and the _cp literals.
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The glyph the screen shows for each byte, including the graphic glyphs of
 // the control codes 1 to 31 and 127. Byte 0 shows as a blank.
@@ -122,3 +123,11 @@ constexpr const char* operator""_cp() {
 // UTF-8 encoding of the glyph of one byte into out (at least 4 bytes);
 // returns the number of bytes written.
 int cp437_glyph_utf8(unsigned char byte, char* out);
+
+// Code page 437 text (up to its terminator, at most size bytes) as UTF-8,
+// each byte as the glyph the screen shows for it.
+std::string utf8_of_cp437(const char* text, int size);
+std::string utf8_of_cp437(const std::string& text);
+// UTF-8 as code page 437, as the program shows and stores the bytes. False
+// for bytes that are no UTF-8 or a character code page 437 does not have.
+bool cp437_of_utf8(const std::string& text, std::string& cp437);

@@ -1,9 +1,9 @@
-#include "commands/dive_values.h"
+#include "exchange/dive_values.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "commands/reading.h"
+#include "core/cp437.h"
 #include "tables/dive_tables.h"
 
 const char RNT_OFF_TABLE_WORDS[] = "no entry in Table 3";
