@@ -68,9 +68,9 @@ set(TAVRO_commands_USES core files tables exchange access)
 # any arguments. tavro-commands has the commands and the table editor, which
 # takes the terminal over.
 set(TAVRO_MAIN_SOURCE src/program/main.cpp)
-set(TAVRO_MAIN_USES program terminal)
+set(TAVRO_MAIN_USES core program terminal)
 set(TAVRO_COMMANDS_MAIN_SOURCE src/commands/main.cpp)
-set(TAVRO_COMMANDS_MAIN_USES commands table_editor program terminal)
+set(TAVRO_COMMANDS_MAIN_USES core commands table_editor terminal)
 set(TAVRO_MAINS MAIN COMMANDS_MAIN)
 
 # The test support library (tests/support): the test terminal is a console

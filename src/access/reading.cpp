@@ -101,7 +101,7 @@ std::vector<std::string> reader_messages() {
   return messages;
 }
 
-CommandStatus read_configuration_for_command(CommandOutput& output) {
+ExitStatus read_configuration_for_command(CommandOutput& output) {
   clear_reader_messages();
   add_own_file(CONFIGURATION_FILE_NAME);
   if (read_configuration_file() == ConfigRead::OK) {
@@ -111,15 +111,15 @@ CommandStatus read_configuration_for_command(CommandOutput& output) {
       add_own_file(name);
     }
     add_data_files();
-    return CommandStatus::DONE;
+    return ExitStatus::DONE;
   }
   add_message_lines(output, std::string("tavro: ") + CONFIGURATION_FILE_NAME + ": ");
-  return CommandStatus::CONFIGURATION_NOT_READ;
+  return ExitStatus::CONFIGURATION_OR_SAVE_FAILED;
 }
 
-CommandStatus read_logbook_for_command(CommandOutput& output) {
-  const CommandStatus configuration = read_configuration_for_command(output);
-  if (configuration != CommandStatus::DONE) return configuration;
+ExitStatus read_logbook_for_command(CommandOutput& output) {
+  const ExitStatus configuration = read_configuration_for_command(output);
+  if (configuration != ExitStatus::DONE) return configuration;
 
   // The reader would ask whether to begin a new diver for a file it cannot
   // open; a command never asks, so it ends as for data that cannot be read.
@@ -135,7 +135,7 @@ CommandStatus read_logbook_for_command(CommandOutput& output) {
                     (missing ? " (tavro without arguments begins a new log)\n"
                              : " (tavro without arguments refuses it too and ends with status 6, "
                                "changing nothing)\n");
-      return CommandStatus::DIVE_DATA_NOT_READ;
+      return ExitStatus::DIVE_DATA_NOT_READ;
     }
   }
 
@@ -146,20 +146,20 @@ CommandStatus read_logbook_for_command(CommandOutput& output) {
     const std::size_t before = output.err.size();
     add_message_lines(output, "tavro: ");
     if (output.err.size() == before) output.err += "tavro: the dive data could not be read\n";
-    return CommandStatus::DIVE_DATA_NOT_READ;
+    return ExitStatus::DIVE_DATA_NOT_READ;
   }
   // Warnings about damaged files: the logs as read stay and the command goes on.
   add_message_lines(output, "tavro: ");
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
-CommandStatus read_tables_for_command(CommandOutput& output) {
+ExitStatus read_tables_for_command(CommandOutput& output) {
   const struct {
     TableRead (*read)();
-    CommandStatus status;
-  } steps[] = {{read_table1, CommandStatus::TABLE1_NOT_READ},
-               {read_table2, CommandStatus::TABLE2_NOT_READ},
-               {read_table3, CommandStatus::TABLE3_NOT_READ}};
+    ExitStatus status;
+  } steps[] = {{read_table1, ExitStatus::TABLE1_NOT_READ},
+               {read_table2, ExitStatus::TABLE2_NOT_READ},
+               {read_table3, ExitStatus::TABLE3_NOT_READ}};
   for (const auto& step : steps) {
     clear_reader_messages();
     if (step.read() != TableRead::READ) {
@@ -169,7 +169,7 @@ CommandStatus read_tables_for_command(CommandOutput& output) {
       return step.status;
     }
   }
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 void add_reader_messages(CommandOutput& output) {

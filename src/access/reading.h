@@ -11,34 +11,7 @@
 #include <vector>
 
 #include "core/cp437.h"
-
-// Exit statuses: the program's own for the same failures, and those of the
-// commands alone.
-enum class CommandStatus {
-  DONE = 0,
-  FOUND_FAULTS = 1,        // check: inconsistencies; export uddf: a dive left out
-  DIVES_LEFT_OUT = 1,      // import: some dives left out, or they do not fit
-  NOTHING_TO_RECOVER = 1,  // recover DIVER: the diver has no recovery file
-  LOGBOOK_IN_USE = 3,  // import, recover DIVER, init, tables: another TAVRO has the logbook open
-  CONFIGURATION_NOT_READ = 5,
-  DIVE_DATA_NOT_READ = 6,
-  TABLE1_NOT_READ = 7,
-  TABLE2_NOT_READ = 8,
-  TABLE3_NOT_READ = 9,
-  USAGE_ERROR = 64,
-  INPUT_NOT_READ = 65,  // import: the file is no UDDF or CSV it can read
-  INTERNAL_ERROR = 70,  // a failure of the command itself
-  OUTPUT_NOT_WRITTEN = 74,
-  // tavro init and tavro tables.
-  INPUT_ENDED = 1,   // tables: the terminal hung up; nothing more was saved
-  NO_TERMINAL = 2,   // tables: started without a terminal
-  FILE_EXISTS = 73,  // init: a file exists or cannot be created
-};
-
-// The status as the process ends with it.
-constexpr int exit_status_of(CommandStatus status) {
-  return static_cast<int>(status);
-}
+#include "core/exit_status.h"
 
 // What a command gives back: its output and its messages (UTF-8 lines).
 struct CommandOutput {
@@ -63,19 +36,19 @@ void add_reader_messages(CommandOutput& output);
 // the reason in why otherwise.
 bool read_regular_file(const std::string& path, std::string& bytes, std::string& why);
 
-// Reads tavro.cfg into the logbook. CommandStatus::DONE, or
-// CommandStatus::CONFIGURATION_NOT_READ after the reader's message on err.
-CommandStatus read_configuration_for_command(CommandOutput& output);
+// Reads tavro.cfg into the logbook. ExitStatus::DONE, or
+// ExitStatus::CONFIGURATION_OR_SAVE_FAILED after the reader's message on err.
+ExitStatus read_configuration_for_command(CommandOutput& output);
 
 // Reads tavro.cfg and both divers' data files into the logbook. A data file
 // that is missing or cannot be opened ends the command here, before the
-// reader would offer to begin a new diver: CommandStatus::DIVE_DATA_NOT_READ with a
+// reader would offer to begin a new diver: ExitStatus::DIVE_DATA_NOT_READ with a
 // message. A warning about a damaged file goes to err and reading goes on.
-CommandStatus read_logbook_for_command(CommandOutput& output);
+ExitStatus read_logbook_for_command(CommandOutput& output);
 
-// Reads the three tables named in tavro.cfg (read first). CommandStatus::DONE,
+// Reads the three tables named in tavro.cfg (read first). ExitStatus::DONE,
 // or the status of the first table not read after the reader's message on err.
-CommandStatus read_tables_for_command(CommandOutput& output);
+ExitStatus read_tables_for_command(CommandOutput& output);
 
 // The logbook's own files that the command has read or would write when it
 // saved (tavro.cfg, the data files under the configured names and under the

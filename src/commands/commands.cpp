@@ -21,9 +21,9 @@
 
 namespace {
 
-CommandStatus usage_error(CommandOutput& output, const std::string& error) {
+ExitStatus usage_error(CommandOutput& output, const std::string& error) {
   output.err += "tavro: " + error + "\n" + USAGE_TEXT;
-  return CommandStatus::USAGE_ERROR;
+  return ExitStatus::USAGE_ERROR;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -35,49 +35,48 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // Replaces the file with text, as a save replaces a data file: a temporary
 // file beside it, synced, renamed over it.
-CommandStatus write_output(const CommandLine& line, const std::string& text,
-                           CommandOutput& output) {
+ExitStatus write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
   if (line.output_file.empty()) {
     output.out += text;
-    return CommandStatus::DONE;
+    return ExitStatus::DONE;
   }
   const std::string& name = line.output_file;
   for (const std::string& own : logbook_file_names())
     if (name == own || same_file(name, own)) {
       output.err += "tavro: -o " + name + " would replace the logbook's own file " + own +
                     "; choose another name\n";
-      return CommandStatus::USAGE_ERROR;
+      return ExitStatus::USAGE_ERROR;
     }
   errno = 0;
   switch (replace_file(name.c_str(), text.data(), text.size())) {
     case FileReplace::REPLACED:
-      return CommandStatus::DONE;
+      return ExitStatus::DONE;
     case FileReplace::NOT_DURABLE:
       output.err += "tavro: warning: '" + name + "' was written, but it could not be synced (" +
                     std::strerror(errno) + ")\n";
-      return CommandStatus::DONE;
+      return ExitStatus::DONE;
     case FileReplace::REWRITE_FAILED:
       output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
                     "); it may be left short\n";
-      return CommandStatus::OUTPUT_NOT_WRITTEN;
+      return ExitStatus::OUTPUT_NOT_WRITTEN;
     default:
       output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
                     "); it is left as it was\n";
-      return CommandStatus::OUTPUT_NOT_WRITTEN;
+      return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
 }
 
-CommandStatus export_csv(const CommandLine& line, CommandOutput& output) {
+ExitStatus export_csv(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  const CommandStatus read = read_logbook_for_command(output);
-  if (read != CommandStatus::DONE) return read;
+  const ExitStatus read = read_logbook_for_command(output);
+  if (read != ExitStatus::DONE) return read;
   return write_output(line, csv_of_logbook(logbook, line.date_order), output);
 }
 
-CommandStatus export_uddf(const CommandLine& line, CommandOutput& output) {
+ExitStatus export_uddf(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  const CommandStatus read = read_logbook_for_command(output);
-  if (read != CommandStatus::DONE) return read;
+  const ExitStatus read = read_logbook_for_command(output);
+  if (read != ExitStatus::DONE) return read;
   int diver = -1;
   for (int d = 0; d < DIVER_CAPACITY; ++d)
     if (utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) == line.diver) diver = d;
@@ -85,25 +84,25 @@ CommandStatus export_uddf(const CommandLine& line, CommandOutput& output) {
     output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
                   utf8_of_cp437(logbook.divers[0].diver_name, NAME_SIZE) + "' and '" +
                   utf8_of_cp437(logbook.divers[1].diver_name, NAME_SIZE) + "'\n";
-    return CommandStatus::USAGE_ERROR;
+    return ExitStatus::USAGE_ERROR;
   }
   const UddfExport exported = uddf_of_diver(logbook, diver, line.date_order);
   if (!exported.written) {
     output.err += "tavro: the UDDF document could not be written\n";
-    return CommandStatus::OUTPUT_NOT_WRITTEN;
+    return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
-  const CommandStatus written = write_output(line, exported.xml, output);
+  const ExitStatus written = write_output(line, exported.xml, output);
   for (const std::string& left_out : exported.left_out) output.err += "tavro: " + left_out + "\n";
-  if (written != CommandStatus::DONE) return written;
-  return exported.left_out.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
+  if (written != ExitStatus::DONE) return written;
+  return exported.left_out.empty() ? ExitStatus::DONE : ExitStatus::NOT_ALL_DONE;
 }
 
-CommandStatus stats(const CommandLine& line, CommandOutput& output) {
+ExitStatus stats(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  const CommandStatus read = read_logbook_for_command(output);
-  if (read != CommandStatus::DONE) return read;
+  const ExitStatus read = read_logbook_for_command(output);
+  if (read != ExitStatus::DONE) return read;
   output.out += stats_of_logbook(logbook, line.date_order);
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 bool write_all(std::FILE* stream, const std::string& text) {
@@ -113,17 +112,17 @@ bool write_all(std::FILE* stream, const std::string& text) {
 
 }  // namespace
 
-CommandStatus (*run_table_editor_command)(CommandOutput& output) = nullptr;
+ExitStatus (*run_table_editor_command)(CommandOutput& output) = nullptr;
 
-CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output) {
+ExitStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output) {
   const CommandLine line = parse_command_line(arguments);
   switch (line.kind) {
     case CommandKind::HELP:
       output.out += USAGE_TEXT;
-      return CommandStatus::DONE;
+      return ExitStatus::DONE;
     case CommandKind::VERSION:
       output.out += std::string(VERSION_TEXT) + "\n";
-      return CommandStatus::DONE;
+      return ExitStatus::DONE;
     case CommandKind::EXPORT_CSV:
       return export_csv(line, output);
     case CommandKind::EXPORT_UDDF:
@@ -137,7 +136,7 @@ CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutp
     case CommandKind::TABLES:
       if (run_table_editor_command == nullptr) {
         output.err += "tavro: the table editor is not part of this program\n";
-        return CommandStatus::INTERNAL_ERROR;
+        return ExitStatus::INTERNAL_ERROR;
       }
       return run_table_editor_command(output);
     case CommandKind::IMPORT_UDDF:
@@ -163,7 +162,7 @@ int run_command_line(int argc, char** argv) {
     int status = exit_status_of(run_command(arguments, output));
     if (!write_all(stdout, output.out)) {
       output.err += std::string("tavro: cannot write the output: ") + std::strerror(errno) + "\n";
-      status = exit_status_of(CommandStatus::OUTPUT_NOT_WRITTEN);
+      status = exit_status_of(ExitStatus::OUTPUT_NOT_WRITTEN);
     }
     write_all(stderr, output.err);
     return status;
@@ -172,5 +171,5 @@ int run_command_line(int argc, char** argv) {
   } catch (...) {
     std::fprintf(stderr, "tavro: the command failed\n");
   }
-  return exit_status_of(CommandStatus::INTERNAL_ERROR);
+  return exit_status_of(ExitStatus::INTERNAL_ERROR);
 }

@@ -31,12 +31,12 @@
 // tavro tables: the table editor, which needs the terminal and lives beside
 // the logbook program (table_editor/tables_command.h). The executable that
 // has it sets this in its main.cpp; the batch commands know no terminal.
-extern CommandStatus (*run_table_editor_command)(CommandOutput& output);
+extern ExitStatus (*run_table_editor_command)(CommandOutput& output);
 
 // Runs the command of the arguments (those after the program's name); the
 // output and the messages are left in output, except that -o FILE writes
 // FILE. Returns the exit status.
-CommandStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output);
+ExitStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output);
 
 // run_command on the real standard output and standard error.
 int run_command_line(int argc, char** argv);

@@ -39,15 +39,15 @@ bool locked(LogbookLock (*lock)(), CommandOutput& output) {
 
 // Lock, tavro.cfg, the tables and both divers' logs; a diver without a data
 // file begins a new log, as the program offers.
-CommandStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
+ExitStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
   reset_for_command();
-  if (!locked(lock_logbook, output)) return CommandStatus::LOGBOOK_IN_USE;
-  CommandStatus status = read_configuration_for_command(output);
-  if (status != CommandStatus::DONE) return status;
+  if (!locked(lock_logbook, output)) return ExitStatus::LOGBOOK_IN_USE;
+  ExitStatus status = read_configuration_for_command(output);
+  if (status != ExitStatus::DONE) return status;
   // The directories where the data files lie, as the program locks them.
-  if (!locked(lock_data_file_directories, output)) return CommandStatus::LOGBOOK_IN_USE;
+  if (!locked(lock_data_file_directories, output)) return ExitStatus::LOGBOOK_IN_USE;
   status = read_tables_for_command(output);
-  if (status != CommandStatus::DONE) return status;
+  if (status != ExitStatus::DONE) return status;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, name);
@@ -61,15 +61,15 @@ CommandStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) 
     std::string why;
     if (!read_regular_file(name, read.old_bytes[diver], why)) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
-      return CommandStatus::DIVE_DATA_NOT_READ;
+      return ExitStatus::DIVE_DATA_NOT_READ;
     }
     read.existed[diver] = true;
     clear_reader_messages();
     const DataRead result = read_dive_data_file(diver);
     add_reader_messages(output);  // a warning about damage: the log as read goes on
-    if (result != DataRead::READ) return CommandStatus::DIVE_DATA_NOT_READ;
+    if (result != DataRead::READ) return ExitStatus::DIVE_DATA_NOT_READ;
   }
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 std::string dive_count_words(int n) {
@@ -77,7 +77,7 @@ std::string dive_count_words(int n) {
 }
 
 // The old file as NAME.dat.bak, then the new log; both through replace_file.
-CommandStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output) {
+ExitStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output) {
   const std::string backup = read.file_name[diver] + ".bak";
   if (read.existed[diver]) {
     errno = 0;
@@ -87,7 +87,7 @@ CommandStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output
       output.err += "tavro: cannot write the backup '" + utf8_of_cp437(backup) + "' (" +
                     std::strerror(errno) + "); '" + utf8_of_cp437(read.file_name[diver]) +
                     "' is left as it was\n";
-      return CommandStatus::OUTPUT_NOT_WRITTEN;
+      return ExitStatus::OUTPUT_NOT_WRITTEN;
     }
   }
   const DataFileWrite written = write_dive_data_file(diver);
@@ -98,7 +98,7 @@ CommandStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output
     case DataWrite::FILE_NOT_REPLACED:
       output.err += "tavro: cannot write '" + shown + "' (" + std::strerror(written.error) +
                     "); it is left as it was\n";
-      return CommandStatus::OUTPUT_NOT_WRITTEN;
+      return ExitStatus::OUTPUT_NOT_WRITTEN;
     case DataWrite::WRITE_FAILED:
       output.err +=
           "tavro: writing '" + shown + "' failed (" + std::strerror(written.error) +
@@ -106,12 +106,12 @@ CommandStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output
           (read.existed[diver] ? "; the log as it was is in '" + utf8_of_cp437(backup) + "'"
                                : std::string()) +
           "\n";
-      return CommandStatus::OUTPUT_NOT_WRITTEN;
+      return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
   output.out += "Saved " + shown;
   output.out +=
       read.existed[diver] ? "; the log as it was is in " + utf8_of_cp437(backup) + ".\n" : ".\n";
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 std::string diver_name(int diver) {
@@ -120,9 +120,9 @@ std::string diver_name(int diver) {
 
 // Merges each diver's dives, reports, and saves the logs that changed.
 // left_out dives of the file were left out of left_out_diver's log.
-CommandStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int left_out,
-                             int left_out_diver, DateOrder order, bool dry_run,
-                             const ReadLogbook& read, CommandOutput& output) {
+ExitStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int left_out,
+                          int left_out_diver, DateOrder order, bool dry_run,
+                          const ReadLogbook& read, CommandOutput& output) {
   const Logbook before = logbook;
   MergeResult merged[DIVER_CAPACITY];
   bool fits = true;
@@ -142,7 +142,7 @@ CommandStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPA
                                 : std::string("this one is full")) +
                     "; nothing was imported\n";
     }
-    return CommandStatus::DIVES_LEFT_OUT;
+    return ExitStatus::NOT_ALL_DONE;
   }
 
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
@@ -161,15 +161,15 @@ CommandStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPA
     output.out += summary + "; the log holds " + dive_count_words(now) + ".\n";
   }
 
-  const CommandStatus status = left_out > 0 ? CommandStatus::DIVES_LEFT_OUT : CommandStatus::DONE;
+  const ExitStatus status = left_out > 0 ? ExitStatus::NOT_ALL_DONE : ExitStatus::DONE;
   if (dry_run) {
     output.out += "Nothing was written (--dry-run).\n";
     return status;
   }
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     if (merged[diver].imported == 0) continue;
-    const CommandStatus saved = save_log(diver, read, output);
-    if (saved != CommandStatus::DONE) return saved;
+    const ExitStatus saved = save_log(diver, read, output);
+    if (saved != ExitStatus::DONE) return saved;
   }
   return status;
 }
@@ -180,50 +180,50 @@ int diver_of(const std::string& name) {
   return -1;
 }
 
-CommandStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
+ExitStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
   ReadLogbook read;
-  const CommandStatus status = read_logbook_for_import(output, read);
-  if (status != CommandStatus::DONE) return status;
+  const ExitStatus status = read_logbook_for_import(output, read);
+  if (status != ExitStatus::DONE) return status;
   const int diver = diver_of(line.diver);
   if (diver < 0) {
     output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
                   diver_name(0) + "' and '" + diver_name(1) + "'\n";
-    return CommandStatus::USAGE_ERROR;
+    return ExitStatus::USAGE_ERROR;
   }
   UddfDives file = read_uddf_dives(line.input_file, line.date_order);
   if (!file.read) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
-    return CommandStatus::INPUT_NOT_READ;
+    return ExitStatus::INPUT_NOT_READ;
   }
   for (const std::string& report : file.report) output.out += report + "\n";
   std::vector<ImportedDive> dives[DIVER_CAPACITY];
   dives[diver] = std::move(file.dives);
   if (dives[diver].empty() && file.left_out == 0) {
     output.out += diver_name(diver) + ": the file holds no dives.\n";
-    return CommandStatus::DONE;
+    return ExitStatus::DONE;
   }
   return merge_and_save(dives, file.left_out, diver, line.date_order, line.dry_run, read, output);
 }
 
-CommandStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
+ExitStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
   ReadLogbook read;
-  const CommandStatus status = read_logbook_for_import(output, read);
-  if (status != CommandStatus::DONE) return status;
+  const ExitStatus status = read_logbook_for_import(output, read);
+  if (status != ExitStatus::DONE) return status;
   std::string text, why;
   if (!read_regular_file(line.input_file, text, why)) {
     output.err +=
         "tavro: " + line.input_file + ": cannot read it: " + why + "; nothing was imported\n";
-    return CommandStatus::INPUT_NOT_READ;
+    return ExitStatus::INPUT_NOT_READ;
   }
   CsvDives file = read_csv_dives(text, logbook);
   if (!file.read) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
-    return CommandStatus::INPUT_NOT_READ;
+    return ExitStatus::INPUT_NOT_READ;
   }
   for (const std::string& report : file.report) output.out += report + "\n";
   if (file.dives[0].empty() && file.dives[1].empty()) {
     output.out += "The file holds no dives.\n";
-    return CommandStatus::DONE;
+    return ExitStatus::DONE;
   }
   return merge_and_save(file.dives, 0, -1, file.order, line.dry_run, read, output);
 }
@@ -231,14 +231,14 @@ CommandStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
 }  // namespace
 
 // The lock is held from the first file read to the last one written.
-CommandStatus import_uddf(const CommandLine& line, CommandOutput& output) {
-  const CommandStatus status = import_uddf_file(line, output);
+ExitStatus import_uddf(const CommandLine& line, CommandOutput& output) {
+  const ExitStatus status = import_uddf_file(line, output);
   unlock_logbook();
   return status;
 }
 
-CommandStatus import_csv(const CommandLine& line, CommandOutput& output) {
-  const CommandStatus status = import_csv_file(line, output);
+ExitStatus import_csv(const CommandLine& line, CommandOutput& output) {
+  const ExitStatus status = import_csv_file(line, output);
   unlock_logbook();
   return status;
 }

@@ -15,5 +15,5 @@
 // The statuses (reading.h): DONE, also when nothing was new; DIVES_LEFT_OUT
 // when dives were left out or do not fit; LOGBOOK_IN_USE; those of the files
 // the program reads; USAGE_ERROR; INPUT_NOT_READ; OUTPUT_NOT_WRITTEN.
-CommandStatus import_uddf(const CommandLine& line, CommandOutput& output);
-CommandStatus import_csv(const CommandLine& line, CommandOutput& output);
+ExitStatus import_uddf(const CommandLine& line, CommandOutput& output);
+ExitStatus import_csv(const CommandLine& line, CommandOutput& output);

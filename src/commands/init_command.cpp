@@ -42,16 +42,15 @@ bool exists(const std::string& name) {
 }
 
 // The result of replace_file as a status and a message.
-CommandStatus write_new_file(const std::string& name, const std::string& text,
-                             CommandOutput& output) {
+ExitStatus write_new_file(const std::string& name, const std::string& text, CommandOutput& output) {
   errno = 0;
   const FileReplace result = replace_file(name.c_str(), text.data(), text.size());
   if (result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE)
-    return CommandStatus::DONE;
+    return ExitStatus::DONE;
   output.err +=
       "tavro: cannot write '" + utf8_of_cp437(name) + "' (" + std::strerror(errno) + ")\n";
-  return result == FileReplace::NOT_REPLACED ? CommandStatus::FILE_EXISTS
-                                             : CommandStatus::OUTPUT_NOT_WRITTEN;
+  return result == FileReplace::NOT_REPLACED ? ExitStatus::FILE_EXISTS
+                                             : ExitStatus::OUTPUT_NOT_WRITTEN;
 }
 
 // The lock, or the holder's message and the status.
@@ -63,7 +62,7 @@ bool take_lock(CommandOutput& output) {
   return locked;
 }
 
-CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
+ExitStatus init_locked(const CommandLine& line, CommandOutput& output) {
   std::string divers[2];
   std::string table;
   const std::string given[2] = {line.diver, line.second_diver};
@@ -71,23 +70,23 @@ CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
     const std::string fault = name_fault(given[d], false, divers[d]);
     if (!fault.empty()) {
       output.err += "tavro: the diver name '" + given[d] + "' " + fault + "; nothing was written\n";
-      return CommandStatus::USAGE_ERROR;
+      return ExitStatus::USAGE_ERROR;
     }
   }
   if (divers[0] == divers[1]) {
     output.err += "tavro: the two divers need names of their own; nothing was written\n";
-    return CommandStatus::USAGE_ERROR;
+    return ExitStatus::USAGE_ERROR;
   }
   const std::string table_fault = name_fault(line.table_name, true, table);
   if (!table_fault.empty()) {
     output.err += "tavro: the table name '" + line.table_name + "' " + table_fault +
                   "; nothing was written\n";
-    return CommandStatus::USAGE_ERROR;
+    return ExitStatus::USAGE_ERROR;
   }
   if (exists(CONFIGURATION_FILE_NAME)) {
     output.err += std::string("tavro: ") + CONFIGURATION_FILE_NAME +
                   " exists already: this directory has a logbook; nothing was written\n";
-    return CommandStatus::FILE_EXISTS;
+    return ExitStatus::FILE_EXISTS;
   }
 
   static DiveTables empty;
@@ -102,9 +101,9 @@ CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
     }
     static char text[TABLE_TEXT_SIZE];
     const int length = table_file_text(empty, k, text, sizeof text);
-    const CommandStatus status =
+    const ExitStatus status =
         write_new_file(name, std::string(text, static_cast<std::size_t>(length)), output);
-    if (status != CommandStatus::DONE) {
+    if (status != ExitStatus::DONE) {
       // What was written so far goes again: nothing is left half made.
       for (const std::string& done : written)
         if (!done.empty()) unlink(done.c_str());
@@ -115,8 +114,8 @@ CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
   }
   const std::string configuration =
       "TABLE: " + table + "\nDIVER: " + divers[0] + "\nDIVER: " + divers[1] + "\n";
-  const CommandStatus status = write_new_file(CONFIGURATION_FILE_NAME, configuration, output);
-  if (status != CommandStatus::DONE) {
+  const ExitStatus status = write_new_file(CONFIGURATION_FILE_NAME, configuration, output);
+  if (status != ExitStatus::DONE) {
     for (const std::string& done : written)
       if (!done.empty()) unlink(done.c_str());
     output.err += "tavro: nothing was written\n";
@@ -136,15 +135,15 @@ CommandStatus init_locked(const CommandLine& line, CommandOutput& output) {
       "  tavro tables   type in the three tables of your dive table set\n"
       "  tavro check    check them\n"
       "  tavro          the logbook (it offers to begin each diver's log)\n";
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 }  // namespace
 
-CommandStatus init_logbook_here(const CommandLine& line, CommandOutput& output) {
+ExitStatus init_logbook_here(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
-  if (!take_lock(output)) return CommandStatus::LOGBOOK_IN_USE;
-  const CommandStatus status = init_locked(line, output);
+  if (!take_lock(output)) return ExitStatus::LOGBOOK_IN_USE;
+  const ExitStatus status = init_locked(line, output);
   unlock_logbook();
   return status;
 }

@@ -6,4 +6,4 @@
 
 // Writes tavro.cfg naming the two divers and the table name, and the three
 // table files that do not exist yet, every entry 0.
-CommandStatus init_logbook_here(const CommandLine& line, CommandOutput& output);
+ExitStatus init_logbook_here(const CommandLine& line, CommandOutput& output);

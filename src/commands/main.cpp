@@ -2,14 +2,14 @@
 // batch commands, and the table editor (tavro tables), which takes the
 // terminal over as the logbook does.
 #include "commands/commands.h"
-#include "program/program.h"
+#include "core/exit_status.h"
 #include "table_editor/tables_command.h"
 #include "terminal/terminal.h"
 
 namespace {
 
 bool open_terminal_for_command() {
-  return open_terminal(EXIT_INPUT_ENDED);
+  return open_terminal(ExitStatus::NOT_ALL_DONE);
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ std::vector<RecoveryFile> recovery_files_of(const char* data_file) {
 }
 
 // Reads the configuration and each diver's data file (where there is one).
-CommandStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
+ExitStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
   reset_for_command();
-  const CommandStatus configuration = read_configuration_for_command(output);
-  if (configuration != CommandStatus::DONE) return configuration;
+  const ExitStatus configuration = read_configuration_for_command(output);
+  if (configuration != ExitStatus::DONE) return configuration;
   for (int d = 0; d < DIVER_CAPACITY; ++d) {
     DiverState state;
     char name[DATA_FILE_NAME_SIZE];
@@ -84,7 +84,7 @@ CommandStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output
     if (read != DataRead::READ && read != DataRead::FILE_MISSING) {
       output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
                     "' of diver '" + utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) + "'\n";
-      return CommandStatus::DIVE_DATA_NOT_READ;
+      return ExitStatus::DIVE_DATA_NOT_READ;
     }
     if (read == DataRead::FILE_MISSING) {
       logbook.divers[d].dive_count = 0;
@@ -97,7 +97,7 @@ CommandStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output
     state.recovery_files = recovery_files_of(name);
     divers.push_back(state);
   }
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 bool same_text(const char* a, const char* b, std::size_t size) {
@@ -170,10 +170,10 @@ std::string describe(const DiverState& state, int diver, const RecoveryFile& fil
   return line + "\n";
 }
 
-CommandStatus list_recovery_files(CommandOutput& output) {
+ExitStatus list_recovery_files(CommandOutput& output) {
   std::vector<DiverState> divers;
-  const CommandStatus read = read_divers(divers, output);
-  if (read != CommandStatus::DONE) return read;
+  const ExitStatus read = read_divers(divers, output);
+  if (read != ExitStatus::DONE) return read;
   bool any = false;
   for (int d = 0; d < static_cast<int>(divers.size()); ++d)
     for (const RecoveryFile& file : divers[d].recovery_files) {
@@ -186,7 +186,7 @@ CommandStatus list_recovery_files(CommandOutput& output) {
     output.out +=
         "tavro recover DIVER puts the diver's newest recovery file in place of the log.\n";
   }
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 bool replaced(const std::string& path, const std::string& bytes) {
@@ -194,14 +194,14 @@ bool replaced(const std::string& path, const std::string& bytes) {
   return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
 }
 
-CommandStatus restore_newest_recovery_file(const std::string& wanted, CommandOutput& output) {
+ExitStatus restore_newest_recovery_file(const std::string& wanted, CommandOutput& output) {
   std::vector<DiverState> divers;
-  const CommandStatus read = read_divers(divers, output);
-  if (read != CommandStatus::DONE) return read;
+  const ExitStatus read = read_divers(divers, output);
+  if (read != ExitStatus::DONE) return read;
   clear_reader_messages();
   if (lock_data_file_directories() != LogbookLock::LOCKED) {
     add_reader_messages(output);
-    return CommandStatus::LOGBOOK_IN_USE;
+    return ExitStatus::LOGBOOK_IN_USE;
   }
   int diver = -1;
   for (int d = 0; d < static_cast<int>(divers.size()); ++d)
@@ -209,12 +209,12 @@ CommandStatus restore_newest_recovery_file(const std::string& wanted, CommandOut
   if (diver < 0) {
     output.err += "tavro: there is no diver '" + wanted + "'; the divers are '" +
                   utf8_of_cp437(divers[0].name) + "' and '" + utf8_of_cp437(divers[1].name) + "'\n";
-    return CommandStatus::USAGE_ERROR;
+    return ExitStatus::USAGE_ERROR;
   }
   const DiverState& state = divers[diver];
   if (state.recovery_files.empty()) {
     output.err += "tavro: there is no recovery file of diver '" + wanted + "'\n";
-    return CommandStatus::NOTHING_TO_RECOVER;
+    return ExitStatus::NOT_ALL_DONE;
   }
   const std::string& from = state.recovery_files[0].path;
   const std::string shown_from = utf8_of_cp437(from);
@@ -223,7 +223,7 @@ CommandStatus restore_newest_recovery_file(const std::string& wanted, CommandOut
   std::string bytes;
   if (!read_recovered(diver, from, recovered, why) || !read_regular_file(from, bytes, why)) {
     output.err += "tavro: " + shown_from + " is not put in place: " + why + "\n";
-    return CommandStatus::DIVE_DATA_NOT_READ;
+    return ExitStatus::DIVE_DATA_NOT_READ;
   }
   const std::string shown_log = utf8_of_cp437(state.data_file);
   const std::string backup = state.data_file + BACKUP_SUFFIX;
@@ -231,19 +231,19 @@ CommandStatus restore_newest_recovery_file(const std::string& wanted, CommandOut
     std::string old;
     if (!read_regular_file(state.data_file, old, why)) {
       output.err += "tavro: cannot read " + shown_log + " (" + why + "); nothing was changed\n";
-      return CommandStatus::DIVE_DATA_NOT_READ;
+      return ExitStatus::DIVE_DATA_NOT_READ;
     }
     if (!replaced(backup, old)) {
       output.err += "tavro: cannot write " + utf8_of_cp437(backup) + " (" + std::strerror(errno) +
                     "); nothing was changed\n";
-      return CommandStatus::OUTPUT_NOT_WRITTEN;
+      return ExitStatus::OUTPUT_NOT_WRITTEN;
     }
   }
   if (!replaced(state.data_file, bytes)) {
     output.err += "tavro: cannot write " + shown_log + " (" + std::strerror(errno) + ")" +
                   (state.data_file_there ? "; the old log is in " + utf8_of_cp437(backup) : "") +
                   "; " + shown_from + " stays\n";
-    return CommandStatus::OUTPUT_NOT_WRITTEN;
+    return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
   if (::unlink(from.c_str()) != 0)
     output.err +=
@@ -251,12 +251,12 @@ CommandStatus restore_newest_recovery_file(const std::string& wanted, CommandOut
   output.out += shown_log + " now holds the log of " + shown_from;
   output.out +=
       state.data_file_there ? "; the old log is kept as " + utf8_of_cp437(backup) + ".\n" : ".\n";
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 }  // namespace
 
-CommandStatus recover_command(const std::string& diver, CommandOutput& output) {
+ExitStatus recover_command(const std::string& diver, CommandOutput& output) {
   if (diver.empty()) return list_recovery_files(output);
   // Nothing is changed while the program, or another command, works on the
   // logbook.
@@ -264,9 +264,9 @@ CommandStatus recover_command(const std::string& diver, CommandOutput& output) {
   clear_reader_messages();
   if (lock_logbook() != LogbookLock::LOCKED) {
     add_reader_messages(output);
-    return CommandStatus::LOGBOOK_IN_USE;
+    return ExitStatus::LOGBOOK_IN_USE;
   }
-  const CommandStatus status = restore_newest_recovery_file(diver, output);
+  const ExitStatus status = restore_newest_recovery_file(diver, output);
   unlock_logbook();
   return status;
 }

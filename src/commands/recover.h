@@ -14,4 +14,4 @@
 #include "access/reading.h"
 
 // An empty diver lists the recovery files.
-CommandStatus recover_command(const std::string& diver, CommandOutput& output);
+ExitStatus recover_command(const std::string& diver, CommandOutput& output);

@@ -464,21 +464,21 @@ std::string table_file_of_logbook(int table) {
 struct TableStep {
   TableRead (*read)();
   void (*trace)(Tracer&, TablePositions&);
-  CommandStatus status;
+  ExitStatus status;
 };
 
 const TableStep TABLE_STEPS[3] = {
-    {read_table1, trace_table1, CommandStatus::TABLE1_NOT_READ},
-    {read_table2, trace_table2, CommandStatus::TABLE2_NOT_READ},
-    {read_table3, trace_table3, CommandStatus::TABLE3_NOT_READ},
+    {read_table1, trace_table1, ExitStatus::TABLE1_NOT_READ},
+    {read_table2, trace_table2, ExitStatus::TABLE2_NOT_READ},
+    {read_table3, trace_table3, ExitStatus::TABLE3_NOT_READ},
 };
 
 }  // namespace
 
-CommandStatus check_table_set(CommandOutput& output) {
+ExitStatus check_table_set(CommandOutput& output) {
   reset_for_command();
-  const CommandStatus configuration = read_configuration_for_command(output);
-  if (configuration != CommandStatus::DONE) return configuration;
+  const ExitStatus configuration = read_configuration_for_command(output);
+  if (configuration != ExitStatus::DONE) return configuration;
   const std::vector<std::string> names = configuration_findings();
   for (const std::string& finding : names) output.out += finding + "\n";
 
@@ -530,5 +530,5 @@ CommandStatus check_table_set(CommandOutput& output) {
   for (const Report& r : found)
     output.out +=
         utf8_of_cp437(files[r.table]) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
-  return found.empty() && names.empty() ? CommandStatus::DONE : CommandStatus::FOUND_FAULTS;
+  return found.empty() && names.empty() ? ExitStatus::DONE : ExitStatus::NOT_ALL_DONE;
 }

@@ -31,7 +31,7 @@
 
 #include "access/reading.h"
 
-// Reads tavro.cfg and the tables and reports. CommandStatus::DONE when the tables are
-// consistent, CommandStatus::FOUND_FAULTS when not; a file that cannot be read ends
+// Reads tavro.cfg and the tables and reports. ExitStatus::DONE when the tables are
+// consistent, ExitStatus::NOT_ALL_DONE when not; a file that cannot be read ends
 // the check with the program's status for it and the reader's message.
-CommandStatus check_table_set(CommandOutput& output);
+ExitStatus check_table_set(CommandOutput& output);

@@ -207,13 +207,13 @@ bool log_needs_keeping(int diver) {
   return log_changed_since_read(diver);
 }
 
-int keep_log(int diver, char* where) {
-  if (!valid_diver(diver)) return RECOVERY_NOT_KEPT;
+bool keep_log(int diver, char* where) {
+  if (!valid_diver(diver)) return false;
   const DiverLog& log = logbook.divers[diver];
   char data_file[DATA_FILE_NAME_SIZE];
   data_file_name(log.diver_name, data_file);
   format_dive_log(log, now);
-  if (now.overflowed) return RECOVERY_NOT_KEPT;
+  if (now.overflowed) return false;
   // Beside the data file, else in the state directory. A recovery file that
   // an earlier run left (its dives not yet put back) is written over only
   // where no other place takes this one.
@@ -227,9 +227,9 @@ int keep_log(int diver, char* where) {
       if (!write_recovery_file(places[i], now)) continue;
       std::memcpy(where, places[i], RECOVERY_PATH_SIZE);
       as_read[diver].state = SaveState::KEPT;
-      return RECOVERY_KEPT;
+      return true;
     }
-  return RECOVERY_NOT_KEPT;
+  return false;
 }
 
 bool recovery_path_beside(const char* data_file, char* path) {

@@ -47,12 +47,10 @@ void mark_log_saved(int diver);
 // or not the log was changed.
 void mark_log_unsafe(int diver);
 
-// Results of keep_log.
-constexpr int RECOVERY_KEPT = 0;
-constexpr int RECOVERY_NOT_KEPT = 1;  // neither place could take it
-// Writes the diver's log to its recovery file; on RECOVERY_KEPT where holds
-// its path (RECOVERY_PATH_SIZE bytes).
-int keep_log(int diver, char* where);
+// Writes the diver's log to its recovery file; true when it was kept, and
+// where then holds its path (RECOVERY_PATH_SIZE bytes); false when neither
+// place could take it.
+bool keep_log(int diver, char* where);
 // Whether the diver's log must be kept before the program ends without
 // saving it: changed (or its file maybe damaged by the save), neither saved
 // nor kept yet.

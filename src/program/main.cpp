@@ -14,9 +14,6 @@
 
 namespace {
 
-// The status of a command that could not be started (EX_SOFTWARE).
-constexpr int EXIT_COMMANDS_NOT_STARTED = 70;
-
 // The directory of this executable, as the kernel has it: never PATH or the
 // environment, which another user could point elsewhere.
 bool own_directory(char* directory, std::size_t size) {
@@ -35,7 +32,7 @@ int run_commands_executable(char** argv) {
   char directory[PATH_MAX];
   if (!own_directory(directory, sizeof directory)) {
     std::fprintf(stderr, "tavro: cannot find where tavro is installed: %s\n", std::strerror(errno));
-    return EXIT_COMMANDS_NOT_STARTED;
+    return exit_status_of(ExitStatus::INTERNAL_ERROR);
   }
   const char* const places[] = {"/" TAVRO_COMMANDS_NAME, "/" TAVRO_COMMANDS_FROM_BINDIR};
   int why = ENOENT;
@@ -48,15 +45,15 @@ int run_commands_executable(char** argv) {
   }
   std::fprintf(stderr, "tavro: cannot run the commands (%s%s): %s\n", directory, places[1],
                std::strerror(why));
-  return EXIT_COMMANDS_NOT_STARTED;
+  return exit_status_of(ExitStatus::INTERNAL_ERROR);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) return run_commands_executable(argv);
-  if (!open_terminal(EXIT_INPUT_ENDED)) return EXIT_NO_TERMINAL;
-  const int status = run_program();
+  if (!open_terminal(ExitStatus::NOT_ALL_DONE)) return exit_status_of(ExitStatus::NO_TERMINAL);
+  const ExitStatus status = run_program();
   close_terminal();
-  return status;
+  return exit_status_of(status);
 }

@@ -34,7 +34,7 @@ void keep_unsaved_logs() {
     if (!log_needs_keeping(diver)) continue;
     const char* name = logbook.divers[diver].diver_name;
     char where[RECOVERY_PATH_SIZE];
-    if (keep_log(diver, where) == RECOVERY_KEPT) {
+    if (keep_log(diver, where)) {
       print_plain("The unsaved dives of '%s' are kept in '%s' (tavro recover).\n", name, where);
     } else {
       print_plain("ERROR: The unsaved dives of '%s' could not be kept anywhere!\n", name);
@@ -67,39 +67,39 @@ bool table3_read() {
 }
 
 // Start-up: the frame, the banner and the loaders in their fixed order.
-// Returns 0, or the exit status of the step that failed. The texts here and
+// Returns ExitStatus::DONE, or the exit status of the step that failed. The texts here and
 // at the end are the program's own, "Programm" and "could not saved"
 // included: users and their scripts know them as they stand.
-int start_up() {
+ExitStatus start_up() {
   init_logbook();
   draw_frame();
   print_plain("Programm 'TAVRO-LX' Version %s \n", PROGRAM_VERSION);
   print_plain("%s", "║ Press F1 for help\n\n"_cp);
-  if (lock_logbook() != LogbookLock::LOCKED) return EXIT_LOGBOOK_IN_USE;
+  if (lock_logbook() != LogbookLock::LOCKED) return ExitStatus::LOGBOOK_IN_USE;
   print_plain("║ Reading configuration file '%s'...\n"_cp, CONFIGURATION_FILE_NAME);
-  if (read_configuration_file() != ConfigRead::OK) return EXIT_CONFIGURATION_OR_SAVE_FAILED;
+  if (read_configuration_file() != ConfigRead::OK) return ExitStatus::CONFIGURATION_OR_SAVE_FAILED;
   print_plain("%s", "║ Configuration file ok.\n"_cp);
-  if (lock_data_file_directories() != LogbookLock::LOCKED) return EXIT_LOGBOOK_IN_USE;
+  if (lock_data_file_directories() != LogbookLock::LOCKED) return ExitStatus::LOGBOOK_IN_USE;
 
   struct Step {
     const char* line;
     bool (*load)();
-    int exit_status;
+    ExitStatus exit_status;
   };
   const Step steps[] = {
-      {"║ Reading dive data... "_cp, dive_data_read, EXIT_DIVE_DATA_NOT_READ},
-      {"║ Reading Table 1... "_cp, table1_read, EXIT_TABLE1_NOT_READ},
-      {"║ Reading Table 2... "_cp, table2_read, EXIT_TABLE2_NOT_READ},
-      {"║ Reading Table 3... "_cp, table3_read, EXIT_TABLE3_NOT_READ},
+      {"║ Reading dive data... "_cp, dive_data_read, ExitStatus::DIVE_DATA_NOT_READ},
+      {"║ Reading Table 1... "_cp, table1_read, ExitStatus::TABLE1_NOT_READ},
+      {"║ Reading Table 2... "_cp, table2_read, ExitStatus::TABLE2_NOT_READ},
+      {"║ Reading Table 3... "_cp, table3_read, ExitStatus::TABLE3_NOT_READ},
   };
   for (const Step& step : steps) {
     print_plain("%s", step.line);
     // An input that ended at a question (the terminal hung up) is no answer.
-    if (!step.load()) return console_input_ended() ? EXIT_INPUT_ENDED : step.exit_status;
+    if (!step.load()) return console_input_ended() ? ExitStatus::NOT_ALL_DONE : step.exit_status;
     print_plain("ok.\n");
   }
   pause_ms(START_UP_PAUSE_MS);
-  return 0;
+  return ExitStatus::DONE;
 }
 
 // A cursor moved past the visible cards slides the row when there is a dive
@@ -212,7 +212,7 @@ bool may_replace(int diver, DataWrite& result) {
   data_file_name(logbook.divers[diver].diver_name, name);
   if (!data_file_changed_since_read(diver, name) || replace_changed_file(name)) return true;
   char where[RECOVERY_PATH_SIZE];
-  if (keep_log(diver, where) == RECOVERY_KEPT) {
+  if (keep_log(diver, where)) {
     print_plain("\n'%s' stays as the other program left it; this log is in '%s'.\n", name, where);
   } else {
     result = DataWrite::WRITE_FAILED;  // told where the program ends
@@ -278,12 +278,12 @@ int main_loop() {
 }
 
 // The run between start-up and the end, with the logbook locked.
-int run_locked() {
+ExitStatus run_locked() {
   // The lines of start-up and of saving are shown as they are printed, so
   // that a slow file shows what the program is doing.
   show_output_at_once(true);
-  const int failed = start_up();
-  if (failed != 0) return failed;
+  const ExitStatus failed = start_up();
+  if (failed != ExitStatus::DONE) return failed;
 
   show_output_at_once(false);
   const int key = main_loop();
@@ -300,26 +300,26 @@ int run_locked() {
       for (int i = 0; i < failures.count; ++i)
         print_plain("%s: %s\n", failures.files[i].name, std::strerror(failures.files[i].error));
       keep_unsaved_logs();
-      return EXIT_CONFIGURATION_OR_SAVE_FAILED;
+      return ExitStatus::CONFIGURATION_OR_SAVE_FAILED;
     }
     print_plain("ok.\n");
     // The input ended at the question whether to replace a file that another
     // program changed: that log went to its recovery file, unanswered.
-    if (console_input_ended()) return EXIT_INPUT_ENDED;
+    if (console_input_ended()) return ExitStatus::NOT_ALL_DONE;
   } else {
     print_plain("Data not saved.\n");
     if (console_input_ended()) {
       keep_unsaved_logs();
-      return EXIT_INPUT_ENDED;
+      return ExitStatus::NOT_ALL_DONE;
     }
   }
   print_plain("\n\n *** Bye bye ***\n");
-  return EXIT_NORMAL;
+  return ExitStatus::DONE;
 }
 
 }  // namespace
 
-int run_program() {
+ExitStatus run_program() {
   // Everything starts as in a fresh process, also when a test runs the
   // program again in the same one.
   logbook = Logbook{};
@@ -329,7 +329,7 @@ int run_program() {
   forget_logs_as_read();
   set_work_before_ending(keep_unsaved_logs);
   ignore_file_size_signal();
-  const int status = run_locked();
+  const ExitStatus status = run_locked();
   set_work_before_ending(nullptr);
   unlock_logbook();
   return status;

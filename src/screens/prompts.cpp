@@ -22,7 +22,7 @@ void warning_tone() {
   tone_off();
 }
 
-int ask_yes_no(const char* prompt) {
+bool ask_yes_no(const char* prompt) {
   set_highlight();
   move_cursor(QUESTION_BOX_COLUMN, QUESTION_BOX_ROW);
   print_coloured(" %s (Y/N) ", prompt);
@@ -35,7 +35,7 @@ int ask_yes_no(const char* prompt) {
   normal_video();
   // One whole key: an extended key is no, and leaves nothing behind.
   const int key = read_command_key();
-  return key == 'Y' || key == 'y' ? 1 : 0;
+  return key == 'Y' || key == 'y';
 }
 
 void draw_frame() {

@@ -22,13 +22,11 @@ constexpr int QUESTION_BOX_ROW = 10;
 constexpr int QUESTION_TONE_HZ = 880;
 constexpr int QUESTION_TONE_MS = 100;
 
-// Shows the prompt in a box with a tone; 1 for 'Y' or 'y', else 0. The
-// answer is an int, 1 or 0, like the on/off flags of the screen operations
-// (draw_cursor_marker, draw_side_panel): callers only test it for zero. Only
+// Shows the prompt in a box with a tone; true for 'Y' or 'y'. Only
 // a key pressed once the box is shown answers (keys typed before are
 // dropped), and it is read whole: an extended key answers no and leaves
 // nothing behind.
-int ask_yes_no(const char* prompt);
+bool ask_yes_no(const char* prompt);
 // Clears the screen, draws the start-up frame; cursor left at (3, 3).
 void draw_frame();
 // The frame and the help text; does not wait for a key.

@@ -537,7 +537,7 @@ void save() {
     return;
   }
   draw_editor();
-  if (ask_yes_no("Save the tables?") == 0) return;
+  if (!ask_yes_no("Save the tables?")) return;
   if (console_input_ended()) return;
   if (editor.setup->save(tables(), write, editor.note, sizeof editor.note)) {
     editor.saved = tables();
@@ -577,7 +577,7 @@ void show_keys() {
 bool may_leave() {
   if (!any_change()) return true;
   draw_editor();
-  return ask_yes_no("Leave without saving the changes?") != 0;
+  return ask_yes_no("Leave without saving the changes?");
 }
 
 }  // namespace

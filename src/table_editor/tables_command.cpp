@@ -107,9 +107,9 @@ void read_table_for_editor(int k, TableSource& source) {
   std::snprintf(source.note, sizeof source.note, "%s: %s", where.c_str(), shown.c_str());
 }
 
-CommandStatus edit_locked(CommandOutput& output) {
-  const CommandStatus configuration = read_configuration_for_command(output);
-  if (configuration != CommandStatus::DONE) {
+ExitStatus edit_locked(CommandOutput& output) {
+  const ExitStatus configuration = read_configuration_for_command(output);
+  if (configuration != ExitStatus::DONE) {
     if (!exists(CONFIGURATION_FILE_NAME))
       output.err += "tavro: to begin a logbook here: tavro init DIVER1 DIVER2\n";
     return configuration;
@@ -123,25 +123,25 @@ CommandStatus edit_locked(CommandOutput& output) {
 
   normal_video();
   clear_screen();
-  if (!command_terminal.open()) return CommandStatus::NO_TERMINAL;
+  if (!command_terminal.open()) return ExitStatus::NO_TERMINAL;
   const TableEditorEnd end = run_table_editor(setup);
   command_terminal.close();
   if (!saved_message.empty()) output.out += "tavro tables: " + utf8_of_cp437(saved_message) + "\n";
   if (end == TableEditorEnd::INPUT_ENDED) {
     output.err += "tavro tables: the input ended; changes not saved were dropped\n";
-    return CommandStatus::INPUT_ENDED;
+    return ExitStatus::NOT_ALL_DONE;
   }
-  return CommandStatus::DONE;
+  return ExitStatus::DONE;
 }
 
 }  // namespace
 
 CommandTerminal command_terminal = {backend_already_open, backend_left_open};
 
-CommandStatus edit_tables(CommandOutput& output) {
+ExitStatus edit_tables(CommandOutput& output) {
   reset_for_command();
-  if (!take_lock(output)) return CommandStatus::LOGBOOK_IN_USE;
-  const CommandStatus status = edit_locked(output);
+  if (!take_lock(output)) return ExitStatus::LOGBOOK_IN_USE;
+  const ExitStatus status = edit_locked(output);
   unlock_logbook();
   return status;
 }

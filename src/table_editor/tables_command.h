@@ -13,4 +13,4 @@ struct CommandTerminal {
 extern CommandTerminal command_terminal;
 
 // Runs the table editor in the terminal, with the logbook locked.
-CommandStatus edit_tables(CommandOutput& output);
+ExitStatus edit_tables(CommandOutput& output);

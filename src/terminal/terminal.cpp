@@ -129,9 +129,10 @@ struct Signals {
   bool printing = false;                 // inside a present of printed output
   bool ending = false;                   // on the way out: output no longer waits for the terminal
   bool termination_ended_input = false;  // a wait saw it: the program leaves its own way
-  int terminated_status = 1;  // the exit status when a termination ends the program at once
-  sigset_t held = {};         // blocked except while waiting
-  sigset_t wait_mask = {};    // the signal mask while waiting
+  ExitStatus terminated_status =
+      ExitStatus::NOT_ALL_DONE;  // the exit status when a termination ends the program at once
+  sigset_t held = {};            // blocked except while waiting
+  sigset_t wait_mask = {};       // the signal mask while waiting
   struct termios original_modes = {};
   bool have_original_modes = false;
   char crash_restore[512] = {};  // bytes that give the terminal back, for the crash handler
@@ -705,7 +706,7 @@ void close_at_exit() {
   flow.bytes.length = 0;         // whatever was on its way is dropped
   console_work_before_ending();  // the program keeps its unsaved logs
   close_terminal();
-  std::exit(signals.terminated_status);
+  std::exit(exit_status_of(signals.terminated_status));
 }
 
 // A termination that came outside a wait ends the program here, unless a
@@ -721,7 +722,7 @@ void end_if_terminated() {
 
 // ---- The terminal's life -----------------------------------------------------------
 
-bool open_terminal(int status_when_terminated) {
+bool open_terminal(ExitStatus status_when_terminated) {
   if (session.open) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "tavro: standard input and output must be a terminal\n");

@@ -12,11 +12,13 @@
 // A crash (SIGSEGV, SIGABRT, ...) gives the terminal back before it goes on.
 #pragma once
 
+#include "core/exit_status.h"
+
 // Takes over the terminal. True on success; otherwise prints one line saying
 // why (standard input or output is no terminal, or an unusable one). A
 // termination signal that ends the program at once (while it loads or
 // saves) ends it with status_when_terminated.
-bool open_terminal(int status_when_terminated);
+bool open_terminal(ExitStatus status_when_terminated);
 // Gives the terminal back, leaving the last screen readable on the
 // terminal's own screen. Also run at exit if the program did not call it.
 void close_terminal();

@@ -35,7 +35,7 @@ void empty_sample_logbook() {
 const Logbook& read_back() {
   reset_for_command();
   CommandOutput output;
-  EXPECT_EQ(read_configuration_for_command(output), CommandStatus::DONE) << output.err;
+  EXPECT_EQ(read_configuration_for_command(output), ExitStatus::DONE) << output.err;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, name);
@@ -43,7 +43,7 @@ const Logbook& read_back() {
       EXPECT_EQ(read_dive_data_file(diver), DataRead::READ) << name;
     }
   }
-  EXPECT_EQ(read_tables_for_command(output), CommandStatus::DONE) << output.err;
+  EXPECT_EQ(read_tables_for_command(output), ExitStatus::DONE) << output.err;
   return logbook;
 }
 

@@ -34,21 +34,21 @@ bool all_zero(const DiveTables& t) {
 TEST(Init, WritesTheConfigurationAndEmptyTables) {
   TempDir dir;
   const CommandRun r = run({"init", "Ann", "Bob"});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
   EXPECT_EQ(read_file("tavro.cfg"), "TABLE: tables\nDIVER: Ann\nDIVER: Bob\n");
   ASSERT_TRUE(read_tables_as_the_logbook("tables"));
   EXPECT_TRUE(all_zero(dive_tables)) << "init wrote a value of its own";
   EXPECT_NE(r.out.find("tavro tables"), std::string::npos);
   EXPECT_NE(r.out.find("tavro check"), std::string::npos);
   // The logbook reads the configuration it wrote.
-  EXPECT_EQ(run({"check"}).status, exit_status_of(CommandStatus::FOUND_FAULTS));
+  EXPECT_EQ(run({"check"}).status, exit_status_of(ExitStatus::NOT_ALL_DONE));
 }
 
 TEST(Init, NamesAsTheLogbookReadsThemAndTablesThatExistAreKept) {
   TempDir dir;
   write_file("own1.tab", "kept");
   const CommandRun r = run({"init", "J\xC3\xB6rg", "Eva", "--table", "own"});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
   EXPECT_EQ(read_file("tavro.cfg"), "TABLE: own\nDIVER: J\x94rg\nDIVER: Eva\n");
   EXPECT_EQ(read_file("own1.tab"), "kept");
   EXPECT_TRUE(file_exists("own2.tab") && file_exists("own3.tab"));
@@ -62,24 +62,24 @@ TEST(Init, RefusesAndWritesNothing) {
     int status;
   };
   const Case cases[] = {
-      {"one diver", {"init", "Ann"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"three divers", {"init", "Ann", "Bob", "Cy"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"a slash", {"init", "a/b", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"a blank", {"init", "Ann Lee", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"the same name twice", {"init", "Ann", "Ann"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+      {"one diver", {"init", "Ann"}, exit_status_of(ExitStatus::USAGE_ERROR)},
+      {"three divers", {"init", "Ann", "Bob", "Cy"}, exit_status_of(ExitStatus::USAGE_ERROR)},
+      {"a slash", {"init", "a/b", "Bob"}, exit_status_of(ExitStatus::USAGE_ERROR)},
+      {"a blank", {"init", "Ann Lee", "Bob"}, exit_status_of(ExitStatus::USAGE_ERROR)},
+      {"the same name twice", {"init", "Ann", "Ann"}, exit_status_of(ExitStatus::USAGE_ERROR)},
       {"40 characters",
        {"init", std::string(40, 'a'), "Bob"},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
+       exit_status_of(ExitStatus::USAGE_ERROR)},
       {"no code page 437",
        {"init", "\xE5\x90\x8D", "Bob"},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
-      {"no UTF-8", {"init", "\xFF", "Bob"}, exit_status_of(CommandStatus::USAGE_ERROR)},
+       exit_status_of(ExitStatus::USAGE_ERROR)},
+      {"no UTF-8", {"init", "\xFF", "Bob"}, exit_status_of(ExitStatus::USAGE_ERROR)},
       {"an empty table name",
        {"init", "Ann", "Bob", "--table="},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
+       exit_status_of(ExitStatus::USAGE_ERROR)},
       {"a table name with a blank",
        {"init", "Ann", "Bob", "--table", "a b"},
-       exit_status_of(CommandStatus::USAGE_ERROR)},
+       exit_status_of(ExitStatus::USAGE_ERROR)},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -92,7 +92,7 @@ TEST(Init, RefusesAndWritesNothing) {
   TempDir dir;
   write_file("tavro.cfg", "mine");
   const CommandRun r = run({"init", "Ann", "Bob"});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::FILE_EXISTS));
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::FILE_EXISTS));
   EXPECT_EQ(directory_names(), std::vector<std::string>{"tavro.cfg"});
   EXPECT_EQ(read_file("tavro.cfg"), "mine");
 }
@@ -112,7 +112,7 @@ TEST(Init, AFileThatCannotBeMadeLeavesNothingBehind) {
   };
   const CommandRun r = run({"init", "Ann", "Bob"});
   file_system_calls = POSIX_FILE_SYSTEM_CALLS;
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::FILE_EXISTS)) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::FILE_EXISTS)) << r.err;
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
   EXPECT_GT(opens, 0);
   EXPECT_TRUE(directory_names().empty());

@@ -20,26 +20,25 @@ constexpr bool comparable_with_none() {
 }
 
 static_assert(comparable_with_none<ConfigRead, NameCheck, DataRead, DataWrite, FileReplace,
-                                   TableRead, LogbookLock, CommandStatus>());
+                                   TableRead, LogbookLock, ExitStatus>());
 static_assert(comparable_with_none<NameCheck, DataRead, DataWrite, FileReplace, TableRead,
-                                   LogbookLock, CommandStatus>());
-static_assert(comparable_with_none<DataRead, DataWrite, FileReplace, TableRead, LogbookLock,
-                                   CommandStatus>());
+                                   LogbookLock, ExitStatus>());
 static_assert(
-    comparable_with_none<DataWrite, FileReplace, TableRead, LogbookLock, CommandStatus>());
-static_assert(comparable_with_none<FileReplace, TableRead, LogbookLock, CommandStatus>());
-static_assert(comparable_with_none<TableRead, LogbookLock, CommandStatus>());
-static_assert(comparable_with_none<LogbookLock, CommandStatus>());
-static_assert(std::equality_comparable<CommandStatus>);
+    comparable_with_none<DataRead, DataWrite, FileReplace, TableRead, LogbookLock, ExitStatus>());
+static_assert(comparable_with_none<DataWrite, FileReplace, TableRead, LogbookLock, ExitStatus>());
+static_assert(comparable_with_none<FileReplace, TableRead, LogbookLock, ExitStatus>());
+static_assert(comparable_with_none<TableRead, LogbookLock, ExitStatus>());
+static_assert(comparable_with_none<LogbookLock, ExitStatus>());
+static_assert(std::equality_comparable<ExitStatus>);
 
-static_assert(exit_status_of(CommandStatus::DONE) == 0);
-static_assert(exit_status_of(CommandStatus::FOUND_FAULTS) == 1);
-static_assert(exit_status_of(CommandStatus::CONFIGURATION_NOT_READ) == 5);
-static_assert(exit_status_of(CommandStatus::DIVE_DATA_NOT_READ) == 6);
-static_assert(exit_status_of(CommandStatus::TABLE1_NOT_READ) == 7);
-static_assert(exit_status_of(CommandStatus::TABLE2_NOT_READ) == 8);
-static_assert(exit_status_of(CommandStatus::TABLE3_NOT_READ) == 9);
-static_assert(exit_status_of(CommandStatus::USAGE_ERROR) == 64);
-static_assert(exit_status_of(CommandStatus::OUTPUT_NOT_WRITTEN) == 74);
+static_assert(exit_status_of(ExitStatus::DONE) == 0);
+static_assert(exit_status_of(ExitStatus::NOT_ALL_DONE) == 1);
+static_assert(exit_status_of(ExitStatus::CONFIGURATION_OR_SAVE_FAILED) == 5);
+static_assert(exit_status_of(ExitStatus::DIVE_DATA_NOT_READ) == 6);
+static_assert(exit_status_of(ExitStatus::TABLE1_NOT_READ) == 7);
+static_assert(exit_status_of(ExitStatus::TABLE2_NOT_READ) == 8);
+static_assert(exit_status_of(ExitStatus::TABLE3_NOT_READ) == 9);
+static_assert(exit_status_of(ExitStatus::USAGE_ERROR) == 64);
+static_assert(exit_status_of(ExitStatus::OUTPUT_NOT_WRITTEN) == 74);
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST(GoldenRecord, TheLogbookProgramOnTheSample) {
           {KC_ESC, "Esc"},
           {'Y', "Y"}},
          names);
-  const int status = run_program();
+  const int status = exit_status_of(run_program());
   std::string record = "status " + std::to_string(status) + "\n";
   // Start-up's lines and the end's, as each was shown.
   for (const std::string& printed : printed_screens())
@@ -235,8 +235,8 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
     {
       // The exports of the sample itself, for the imports to read.
       CommandOutput csv, uddf;
-      ASSERT_EQ(run_command({"export", "csv"}, csv), CommandStatus::DONE);
-      ASSERT_EQ(run_command({"export", "uddf", "Marta"}, uddf), CommandStatus::DONE);
+      ASSERT_EQ(run_command({"export", "csv"}, csv), ExitStatus::DONE);
+      ASSERT_EQ(run_command({"export", "uddf", "Marta"}, uddf), ExitStatus::DONE);
       write_file("round.csv", csv.out);
       write_file("round.uddf", uddf.out);
     }

@@ -41,14 +41,19 @@ TEST_F(AnswersTest, AKeyTypedAheadAnswersTheQuestionItsBurstOpened) {
     const char* what;
     std::vector<int> before;  // keys scripted one at a time before the burst
     std::vector<int> burst;   // its first key opens the question, the next answers it
-    int status;
+    ExitStatus status;
     int ann_dives_after;
     bool saved;
   } cases[] = {
-      {"'q' and 'Y' at once save and end", {}, {'q', 'Y'}, EXIT_NORMAL, 3, true},
-      {"Esc and 'y' at once end without saving", {}, {KC_ESC, 'y'}, EXIT_NORMAL, 3, false},
-      {"Del and 'y' at once delete the dive", {KC_HOME}, {KC_DEL, 'y'}, EXIT_INPUT_ENDED, 2, false},
-      {"'q' and 'n' at once go on", {}, {'q', 'n', KC_LEFT}, EXIT_INPUT_ENDED, 3, false},
+      {"'q' and 'Y' at once save and end", {}, {'q', 'Y'}, ExitStatus::DONE, 3, true},
+      {"Esc and 'y' at once end without saving", {}, {KC_ESC, 'y'}, ExitStatus::DONE, 3, false},
+      {"Del and 'y' at once delete the dive",
+       {KC_HOME},
+       {KC_DEL, 'y'},
+       ExitStatus::NOT_ALL_DONE,
+       2,
+       false},
+      {"'q' and 'n' at once go on", {}, {'q', 'n', KC_LEFT}, ExitStatus::NOT_ALL_DONE, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,7 +78,7 @@ TEST_F(AnswersTest, KeysTypedAheadAnswerBothNewDiverQuestions) {
   std::remove("Ann.dat");
   std::remove("Bob.dat");
   script_typed_ahead({'y', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << "both answered: the program ran";
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE) << "both answered: the program ran";
   EXPECT_EQ(keys_read(), 2);
   EXPECT_EQ(logbook.divers[0].dive_count, 1);
   EXPECT_EQ(logbook.divers[1].dive_count, 1);
@@ -83,7 +88,7 @@ TEST_F(AnswersTest, AKeyTypedAheadOfTheHelpScreenClosesItAndTheNextActs) {
   write_fixture_logbook(3, 2);
   script_burst({KC_F1, 'x', KC_LEFT});
   record_screens_at_key_reads(true);
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_FALSE(shows(screens_at_key_reads().back(), "*  TAVRO - Diver's log -  *"));
   EXPECT_EQ(logbook.cursor_column, 1) << "'x' closed the help screen, Left moved the cursor";
 }
@@ -108,7 +113,7 @@ TEST_F(AnswersTest, AnExtendedKeyAnsweringAWaitLeavesNothingBehind) {
     write_fixture_logbook(3, 2);
     for (int k : c.keys) script_key(k);
     record_screens_at_key_reads(true);
-    EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+    EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
     EXPECT_EQ(logbook.divers[0].dive_count, 3);
     const std::string last = screens_at_key_reads().back();
     EXPECT_FALSE(shows(last, "(Y/N)")) << "the key's second half acted:\n" << to_utf8(last);
@@ -131,7 +136,7 @@ TEST_F(AnswersTest, StartUpAndSavingLinesAreShownBeforeTheWorkTheyAnnounce) {
   write_fixture_logbook(3, 2);
   record_printed_screens(true);
   script_keys({'q', 'y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_TRUE(printed_once_without("Reading configuration file 'tavro.cfg'...",
                                    "\n" + std::string("║   Table"_cp)));
   EXPECT_TRUE(printed_once_without("Reading dive data... ", "ok."));
@@ -143,7 +148,7 @@ TEST_F(AnswersTest, NothingIsShownAtOnceOnTheLogbookScreen) {
   write_fixture_logbook(3, 2);
   script_keys({KC_LEFT, KC_ENTER, '1', KC_TAB, KC_ESC});
   record_printed_screens(true);
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   for (const std::string& s : printed_screens())
     EXPECT_FALSE(shows(s, "Buddy")) << "the editor was shown piece by piece:\n" << to_utf8(s);
 }
@@ -188,7 +193,7 @@ Outcome run_keys(const std::vector<int>& keys, bool as_one_burst) {
     for (int k : keys) script_key(k);
   }
   record_screens_at_key_reads(true);
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(keys_read(), static_cast<int>(keys.size()));
   return Outcome{models_at_key_reads().back(), logbook, presents(), sounds_started()};
 }
@@ -222,7 +227,7 @@ TEST_F(AnswersTest, ABurstGoesOnThroughAQuestionItAnswers) {
   write_fixture_logbook(5, 2);
   script_burst({KC_HOME, KC_DEL, 'y', KC_RIGHT, KC_RIGHT});
   script_key('n');
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(logbook.divers[0].dive_count, 4) << "the 'y' of the burst deleted the dive";
   EXPECT_EQ(logbook.cursor_column, 2) << "the keys after the answer acted";
 }
@@ -231,7 +236,7 @@ TEST_F(AnswersTest, ARefusedDigitInABurstStillSounds) {
   write_fixture_logbook(2, 2);
   script_key(KC_ENTER);  // the editor on the surface interval, up to 9999
   script_burst({'9', '9', '9', '9', '9', '9', KC_TAB, '9', '9', '9'});  // then the depth, up to 99
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(sounds_started(), 3);
   EXPECT_EQ(tone_events().back().hz, 0);
   const DiveRecord& dive = logbook.divers[0].dives[1];

@@ -24,9 +24,9 @@
 #include "core/logbook.h"
 #include "files/dive_data_file.h"
 #include "program/program.h"
-#include "tests/support/logbook_invariants.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
+#include "tests/support/logbook_invariants.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -87,7 +87,8 @@ void expect_saved_files_match(const Logbook& saved) {
 }
 
 // Runs the keys from a fresh logbook of that size; returns the exit status.
-int run_session(const std::pair<int, int>& sizes, const std::vector<int>& keys, bool record) {
+ExitStatus run_session(const std::pair<int, int>& sizes, const std::vector<int>& keys,
+                       bool record) {
   reset_test_terminal();
   write_fixture_config();
   write_fixture_tables();
@@ -113,18 +114,18 @@ TEST(KeyFuzz, RandomKeysKeepTheLogbookWholeAndEndOnlyThroughTheQuitPrompts) {
                  " and " + std::to_string(sizes.second) + " dives");
     const std::vector<int> keys = random_keys(random, KEYS_PER_SESSION);
 
-    const int status = run_session(sizes, keys, false);
+    const ExitStatus status = run_session(sizes, keys, false);
     const int read = keys_read();
     keys_in_all += read;
     expect_logbook_invariants();
     if (::testing::Test::HasFailure()) return;  // one session's report is enough
 
-    if (status == EXIT_INPUT_ENDED) {
+    if (status == ExitStatus::NOT_ALL_DONE) {
       EXPECT_EQ(read, KEYS_PER_SESSION) << "the program ended before its keys ran out";
       continue;
     }
     // Ended before the keys ran out: only a 'y' on a quit prompt may do that.
-    ASSERT_TRUE(status == EXIT_NORMAL) << "exit status " << status;
+    ASSERT_TRUE(status == ExitStatus::DONE) << "exit status " << exit_status_of(status);
     ASSERT_GE(read, 1);
     const int last = keys[read - 1];
     EXPECT_TRUE(last == 'y' || last == 'Y') << "the last key read was " << last;
@@ -137,7 +138,7 @@ TEST(KeyFuzz, RandomKeysKeepTheLogbookWholeAndEndOnlyThroughTheQuitPrompts) {
     }
     // The same keys but the last: the program is then on a quit prompt.
     const std::vector<int> before(keys.begin(), keys.begin() + read - 1);
-    EXPECT_EQ(run_session(sizes, before, true), EXIT_INPUT_ENDED);
+    EXPECT_EQ(run_session(sizes, before, true), ExitStatus::NOT_ALL_DONE);
     ASSERT_FALSE(screens_at_key_reads().empty());
     EXPECT_TRUE(shows_quit_prompt(screens_at_key_reads().back()))
         << "the key that ended the program was read on:\n"
@@ -167,7 +168,7 @@ TEST(KeyFuzz, RandomBurstsActAsTheSameKeysOneAtATime) {
     const auto& sizes = LOG_SIZES[session % std::size(LOG_SIZES)];
     SCOPED_TRACE("burst session " + std::to_string(session));
     const std::vector<int> keys = random_keys(random, KEYS_PER_SESSION);
-    const int one_by_one = run_session(sizes, keys, false);
+    const ExitStatus one_by_one = run_session(sizes, keys, false);
     const int read_one_by_one = keys_read();
     const Logbook after_one_by_one = logbook;
 
@@ -182,7 +183,7 @@ TEST(KeyFuzz, RandomBurstsActAsTheSameKeysOneAtATime) {
                                     keys.begin() + static_cast<long>(at + n)));
       at += n;
     }
-    const int status = run_program();
+    const ExitStatus status = run_program();
     keys_in_all += keys_read();
     expect_logbook_invariants();
     EXPECT_EQ(status, one_by_one);
@@ -195,8 +196,8 @@ TEST(KeyFuzz, RandomBurstsActAsTheSameKeysOneAtATime) {
         EXPECT_EQ(dive_differences(burst.dives[slot], single.dives[slot]), "") << "slot " << slot;
     }
     if (::testing::Test::HasFailure()) return;
-    if (status == EXIT_INPUT_ENDED) continue;
-    ASSERT_EQ(status, EXIT_NORMAL);
+    if (status == ExitStatus::NOT_ALL_DONE) continue;
+    ASSERT_EQ(status, ExitStatus::DONE);
     ++quits;
     if (screen_dump().find("Saving dive data... ok.") != std::string::npos) {
       const Logbook kept = logbook;

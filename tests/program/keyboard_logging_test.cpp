@@ -87,7 +87,7 @@ TEST_F(KeyboardLogging, NewDiverLogsThreeDivesAndSavesThem) {
   for (int k : script_) script_key(k);
 
   record_screens_at_key_reads(true);
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_EQ(keys_left(), 0);
   const std::vector<ScreenModel>& screens = models_at_key_reads();
   ASSERT_EQ(screens.size(), script_.size());

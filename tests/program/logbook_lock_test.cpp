@@ -44,7 +44,7 @@ TEST_F(LogbookLockTest, ALogbookInUseEndsStartUpBeforeAnythingIsRead) {
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
   const std::string ann = read_file("Ann.dat");
   script_keys({'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_LOGBOOK_IN_USE);
+  EXPECT_EQ(run_program(), ExitStatus::LOGBOOK_IN_USE);
   close(holder);
   const std::string message =
       "ERROR: This logbook is in use by another TAVRO (process " + std::to_string(getpid()) + ")!";
@@ -64,12 +64,12 @@ int lstat_checking_the_lock(const char* path, struct stat* status) {
 TEST_F(LogbookLockTest, TheLockIsHeldUntilTheSaveIsDoneAndDroppedAtTheEnd) {
   file_system_calls.lstat = lstat_checking_the_lock;
   script_keys({'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_TRUE(locked_during_save);
   EXPECT_TRUE(directory_lockable()) << "dropped when the program ends";
   // Also after a start that failed.
   std::remove("t2.tab");
-  EXPECT_EQ(run_program(), EXIT_TABLE2_NOT_READ);
+  EXPECT_EQ(run_program(), ExitStatus::TABLE2_NOT_READ);
   EXPECT_TRUE(directory_lockable());
 }
 
@@ -90,7 +90,7 @@ TEST_F(LogbookLockTest, ATavroCfgSharedWithAnotherLogbookInUseKeepsNothingOut) {
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     reset_test_terminal();
     script_keys({'q', 'Y'});
-    EXPECT_EQ(run_program(), EXIT_NORMAL) << to_utf8(screen_dump());
+    EXPECT_EQ(run_program(), ExitStatus::DONE) << to_utf8(screen_dump());
     close(other);
   }
 }

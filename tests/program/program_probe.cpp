@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       script_key(std::atoi(argv[i]));
     }
   }
-  const int status = run_program();
+  const int status = exit_status_of(run_program());
   std::printf("keys left: %d\n%s\n", keys_left(), screen_dump().c_str());
   return status;
 }

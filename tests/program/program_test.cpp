@@ -27,7 +27,7 @@ bool any_screen_contains(const std::string& text) {
 TEST_F(ProgramTest, StartUpPrintsItsLinesInOrderAndStopsAtTheFirstFailingLoader) {
   write_fixture_logbook(2, 2);
   std::remove("t3.tab");
-  EXPECT_EQ(run_program(), EXIT_TABLE3_NOT_READ);
+  EXPECT_EQ(run_program(), ExitStatus::TABLE3_NOT_READ);
   // A plain struct, not std::pair: clang 14 crashes on a "..."_cp literal
   // given to a constructor that it tries to evaluate at compile time.
   const struct {
@@ -60,7 +60,7 @@ TEST_F(ProgramTest, StartUpPrintsItsLinesInOrderAndStopsAtTheFirstFailingLoader)
 }
 
 TEST_F(ProgramTest, MissingConfigurationEndsWithStatusFive) {
-  EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
+  EXPECT_EQ(run_program(), ExitStatus::CONFIGURATION_OR_SAVE_FAILED);
   const std::string reading = "║ Reading configuration file 'tavro.cfg'..."_cp;
   EXPECT_EQ(screen_text(1, 6, static_cast<int>(reading.size())), reading);
   EXPECT_EQ(screen_text(1, 8, 27), "ERROR: Unable to open file!");
@@ -68,7 +68,7 @@ TEST_F(ProgramTest, MissingConfigurationEndsWithStatusFive) {
 
 TEST_F(ProgramTest, StartUpPausesOneSecondBeforeTheFirstKey) {
   write_fixture_logbook(2, 2);
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(virtual_clock_ms(), 1000);
 }
 
@@ -109,7 +109,7 @@ TEST_F(ProgramTest, NavigationFollowsTheSettlingRules) {
     reset_test_terminal();
     write_fixture_logbook(5, c.bob_dives);
     for (int k : c.keys) script_key(k);
-    EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << c.name;
+    EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE) << c.name;
     EXPECT_EQ(logbook.current_diver, c.current_diver) << c.name;
     EXPECT_EQ(logbook.cursor_column, c.cursor_column) << c.name;
     EXPECT_EQ(logbook.divers[0].first_visible, c.ann_first_visible) << c.name;
@@ -119,7 +119,7 @@ TEST_F(ProgramTest, NavigationFollowsTheSettlingRules) {
 
 TEST_F(ProgramTest, StartsOnTheFirstCardWhenDiverZeroHasNoDive) {
   write_fixture_logbook(0, 4);
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(logbook.cursor_column, 0);
   EXPECT_EQ(cursor_slot(), 0);
 }
@@ -129,7 +129,7 @@ TEST_F(ProgramTest, EscAsksBeforeQuittingWithoutSaving) {
   const std::string ann = read_file("Ann.dat");
   record_screens_at_key_reads(true);
   script_keys({KC_ESC, 'n', KC_ESC, KC_ENTER, KC_ESC, KC_DOWN, KC_ESC, 'y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_EQ(keys_left(), 0);
   // The box: blinking black on light grey from column 14 of row 10.
   const std::string prompt = " Quit program without saving data??? (Y/N)";
@@ -147,7 +147,7 @@ TEST_F(ProgramTest, PromptBoxColoursAndToneBeforeTheAnswer) {
   write_fixture_logbook(2, 2);
   record_screens_at_key_reads(true);
   script_keys({'Q', 'N'});
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   ASSERT_GE(models_at_key_reads().size(), 2u);
   const ScreenModel& at_prompt = models_at_key_reads()[1];
   const std::string box = " Quit program ? (Y/N) ";
@@ -164,7 +164,7 @@ TEST_F(ProgramTest, PromptBoxColoursAndToneBeforeTheAnswer) {
 TEST_F(ProgramTest, QuitWithSavingWritesTheFilesAndSaysBye) {
   write_fixture_logbook(2, 2);
   script_keys({'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
   EXPECT_EQ(screen_row(11), " *** Bye bye ***");
   EXPECT_EQ(read_file("Ann.dat"), file_text("Ann", fixture_dives(1)));
@@ -177,7 +177,7 @@ TEST_F(ProgramTest, AnyAnswerButYesReturnsToTheLogbook) {
     write_fixture_logbook(2, 2);
     script_key('q');
     for (int k : answer) script_key(k);
-    EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << "answer " << answer[0];
+    EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE) << "answer " << answer[0];
     EXPECT_EQ(keys_left(), 0);
   }
 }
@@ -186,7 +186,7 @@ TEST_F(ProgramTest, HelpScreenWaitsForOneKey) {
   write_fixture_logbook(2, 2);
   record_screens_at_key_reads(true);
   script_keys({KC_F1, 'z'});
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   ASSERT_GE(screens_at_key_reads().size(), 2u);  // F1, then the wait
   const std::string help = screens_at_key_reads()[1];
   for (const char* text :
@@ -212,7 +212,7 @@ TEST_F(ProgramTest, DelAsksAndInsAddsAtTheCursor) {
     reset_test_terminal();
     write_fixture_logbook(5, 2);
     for (int k : c.keys) script_key(k);
-    EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+    EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
     EXPECT_EQ(logbook.divers[0].dive_count, c.ann_count);
     EXPECT_EQ(logbook.divers[0].dives[0].depth, c.first_depth);
   }
@@ -224,7 +224,7 @@ TEST_F(ProgramTest, LeavingTheEditorNeverReachesTheQuitPrompt) {
     write_fixture_logbook(2, 2);
     record_screens_at_key_reads(true);
     script_keys({opener, KC_ESC});
-    EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+    EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
     EXPECT_FALSE(any_screen_contains("Quit program")) << opener;
   }
 }
@@ -233,7 +233,7 @@ TEST_F(ProgramTest, EndOfInputLeavesTheDataFilesUntouched) {
   write_fixture_logbook(3, 3);
   const std::string ann = read_file("Ann.dat");
   script_keys({KC_HOME, KC_DEL, 'y', KC_INS, 'q'});
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(read_file("Ann.dat"), ann);
   EXPECT_EQ(screen_row(1), "Data not saved.");
 }

@@ -49,17 +49,23 @@ TEST_F(RecoveryTest, AnInputThatEndsKeepsTheChangedLogsAndNothingElse) {
   const struct {
     const char* what;
     std::vector<int> keys;
-    int status;
+    ExitStatus status;
     bool ann_kept;
   } cases[] = {
-      {"a hang-up after an edit", EDIT_ANN, EXIT_INPUT_ENDED, true},
-      {"a hang-up in the editor", {KC_ENTER, '4', '5'}, EXIT_INPUT_ENDED, true},
-      {"a hang-up at the quit question", {KC_ENTER, '4', KC_ESC, 'q'}, EXIT_INPUT_ENDED, true},
-      {"a hang-up after a deletion", {KC_HOME, KC_DEL, 'y'}, EXIT_INPUT_ENDED, true},
-      {"a hang-up without an edit", {KC_RIGHT, KC_DOWN, KC_F1, 'x'}, EXIT_INPUT_ENDED, false},
+      {"a hang-up after an edit", EDIT_ANN, ExitStatus::NOT_ALL_DONE, true},
+      {"a hang-up in the editor", {KC_ENTER, '4', '5'}, ExitStatus::NOT_ALL_DONE, true},
+      {"a hang-up at the quit question",
+       {KC_ENTER, '4', KC_ESC, 'q'},
+       ExitStatus::NOT_ALL_DONE,
+       true},
+      {"a hang-up after a deletion", {KC_HOME, KC_DEL, 'y'}, ExitStatus::NOT_ALL_DONE, true},
+      {"a hang-up without an edit",
+       {KC_RIGHT, KC_DOWN, KC_F1, 'x'},
+       ExitStatus::NOT_ALL_DONE,
+       false},
       {"an edit the user quits without saving",
        {KC_ENTER, '4', KC_ESC, KC_ESC, 'Y'},
-       EXIT_NORMAL,
+       ExitStatus::DONE,
        false},
   };
   for (const auto& c : cases) {
@@ -90,7 +96,7 @@ TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirector
   setenv("XDG_STATE_HOME", state.c_str(), 1);
   ASSERT_EQ(mkdir("Ann.dat.unsaved", 0755), 0);  // no file can be written there
   for (int key : EDIT_ANN) script_key(key);
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
 
   std::string encoded;
   for (char c : (dir_.path() / "Ann.dat").string())
@@ -106,7 +112,7 @@ TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirector
   reset_test_terminal();
   record_screens_at_key_reads(true);
   script_keys({'x'});
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   ASSERT_FALSE(models_at_key_reads().empty());
   std::string at_warning;  // the screen at the first key read, its rows run together
   for (const auto& row : models_at_key_reads()[0].cells)
@@ -132,7 +138,7 @@ TEST_F(RecoveryTest, AnEarlierRecoveryFileIsNotWrittenOver) {
   write_file("Ann.dat.unsaved", earlier);
   script_key('x');  // for the warning
   for (int key : EDIT_ANN) script_key(key);
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(read_file("Ann.dat.unsaved"), earlier);
   std::string encoded;
   for (char c : (dir_.path() / "Ann.dat").string())
@@ -149,7 +155,7 @@ TEST_F(RecoveryTest, AStartWithARecoveryFileWarnsAndWaitsForOneKey) {
   write_file("Ann.dat.unsaved", old_ann_);
   record_screens_at_key_reads(true);
   script_keys({'x', KC_ESC, 'Y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   ASSERT_FALSE(screens_at_key_reads().empty());
   const std::string at_warning = screens_at_key_reads()[0];
   EXPECT_NE(at_warning.find("WARNING: Unsaved dives of an earlier run: 'Ann.dat.unsaved' (tavro "
@@ -164,7 +170,7 @@ TEST_F(RecoveryTest, AStartWithARecoveryFileWarnsAndWaitsForOneKey) {
   reset_test_terminal();
   std::filesystem::remove("Ann.dat.unsaved");
   script_keys({KC_ESC, 'Y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_FALSE(printed_anywhere("Unsaved dives"));
 }
 
@@ -208,7 +214,7 @@ TEST_F(RecoveryTest, AFileChangedByAnotherProgramIsReplacedOnlyOnYes) {
       before_key(0, [] { change->make(); });
       script_keys({'q', 'Y'});
       if (a.answer != 0) script_key(a.answer);
-      EXPECT_EQ(run_program(), a.answer != 0 ? EXIT_NORMAL : EXIT_INPUT_ENDED);
+      EXPECT_EQ(run_program(), a.answer != 0 ? ExitStatus::DONE : ExitStatus::NOT_ALL_DONE);
       EXPECT_TRUE(printed_line(
           "'Ann.dat' was changed by another program since it was read. Replace it? (Y/N)"))
           << to_utf8(screen_dump());
@@ -237,7 +243,7 @@ TEST_F(RecoveryTest, AFileAsItWasReadIsReplacedWithoutAQuestion) {
     before_key(0, [] { change->make(); });
     for (int key : EDIT_ANN) script_key(key);
     script_keys({'q', 'Y'});
-    EXPECT_EQ(run_program(), EXIT_NORMAL);
+    EXPECT_EQ(run_program(), ExitStatus::DONE);
     EXPECT_EQ(keys_left(), 0);
     EXPECT_FALSE(printed_anywhere("changed by another program"));
     EXPECT_EQ(read_file("Ann.dat"), log_text(0));
@@ -251,7 +257,7 @@ TEST_F(RecoveryTest, ANewDiversFileMadeMeanwhileIsAChange) {
   std::filesystem::remove("Bob.dat");
   before_key(1, [] { write_file("Bob.dat", "Bob 0\n.\n"); });
   script_keys({'y', 'q', 'Y', 'N'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_EQ(read_file("Bob.dat"), "Bob 0\n.\n");
   EXPECT_EQ(read_file("Bob.dat.unsaved"), file_text("Bob", fixture_dives(0)));
 }

@@ -164,7 +164,7 @@ TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
     fault = c.fault;
     const bool warns = std::string(c.message).rfind("WARNING", 0) == 0;
     script_keys({'q', 'Y', 'k'});  // 'k' answers the warning
-    EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
+    EXPECT_EQ(run_program(), ExitStatus::CONFIGURATION_OR_SAVE_FAILED);
     EXPECT_EQ(keys_left(), warns ? 0 : 1) << "a warning waits for one key, an error for none";
     EXPECT_EQ(read_file("Ann.dat"), c.ann_new ? logs.new_ann : logs.old_ann);
     EXPECT_EQ(read_file("Bob.dat"), c.bob_new ? logs.new_bob : logs.old_bob);
@@ -184,7 +184,7 @@ TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
 TEST_F(SaveTest, WithoutAFaultTheSameLogbookSavesWhole) {
   const Logs logs = write_dos_logbook();
   script_keys({'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_EQ(read_file("Ann.dat"), logs.new_ann);
   EXPECT_EQ(read_file("Bob.dat"), logs.new_bob);
   EXPECT_EQ(directory_names(), FIXTURE_NAMES);
@@ -200,7 +200,7 @@ TEST_F(SaveTest, ADirectoryThatCannotBeSyncedLeavesASaveThatSucceeded) {
     const Logs logs = write_dos_logbook();
     fault = {"fsync directory", file};
     script_keys({'q', 'Y'});
-    EXPECT_EQ(run_program(), EXIT_NORMAL);
+    EXPECT_EQ(run_program(), ExitStatus::DONE);
     EXPECT_EQ(read_file("Ann.dat"), logs.new_ann);
     EXPECT_EQ(read_file("Bob.dat"), logs.new_bob);
     EXPECT_EQ(screen_row(8), "Saving dive data... ok.");
@@ -215,7 +215,7 @@ TEST_F(SaveTest, ADataFileThatCannotBeReadEndsStartUpAndNothingIsWritten) {
   std::filesystem::remove("Bob.dat");
   ASSERT_EQ(mkdir("Bob.dat", 0755), 0);
   script_keys({'Y', 'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_DIVE_DATA_NOT_READ);
+  EXPECT_EQ(run_program(), ExitStatus::DIVE_DATA_NOT_READ);
   EXPECT_EQ(keys_left(), 3) << "nothing is asked";
   EXPECT_EQ(read_file("Ann.dat"), logs.old_ann);
   EXPECT_TRUE(std::filesystem::is_directory("Bob.dat"));
@@ -274,7 +274,7 @@ TEST_F(SaveTest, AFailedSaveKeepsTheChangedLogsItDidNotWrite) {
     // An edit of each diver's last dive (a fresh one), then q and Y; 'k'
     // answers the warning about a file not written.
     script_keys({KC_ENTER, '5', KC_ESC, KC_DOWN, KC_ENTER, '6', KC_ESC, 'q', 'Y', 'k'});
-    EXPECT_EQ(run_program(), EXIT_CONFIGURATION_OR_SAVE_FAILED);
+    EXPECT_EQ(run_program(), ExitStatus::CONFIGURATION_OR_SAVE_FAILED);
     const auto text_of = [](int diver) {
       const DiverLog& log = logbook.divers[diver];
       return file_text(log.diver_name,
@@ -322,7 +322,7 @@ TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
   write_fixture_logbook(3, 2);
   std::remove("Bob.dat");
   script_keys({'y', 'q', 'Y'});
-  EXPECT_EQ(run_program(), EXIT_NORMAL);
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_EQ(read_file("Bob.dat"), file_text("Bob", fixture_dives(0)));
 }
 
@@ -332,45 +332,45 @@ TEST_F(SaveTest, FileProblemsAtStartUpEndWithTheirStatuses) {
     std::string config;
     std::string ann;  // the data file, "" for none
     std::vector<int> keys;
-    int status;
+    ExitStatus status;
     std::string message;
   } cases[] = {
       {"a table name over 39 characters",
        "TABLE: " + std::string(40, 't') + " DIVER: Ann DIVER: Bob",
        "",
        {},
-       EXIT_CONFIGURATION_OR_SAVE_FAILED,
+       ExitStatus::CONFIGURATION_OR_SAVE_FAILED,
        "ERROR: Table name '" + std::string(39, 't') + "...' is longer than 39 characters!"},
       {"a diver name that leaves the directory",
        "TABLE: t DIVER: ../Ann DIVER: Bob",
        "",
        {},
-       EXIT_CONFIGURATION_OR_SAVE_FAILED,
+       ExitStatus::CONFIGURATION_OR_SAVE_FAILED,
        "ERROR: Diver name '../Ann' must not contain '/'!"},
       {"a configuration that ends early",
        "TABLE: t DIVER: Ann",
        "",
        {},
-       EXIT_CONFIGURATION_OR_SAVE_FAILED,
+       ExitStatus::CONFIGURATION_OR_SAVE_FAILED,
        "ERROR: Expected second keyword 'DIVER:', but the file ended!"},
       {"a dive count out of range",
        "TABLE: t DIVER: Ann DIVER: Bob",
        "Ann 101\n.\n",
        {},
-       EXIT_DIVE_DATA_NOT_READ,
+       ExitStatus::DIVE_DATA_NOT_READ,
        "ERROR: number of dives 'Ann' out of range (101)!"},
       {"no new diver",
        "TABLE: t DIVER: Ann DIVER: Bob",
        "",
        {'N'},
-       EXIT_DIVE_DATA_NOT_READ,
+       ExitStatus::DIVE_DATA_NOT_READ,
        "║ Create new diver 'Ann'? (Y/N)"_cp},
       // A hang-up is no answer: the status of an input that ended.
       {"the input ends at the question",
        "TABLE: t DIVER: Ann DIVER: Bob",
        "",
        {'x'},
-       EXIT_INPUT_ENDED,
+       ExitStatus::NOT_ALL_DONE,
        "║ Create new diver 'Ann'? (Y/N)"_cp},
   };
   for (const auto& c : cases) {

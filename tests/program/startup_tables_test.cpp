@@ -42,11 +42,11 @@ TEST_F(StartupTables, EachMissingFileEndsStartUpAfterItsLineWithItsStatus) {
   struct Case {
     int table;
     const char* file;
-    int status;
+    ExitStatus status;
   };
-  const Case cases[] = {{1, "t1.tab", EXIT_TABLE1_NOT_READ},
-                        {2, "t2.tab", EXIT_TABLE2_NOT_READ},
-                        {3, "t3.tab", EXIT_TABLE3_NOT_READ}};
+  const Case cases[] = {{1, "t1.tab", ExitStatus::TABLE1_NOT_READ},
+                        {2, "t2.tab", ExitStatus::TABLE2_NOT_READ},
+                        {3, "t3.tab", ExitStatus::TABLE3_NOT_READ}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     SetUp();
@@ -71,7 +71,7 @@ TEST_F(StartupTables, EachMissingFileEndsStartUpAfterItsLineWithItsStatus) {
 
 TEST_F(StartupTables, AWrongLetterEndsStartUpWithTheStatusOfItsTable) {
   write_file("t2.tab", "Z Y X A");
-  EXPECT_EQ(run_program(), EXIT_TABLE2_NOT_READ);
+  EXPECT_EQ(run_program(), ExitStatus::TABLE2_NOT_READ);
   const int y = row_starting_with(table_line(2));
   ASSERT_NE(y, 0) << to_utf8(screen_dump());
   const std::string message = "ERROR! Expected pressure group 'W' but found 'A' in first line";
@@ -84,15 +84,15 @@ TEST_F(StartupTables, TablesInASubDirectoryAreRead) {
     std::filesystem::rename(std::string("t") + digit + ".tab",
                             std::string("tables/demo") + digit + ".tab");
   write_file("tavro.cfg", "TABLE: tables/demo\nDIVER: Ann\nDIVER: Bob\n");
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED) << to_utf8(screen_dump());
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE) << to_utf8(screen_dump());
   const DiveTables read = dive_tables;
   fixture::load_tables();
   EXPECT_EQ(std::memcmp(&read, &dive_tables, sizeof read), 0);
 }
 
 TEST_F(StartupTables, ThreeGoodFilesAreReadAndStartUpGoesOn) {
-  EXPECT_EQ(run_program(), EXIT_INPUT_ENDED);  // no keys scripted: the input ends at once
-  EXPECT_EQ(virtual_clock_ms(), 1000);         // the pause after the last ok.
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);  // no keys scripted: the input ends at once
+  EXPECT_EQ(virtual_clock_ms(), 1000);                 // the pause after the last ok.
   const DiveTables read = dive_tables;
   fixture::load_tables();
   EXPECT_EQ(std::memcmp(&read, &dive_tables, sizeof read), 0);

@@ -84,7 +84,7 @@ TEST(Tables, MissingFilesOpenEmptyAndASaveWritesThemForTheReaders) {
   }
   for (int k : {KC_F2, static_cast<int>('y'), KC_ESC}) keys.push_back(k);
   const CommandRun r = run_tables(keys);
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
   EXPECT_NE(r.out.find("Saved mine1.tab, mine2.tab, mine3.tab."), std::string::npos) << r.out;
   ASSERT_TRUE(read_tables_as_the_logbook("mine"));
   for (int i = 0; i < DEPTH_COLUMNS; ++i) EXPECT_EQ(dive_tables.table1_depths[i], 10 + 3 * i);
@@ -110,7 +110,7 @@ TEST(Tables, AnUnreadableFileOpensWithWhereItStoppedAndStaysUnlessSaved) {
   const int line = 5;  // the depths, A, B, C, then d
   const CommandRun r = run_tables({'7', KC_ENTER, KC_ESC, 'y'}, true);
   record_screens_at_key_reads(false);
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
   ASSERT_FALSE(screens_at_key_reads().empty());
   const std::string first = screens_at_key_reads()[0];
   EXPECT_NE(first.find("t1.tab:" + std::to_string(line) +
@@ -129,7 +129,7 @@ TEST(Tables, ATableThatIsNoRegularFileOpensAsOneThatCannotBeRead) {
   std::filesystem::remove("t2.tab");
   ASSERT_EQ(mkfifo("t2.tab", 0600), 0);  // no writer: a read would wait for ever
   const CommandRun r = run_tables({KC_TAB, KC_ESC}, true);
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::DONE)) << r.err;
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
   ASSERT_GE(screens_at_key_reads().size(), 2u);
   EXPECT_NE(screens_at_key_reads()[1].find("t2.tab: ERROR: Could not open file 't2.tab'"),
             std::string::npos)
@@ -151,7 +151,7 @@ TEST(Tables, ASaveThatFailsSaysWhyLeavesTheFileAndTheChangesStayUnsaved) {
   // Saved without success, then Esc asks, and n stays: the input ends there.
   const CommandRun r = run_tables({'7', KC_ENTER, KC_F2, 'y', KC_ESC, 'n'}, true);
   file_system_calls = POSIX_FILE_SYSTEM_CALLS;
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::INPUT_ENDED));
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::NOT_ALL_DONE));
   const std::vector<std::string>& screens = screens_at_key_reads();
   // The screens as each key was read: the first, after 7, after Enter, at
   // the question, after the save, at the question on leaving, after it.
@@ -170,14 +170,14 @@ TEST(Tables, AHangUpWithUnsavedChangesWritesNothing) {
   write_fixture_tables("t");
   const auto before = directory_contents();
   const CommandRun r = run_tables({'7', KC_ENTER, KC_TAB, '8'});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::INPUT_ENDED));
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::NOT_ALL_DONE));
   EXPECT_EQ(directory_contents(), before);
 }
 
 TEST(Tables, NoLogbookHereSaysHowToBeginOne) {
   TempDir dir;
   const CommandRun r = run_tables({KC_ESC});
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::CONFIGURATION_NOT_READ));
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::CONFIGURATION_OR_SAVE_FAILED));
   EXPECT_NE(r.err.find("tavro init DIVER1 DIVER2"), std::string::npos) << r.err;
   EXPECT_EQ(keys_read(), 0);
   EXPECT_TRUE(directory_names().empty());
@@ -191,7 +191,7 @@ TEST(Tables, ALogbookInUseIsNotOpened) {
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   const CommandRun r = run_tables({'7', KC_ENTER, KC_F2, 'y'});
   close(fd);
-  EXPECT_EQ(r.status, exit_status_of(CommandStatus::LOGBOOK_IN_USE));
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::LOGBOOK_IN_USE));
   EXPECT_EQ(keys_read(), 0);
   EXPECT_FALSE(r.err.empty());
 }
