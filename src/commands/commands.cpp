@@ -13,7 +13,7 @@
 #include "commands/init_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
-#include "commands/table_check.h"
+#include "commands/check_command.h"
 #include "core/logbook.h"
 #include "exchange/csv_export.h"
 #include "exchange/uddf_export.h"

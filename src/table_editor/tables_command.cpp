@@ -95,9 +95,7 @@ void read_table_for_editor(int k, TableSource& source) {
   std::string where = name;
   // Where the reader stopped, in a file it could open (a pipe or a device it
   // refuses is not read here either).
-  const bool opened =
-      result != TableRead::TABLE1_NOT_OPENED && result != TableRead::TABLE2_OR_3_NOT_OPENED;
-  const int line = opened ? table_read_stop_line() : 0;
+  const int line = table_read_record(k).stop_line;
   if (line != 0) where += ":" + std::to_string(line);
   std::string message;
   for (const std::string& m : reader_messages()) message += (message.empty() ? "" : " ") + m;

@@ -1,4 +1,4 @@
-#include "commands/table_check.h"
+#include "commands/check_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
