@@ -226,6 +226,8 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
       {{"recover", "--", "Marta"}, nullptr},
       {{"recover", "Marta", "Jonas"}, nullptr},
       {{"init", "Ann", "Bob"}, nullptr},
+      // "Ann" with its 'A' in three bytes (an overlong form): no name at all.
+      {{"init", "\xE0\x81\x81nn", "Bob"}, nullptr},
       {{"tables", "extra"}, nullptr},
   };
   std::string record;
