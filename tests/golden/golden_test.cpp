@@ -200,6 +200,7 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
       {{"--version"}, nullptr},
       {{}, nullptr},
       {{"stat"}, nullptr},
+      {{"frobnicate"}, nullptr},
       {{"export"}, nullptr},
       {{"export", "csv"}, nullptr},
       {{"export", "csv", "--date-order", "mdy"}, nullptr},
