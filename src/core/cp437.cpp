@@ -20,8 +20,7 @@ bool cp437_of_utf8(const char* utf8, std::size_t size, char* out, std::size_t ca
                    std::size_t& length) {
   length = 0;
   for (std::size_t i = 0; i < size;) {
-    const char32_t c = utf8_next(utf8, size, i);
-    const int code = c == UTF8_ILL_FORMED ? -1 : cp437_from_unicode(c);
+    const int code = cp437_from_unicode(utf8_next(utf8, size, i));  // UTF8_ILL_FORMED: -1
     if (code <= 0 || length == capacity) {
       length = 0;
       return false;
@@ -33,8 +32,8 @@ bool cp437_of_utf8(const char* utf8, std::size_t size, char* out, std::size_t ca
 
 namespace {
 
-// The nearest ASCII letters of U+00C0 to U+017F, for those that code page 437
-// lacks (the others never get here).
+// The nearest ASCII letter of each of U+00C0 to U+017F (those code page 437
+// has are here too, as the table runs).
 constexpr const char LATIN_LETTERS[] =
     "AAAAAAACEEEEIIII"
     "DNOOOOOxOUUUUYTs"
