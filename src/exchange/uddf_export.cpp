@@ -159,11 +159,7 @@ void write_person(Writer& w, const char* element, const std::string& id, const s
 }
 
 std::string datetime_of(const DiveValues& v) {
-  char text[32];
-  const TimeOfDay time = v.time_read.value_or(TimeOfDay{0, 0});
-  std::snprintf(text, sizeof text, "%sT%02d:%02d:00", iso_date(*v.date_read).c_str(), time.hour,
-                time.minute);
-  return text;
+  return iso_date(*v.date_read) + "T" + time_text(v.time_read.value_or(TimeOfDay{0, 0})) + ":00";
 }
 
 std::vector<std::string> notes_of(const DiveRecord& record, const DiveValues& v) {
