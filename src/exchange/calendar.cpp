@@ -148,7 +148,9 @@ LocalSeconds local_seconds(const CalendarDate& date, const TimeOfDay& time, doub
 }
 
 long long day_number(LocalSeconds moment) {
-  return moment / SECONDS_PER_DAY;
+  // Rounded toward minus infinity: the moments of 1969 lie before 0.
+  const long long day = moment / SECONDS_PER_DAY;
+  return moment % SECONDS_PER_DAY < 0 ? day - 1 : day;
 }
 
 std::string surface_interval_text(int surface_interval) {
