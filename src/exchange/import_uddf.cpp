@@ -461,8 +461,8 @@ UddfDives read_uddf_dives(const std::string& path, DateOrder order) {
                               ", so it cannot be placed in the log; left out");
       continue;
     }
-    if (when->date.year < 1969 || when->date.year > 2068) {
-      // The log writes years in two digits, which read as 1969 to 2068.
+    if (when->date.year < FIRST_TWO_DIGIT_YEAR || when->date.year > LAST_TWO_DIGIT_YEAR) {
+      // The log writes years in two digits, which read back only in their span.
       ++result.left_out;
       result.report.push_back("dive " + std::to_string(f.number) + ": its year " +
                               std::to_string(when->date.year) +
