@@ -7,6 +7,7 @@
 
 #include "core/logbook.h"
 #include "core/text_input.h"
+#include "core/utf8.h"
 #include "tables/dive_tables.h"
 #include "tables/table_check.h"
 #include "tables/table_text.h"
@@ -111,40 +112,12 @@ int finding_line(const TableFinding& f) {
 
 // ---- tavro.cfg -----------------------------------------------------------------------
 
-// Whether the text holds bytes beyond ASCII that together are valid UTF-8
-// (no overlong forms, no surrogates, nothing beyond U+10FFFF).
+// Whether the text holds bytes beyond ASCII that together are well-formed
+// UTF-8.
 bool is_utf8_beyond_ascii(const std::string& text) {
-  bool beyond_ascii = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    beyond_ascii = true;
-    int length = 0;
-    unsigned long code = 0;
-    unsigned long least = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, code = c & 0x1F, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, code = c & 0x0F, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, code = c & 0x07, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(length) > text.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const unsigned char follow =
-          static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((follow & 0xC0) != 0x80) return false;
-      code = (code << 6) | (follow & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(length);
-  }
-  return beyond_ascii;
+  const bool beyond_ascii = std::any_of(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return beyond_ascii && is_utf8(text.data(), text.size());
 }
 
 // tavro.cfg is read as code page 437, as every file of the logbook. A name
