@@ -12,18 +12,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/cp437.h"
 #include "core/logbook.h"
 #include "core/report_sink.h"
+#include "core/utf8.h"
 #include "files/dive_data_file.h"
 
 namespace {
 
 constexpr char RECOVERY_SUFFIX[] = ".unsaved";
-// The longest name a directory entry takes.
-constexpr int ENTRY_NAME_MAX = 255;
 // Recovery files of one file are numbered up to this: ".unsaved.9999".
 constexpr int RECOVERY_NUMBER_MOST = 9999;
 constexpr int RECOVERY_NUMBER_DIGITS = 4;
+// The names in the state directory are at most this long, ".unsaved.N"
+// included, so that the temporary name made from one (".PID-N.tmp") still
+// fits the 255 bytes of a directory entry.
+constexpr int STATE_ENTRY_NAME_MAX = 200;
+// Beside the recovery files of a file in the state directory, BASE.path
+// holds the file's whole path: names too long to hold it say whose they are
+// by it, and tavro recover shows it. (Never inside a recovery file, which
+// stays a plain data file.)
+constexpr char INDEX_SUFFIX[] = ".path";
 
 bool fits(int n, int size) {
   return n >= 0 && n < size;
@@ -41,9 +50,26 @@ const char* current_logbook_directory() {
   return logbook_directory;
 }
 
-// The state directory of the program, made where it is missing (its parts
-// private to the user). False when there is none (no HOME) or it cannot be
-// made.
+// The state directory is the user's own: a directory (no link to one) that
+// this user owns. Another user's would let that user plant the files that
+// tavro recover puts in place of a log.
+bool own_directory(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  const bool own = fstat(fd, &status) == 0 && status.st_uid == geteuid();
+  ::close(fd);
+  if (!own)
+    report_line(ReportKind::MESSAGE,
+                "WARNING: The state directory '%s' belongs to another user; nothing is kept "
+                "there or read from it.",
+                path_on_screen(path).text);
+  return own;
+}
+
+// The state directory of the program, made where it is missing (with mode
+// 700, as every directory made on the way). False when there is none (no
+// HOME), it cannot be made, or it is not the user's own.
 bool state_directory(char* path, bool make) {
   const char* state_home = std::getenv("XDG_STATE_HOME");
   int n;
@@ -55,15 +81,20 @@ bool state_directory(char* path, bool make) {
     n = std::snprintf(path, RECOVERY_PATH_SIZE, "%s/.local/state/tavro", home);
   }
   if (!fits(n, RECOVERY_PATH_SIZE)) return false;
-  if (!make) return true;
+  struct stat status;
+  if (!make && lstat(path, &status) != 0) return false;  // none yet: nothing in it
   // Each directory on the way, from the top; those that are there stay as
   // they are.
-  for (char* slash = std::strchr(path + 1, '/');; slash = std::strchr(slash + 1, '/')) {
+  for (char* slash = std::strchr(path + 1, '/'); make; slash = std::strchr(slash + 1, '/')) {
     if (slash != nullptr) *slash = '\0';
     const bool made = mkdir(path, 0700) == 0 || errno == EEXIST;
-    if (slash == nullptr) return made;
+    if (slash == nullptr) {
+      if (!made) return false;
+      break;
+    }
     *slash = '/';
   }
+  return own_directory(path);
 }
 
 // 64-bit FNV-1a, for names too long to be written out whole.
@@ -78,14 +109,15 @@ uint64_t name_hash(const char* text) {
 
 // The room a recovery file's own part of a name takes: ".unsaved.9999".
 constexpr int NUMBERED_SUFFIX_BYTES = sizeof RECOVERY_SUFFIX - 1 + 1 + RECOVERY_NUMBER_DIGITS;
+constexpr size_t STATE_BASE_MAX = STATE_ENTRY_NAME_MAX - NUMBERED_SUFFIX_BYTES;
+// "0123456789abcdef-": the hash in front of a tail.
+constexpr size_t HASH_PART = 17;
 
-// The beginning of the names of a file's recovery files in the state
-// directory: the file's whole path, '/' written as "%2F" and '%' as "%25";
-// where that is too long for a name, a hash of the whole path and as much of
-// its end as fits.
-bool state_entry_base(const char* logbook, const char* name, char* base) {
-  char whole[RECOVERY_PATH_SIZE];
-  if (!fits(std::snprintf(whole, sizeof whole, "%s/%s", logbook, name), sizeof whole)) return false;
+// The beginning of the names of the recovery files of the file whole (its
+// whole path) in the state directory: that path, '/' written as "%2F" and
+// '%' as "%25"; where that is too long, a hash of the whole path and as much
+// of its end as fits, begun at a whole character.
+void state_entry_base(const char* whole, char* base) {
   char encoded[3 * RECOVERY_PATH_SIZE];
   size_t length = 0;
   for (const char* p = whole; *p != '\0'; ++p) {
@@ -97,30 +129,95 @@ bool state_entry_base(const char* logbook, const char* name, char* base) {
     }
   }
   encoded[length] = '\0';
-  const size_t room = ENTRY_NAME_MAX - NUMBERED_SUFFIX_BYTES;
-  if (length <= room) {
+  if (length <= STATE_BASE_MAX) {
     std::memcpy(base, encoded, length + 1);
-    return true;
+    return;
   }
-  const size_t tail = room - 17;
-  std::snprintf(base, ENTRY_NAME_MAX + 1, "%016llx-%s",
-                static_cast<unsigned long long>(name_hash(whole)), encoded + length - tail);
-  return true;
+  size_t from = length - (STATE_BASE_MAX - HASH_PART);
+  while (from < length && (is_utf8_continuation(static_cast<unsigned char>(encoded[from])) ||
+                           encoded[from - 1] == '%' || encoded[from - 2] == '%'))
+    ++from;
+  std::snprintf(base, STATE_BASE_MAX + 1, "%016llx-%s",
+                static_cast<unsigned long long>(name_hash(whole)), encoded + from);
 }
 
-// The directory and the beginning of the names of a file's recovery files:
-// beside the file (place 0) or in the state directory (place 1), the state
+// Where a file's recovery files go, beside it or in the state directory.
+struct Place {
+  // The beginning of their names, a path: the file's own name beside it.
+  char base[RECOVERY_PATH_SIZE];
+  // In the state directory: the file's whole path, which the index holds.
+  char whole[RECOVERY_PATH_SIZE];
+};
+
+// Beside the file (place 0) or in the state directory (place 1), the state
 // directory made when make is set. False where the place cannot be had.
-bool recovery_base(int place, const char* name, bool make, char* base) {
+bool recovery_place(int place, const char* name, bool make, Place& at) {
+  at.whole[0] = '\0';
   if (place == 0)
-    return fits(std::snprintf(base, RECOVERY_PATH_SIZE, "%s", name), RECOVERY_PATH_SIZE);
+    return fits(std::snprintf(at.base, RECOVERY_PATH_SIZE, "%s", name), RECOVERY_PATH_SIZE);
   const char* logbook = current_logbook_directory();
-  if (logbook[0] != '/') return false;
+  if (logbook[0] != '/' ||
+      !fits(std::snprintf(at.whole, sizeof at.whole, "%s/%s", logbook, name), sizeof at.whole))
+    return false;
   char directory[RECOVERY_PATH_SIZE];
-  char entry[ENTRY_NAME_MAX + 1];
-  if (!state_entry_base(logbook, name, entry) || !state_directory(directory, make)) return false;
-  return fits(std::snprintf(base, RECOVERY_PATH_SIZE, "%s/%s", directory, entry),
+  char entry[STATE_BASE_MAX + 1];
+  state_entry_base(at.whole, entry);
+  if (!state_directory(directory, make)) return false;
+  return fits(std::snprintf(at.base, RECOVERY_PATH_SIZE, "%s/%s", directory, entry),
               RECOVERY_PATH_SIZE);
+}
+
+// ---- The index -----------------------------------------------------------------------
+
+bool index_path(const Place& at, char* path) {
+  return fits(std::snprintf(path, RECOVERY_PATH_SIZE, "%s%s", at.base, INDEX_SUFFIX),
+              RECOVERY_PATH_SIZE);
+}
+
+// What the index of the place holds: false where there is none or it
+// cannot be read.
+bool read_index(const Place& at, char* whole) {
+  char path[RECOVERY_PATH_SIZE];
+  if (!index_path(at, path)) return false;
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t length = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, whole + length, RECOVERY_PATH_SIZE - 1 - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    length += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  whole[length] = '\0';
+  return length > 0;
+}
+
+// Whether the recovery files of the place are those of its file: a name
+// that holds the whole path is; one with a hash is unless its index names
+// another path.
+bool place_is_the_files(const Place& at) {
+  if (at.whole[0] == '\0') return true;
+  char recorded[RECOVERY_PATH_SIZE];
+  return !read_index(at, recorded) || std::strcmp(recorded, at.whole) == 0;
+}
+
+// Records the whole path in the index, where it does not already hold it.
+// False where the index names another file.
+bool write_index(const Place& at) {
+  if (at.whole[0] == '\0') return true;
+  char recorded[RECOVERY_PATH_SIZE];
+  if (read_index(at, recorded)) return std::strcmp(recorded, at.whole) == 0;
+  char path[RECOVERY_PATH_SIZE];
+  char temporary[SAFE_FILE_PATH_SIZE];
+  int fd;
+  if (!index_path(at, path) || !create_temporary_file(path, 0600, temporary, fd)) return false;
+  if (!write_sync_close(fd, at.whole, std::strlen(at.whole)) ||
+      file_system_calls.rename(temporary, path) != 0) {
+    file_system_calls.unlink(temporary);
+    return false;
+  }
+  return true;
 }
 
 // The name of the recovery file with this number: BASE.unsaved for 1,
@@ -194,7 +291,7 @@ void report_if_link(const char* path) {
   struct stat status;
   if (file_system_calls.lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
     report_line(ReportKind::MESSAGE, "WARNING: '%s' is a link; no recovery file is written there.",
-                path);
+                path_on_screen(path).text);
 }
 
 // Writes the bytes under the first free recovery file's name of base.
@@ -317,9 +414,9 @@ void remember_logbook_directory() {
 bool keep_recovery_file(const char* name, const char* bytes, size_t count, char* where) {
   const mode_t mode = recovery_mode(name);
   for (int place = 0; place < 2; ++place) {
-    char base[RECOVERY_PATH_SIZE];
-    if (recovery_base(place, name, true, base) &&
-        write_at_first_free_name(base, bytes, count, mode, where))
+    Place at;
+    if (recovery_place(place, name, true, at) && write_index(at) &&
+        write_at_first_free_name(at.base, bytes, count, mode, where))
       return true;
   }
   return false;
@@ -328,8 +425,9 @@ bool keep_recovery_file(const char* name, const char* bytes, size_t count, char*
 int find_recovery_files(const char* name, RecoveryFileFound* found, int capacity) {
   int total = 0;
   for (int place = 0; place < 2; ++place) {
-    char base[RECOVERY_PATH_SIZE];
-    if (recovery_base(place, name, false, base)) find_in_directory(base, found, capacity, total);
+    Place at;
+    if (recovery_place(place, name, false, at) && place_is_the_files(at))
+      find_in_directory(at.base, found, capacity, total);
   }
   return total;
 }

@@ -536,3 +536,29 @@ bool sync_directory_of(const char* path) {
   }
   return file_system_calls.close(fd) == 0;
 }
+
+FileReplaced replace_own_file(const char* path, const char* bytes, size_t count, mode_t mode) {
+  errno = 0;
+  struct stat own;
+  if (file_system_calls.lstat(path, &own) == 0 && S_ISDIR(own.st_mode)) {
+    errno = EISDIR;
+    return with_error(FileReplace::NOT_REPLACED);
+  }
+  remove_stale_temporary_files(path);
+  Temporary temporary;
+  if (!create_temporary_file(path, mode, temporary.path, temporary.fd))
+    return with_error(FileReplace::NOT_REPLACED);
+  const int fd = temporary.fd;
+  temporary.fd = -1;
+  if (!write_sync_close(fd, bytes, count)) {
+    discard_temporary(temporary);
+    return with_error(FileReplace::WRITE_FAILED);
+  }
+  // rename replaces the name itself: a link there goes, its target stays.
+  if (file_system_calls.rename(temporary.path, path) != 0) {
+    discard_temporary(temporary);
+    return with_error(FileReplace::NOT_REPLACED);
+  }
+  sync_directory_of(path);
+  return FileReplaced{FileReplace::REPLACED, 0};
+}

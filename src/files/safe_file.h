@@ -111,6 +111,14 @@ bool content_in_place(FileReplace outcome);
 // Replaces the file at path (or creates it) with count bytes.
 FileReplaced replace_file(const char* path, const char* bytes, size_t count);
 
+// Replaces the file at path (or creates it) with count bytes, as a file the
+// program makes beside the user's (NAME.dat.bak): never through a link.
+// Whatever stands at the name, a symbolic link or another name of a file
+// included, is replaced by a new file (a temporary file, synced, renamed over
+// the name); nothing is rewritten in place, and nothing of the old file is
+// carried over. mode: the new file's permission bits (the umask applied).
+FileReplaced replace_own_file(const char* path, const char* bytes, size_t count, mode_t mode);
+
 // A process limit on the size of files (ulimit -f) ends the process with
 // SIGXFSZ at a write beyond it. Ignored, the write fails with EFBIG instead,
 // and a save takes the way of any failed write.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "core/cp437.h"
 #include "core/logbook.h"
 #include "core/report_sink.h"
 #include "files/config_file.h"
@@ -36,7 +37,8 @@ void keep_unsaved_logs() {
     const char* name = logbook.divers[diver].diver_name;
     char where[RECOVERY_PATH_SIZE];
     if (keep_log(diver, where)) {
-      print_plain("The unsaved dives of '%s' are kept in '%s' (tavro recover).\n", name, where);
+      print_plain("The unsaved dives of '%s' are kept in '%s' (tavro recover).\n", name,
+                  path_on_screen(where).text);
     } else {
       print_plain("ERROR: The unsaved dives of '%s' could not be kept anywhere!\n", name);
     }
@@ -55,10 +57,10 @@ bool dive_data_read() {
     const int count = find_recovery_files(data_file, &newest, 1);
     if (count == 1) {
       report_warning("WARNING: Unsaved dives of an earlier run: '%s' (tavro recover).",
-                     newest.path);
+                     path_on_screen(newest.path).text);
     } else if (count > 1) {
       report_warning("WARNING: %d recovery files of %s, the newest '%s' (tavro recover).", count,
-                     logbook.divers[diver].diver_name, newest.path);
+                     logbook.divers[diver].diver_name, path_on_screen(newest.path).text);
     }
   }
   return true;
@@ -217,7 +219,8 @@ bool may_replace(int diver, DataWrite& result) {
   if (!data_file_changed_since_read(diver, name) || replace_changed_file(name)) return true;
   char where[RECOVERY_PATH_SIZE];
   if (keep_log(diver, where)) {
-    print_plain("\n'%s' stays as the other program left it; this log is in '%s'.\n", name, where);
+    print_plain("\n'%s' stays as the other program left it; this log is in '%s'.\n", name,
+                path_on_screen(where).text);
   } else {
     result = DataWrite::WRITE_FAILED;  // told where the program ends
   }

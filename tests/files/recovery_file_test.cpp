@@ -12,6 +12,7 @@
 
 #include "files/dive_data_file.h"
 #include "tests/files/files_support.h"
+#include "tests/support/skip_or_fail.h"
 
 namespace {
 
@@ -296,6 +297,93 @@ TEST_F(KeepTest, ATemporaryOfADeadRunIsRemoved) {
   EXPECT_FALSE(file_exists(dead));
   EXPECT_TRUE(file_exists(alive));
   EXPECT_EQ(found("Ann.dat").size(), 1u) << "no temporary is a recovery file";
+}
+
+}  // namespace
+
+// ---- The state directory -------------------------------------------------------------
+
+namespace {
+
+class StateDirectoryTest : public KeepTest {
+ protected:
+  void SetUp() override {
+    KeepTest::SetUp();
+    file_system_calls.open = open_refusing_here;
+  }
+  // A logbook directory under the test's own whose path is length bytes
+  // long, entered.
+  static void enter_logbook_at(const std::string& path, std::size_t length) {
+    std::string at = path;
+    for (int k = 0; at.size() < length; ++k) {
+      const std::size_t room = length - at.size() - 1;
+      at += "/" + std::string(std::min<std::size_t>(room, 40), static_cast<char>('a' + k % 26));
+    }
+    std::filesystem::create_directories(at);
+    std::filesystem::current_path(at);
+  }
+};
+
+// A logbook at a 200-character path whose directory takes no files: the
+// state directory takes its log under a name of at most 200 bytes (a
+// readable tail of the path and a hash), and an index beside it holds the
+// whole path.
+TEST_F(StateDirectoryTest, ALongPathFitsAndItsIndexHoldsTheWholePath) {
+  for (const std::size_t length : {60u, 200u, 4000u}) {
+    SCOPED_TRACE(length);
+    enter_logbook_at(dir_.path() / "logbooks", length);
+    const std::string whole = std::filesystem::current_path().string() + "/Ann.dat";
+    const std::string kept = keep("Ann.dat", "log");
+    ASSERT_EQ(kept.rfind(state_.directory() + "/", 0), 0u) << kept;
+    const std::string entry = kept.substr(state_.directory().size() + 1);
+    EXPECT_LE(entry.size(), 200u) << entry;
+    EXPECT_EQ(read_file(kept), "log");
+    EXPECT_EQ(keep("Ann.dat", "again"), kept + ".2");
+    const std::string base = kept.substr(0, kept.size() - std::strlen(".unsaved"));
+    EXPECT_EQ(read_file(base + ".path"), whole);
+    if (length < 100) {
+      std::string encoded;
+      for (char c : whole) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
+      EXPECT_EQ(entry, encoded + ".unsaved") << "a path that fits is the name";
+    } else {
+      EXPECT_NE(entry.find("%2FAnn.dat.unsaved"), std::string::npos) << "its tail stays readable";
+    }
+    EXPECT_EQ(found("Ann.dat").size(), 2u);
+    std::filesystem::current_path(dir_.path());
+  }
+}
+
+// Two long paths that end alike get names of their own, and each logbook
+// finds only its own recovery files; a hashed name whose index names
+// another path is not this logbook's.
+TEST_F(StateDirectoryTest, LongPathsThatEndAlikeKeepApart) {
+  const std::string tail = "/" + std::string(150, 't') + "/" + std::string(60, 'u');
+  std::filesystem::create_directories(dir_.path() / ("one" + tail));
+  std::filesystem::create_directories(dir_.path() / ("two" + tail));
+  std::filesystem::current_path(dir_.path() / ("one" + tail));
+  const std::string first = keep("Ann.dat", "one");
+  std::filesystem::current_path(dir_.path() / ("two" + tail));
+  const std::string second = keep("Ann.dat", "two");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(found("Ann.dat"), std::vector<std::string>{second});
+  const std::string base = second.substr(0, second.size() - std::strlen(".unsaved"));
+  write_file(base + ".path", "/somewhere/else/Ann.dat");
+  EXPECT_TRUE(found("Ann.dat").empty());
+  std::filesystem::current_path(dir_.path());
+}
+
+// The state directory is made private to the user, and one that another
+// user owns is neither written nor read.
+TEST_F(StateDirectoryTest, AStateDirectoryOfAnotherUserIsRefused) {
+  ASSERT_NE(keep("Ann.dat", "mine"), "");
+  EXPECT_EQ(std::filesystem::status(state_.directory()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  if (geteuid() != 0) SKIP_OR_FAIL_UNDER_CI("giving a directory to another user needs root");
+  ASSERT_EQ(chown(state_.directory().c_str(), 65534, 65534), 0);
+  reset_test_terminal();
+  EXPECT_EQ(keep("Ann.dat", "refused"), "");
+  EXPECT_TRUE(found("Ann.dat").empty());
+  EXPECT_TRUE(printed_anywhere("belongs to another user")) << to_utf8(screen_dump());
 }
 
 }  // namespace

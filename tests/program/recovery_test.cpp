@@ -134,6 +134,35 @@ TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirector
       << to_utf8(screen_at_first_key());
 }
 
+// A path under a directory named in UTF-8 is shown as it is named, in code
+// page 437 on the screen (not its UTF-8 bytes as code page 437 glyphs).
+TEST_F(RecoveryTest, APathUnderADirectoryNamedInUtf8IsShownAsNamed) {
+  const StateHome state(dir_.path() / "zuständig");
+  file_system_calls.open = open_refusing_here;
+  for (int key : EDIT_ANN) script_key(key);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+  std::string shown = to_utf8(screen_dump());
+  std::erase(shown, '\n');  // the line is longer than a row
+  EXPECT_NE(shown.find("are kept in '" + state.directory() + "/"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("zust├"), std::string::npos) << shown;
+}
+
+// A link planted at the recovery file's name (in a directory that others
+// may write) is not written through: its target stays, the log goes to the
+// next name, and a line tells of the link.
+TEST_F(RecoveryTest, APlantedRecoveryFileLinkLeavesItsTargetUntouched) {
+  write_file("victim", "someone's file");
+  ASSERT_EQ(symlink("victim", "Ann.dat.unsaved"), 0);
+  for (int key : EDIT_ANN) script_key(key);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
+  EXPECT_EQ(read_file("victim"), "someone's file");
+  EXPECT_EQ(read_file("Ann.dat.unsaved.2"), log_text(0));
+  EXPECT_TRUE(printed_anywhere("'Ann.dat.unsaved' is a link; no recovery file is written there."))
+      << to_utf8(screen_dump());
+  EXPECT_TRUE(printed_anywhere("are kept in 'Ann.dat.unsaved.2'"));
+}
+
 // Four hang-ups in a row, each after an edit and a key at the start-up
 // warning: four recovery files, none written over, and the warning names how
 // many there are and the newest.
