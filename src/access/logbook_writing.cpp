@@ -39,13 +39,18 @@ ExitStatus open_logbook(const LogbookOpening& opening, LogsAsRead& logs, Command
   if (opening.change == LogbookChange::NEW_LOGBOOK) return ExitStatus::DONE;
   ExitStatus status = read_configuration_for_command(output);
   if (status != ExitStatus::DONE) return status;
-  LogbookLock (*const directories)() = opening.change == LogbookChange::DIVER_LOGS
-                                           ? lock_data_file_directories
-                                           : lock_table_file_directories;
+  const bool logs_written =
+      opening.change == LogbookChange::DIVER_LOGS || opening.change == LogbookChange::DIVER_LOG;
+  LogbookLock (*const directories)() =
+      logs_written ? lock_data_file_directories : lock_table_file_directories;
   if (!locked(directories, output)) return ExitStatus::LOGBOOK_IN_USE;
   if (opening.tables) {
     status = read_tables_for_command(output);
     if (status != ExitStatus::DONE) return status;
+  }
+  if (opening.change == LogbookChange::DIVER_LOG) {
+    logs.diver = diver_named(opening.diver);
+    return logs.diver < 0 ? ExitStatus::DONE : read_diver_log(logs.diver, logs, output);
   }
   if (opening.change != LogbookChange::DIVER_LOGS) return ExitStatus::DONE;
   return read_diver_logs(logs, output);
@@ -53,34 +58,56 @@ ExitStatus open_logbook(const LogbookOpening& opening, LogsAsRead& logs, Command
 
 }  // namespace
 
+ExitStatus read_diver_log(int diver, LogsAsRead& logs, CommandOutput& output) {
+  char name[DATA_FILE_NAME_SIZE];
+  data_file_name(logbook.divers[diver].diver_name, name);
+  logs.data_file_there[diver] = false;
+  if (!name_taken(name)) {
+    init_empty_dive(diver, 0);
+    logbook.divers[diver].dive_count = 1;
+    return ExitStatus::DONE;
+  }
+  std::string bytes, why;
+  if (!read_regular_file(name, bytes, why)) {
+    output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
+    return ExitStatus::DIVE_DATA_NOT_READ;
+  }
+  logs.data_file_there[diver] = true;
+  clear_reader_messages();
+  const DataRead result = read_dive_data_file(diver);
+  add_reader_messages(output);  // a warning about damage: the log as read goes on
+  return result == DataRead::READ ? ExitStatus::DONE : ExitStatus::DIVE_DATA_NOT_READ;
+}
+
 ExitStatus read_diver_logs(LogsAsRead& logs, CommandOutput& output) {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    const ExitStatus status = read_diver_log(diver, logs, output);
+    if (status != ExitStatus::DONE) return status;
+  }
+  return ExitStatus::DONE;
+}
+
+int diver_named(const std::string& wanted) {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver)
+    if (utf8_of_cp437(logbook.divers[diver].diver_name, NAME_SIZE) == wanted) return diver;
+  // The name a header gives the diver, which the logbook shows: only the
+  // first word of each file that can be read is looked at.
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, name);
-    logs.data_file_there[diver] = false;
-    if (!name_taken(name)) {
-      init_empty_dive(diver, 0);
-      logbook.divers[diver].dive_count = 1;
-      continue;
-    }
     std::string bytes, why;
-    if (!read_regular_file(name, bytes, why)) {
-      output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
-      return ExitStatus::DIVE_DATA_NOT_READ;
-    }
-    logs.data_file_there[diver] = true;
-    clear_reader_messages();
-    const DataRead result = read_dive_data_file(diver);
-    add_reader_messages(output);  // a warning about damage: the log as read goes on
-    if (result != DataRead::READ) return ExitStatus::DIVE_DATA_NOT_READ;
+    if (!read_regular_file(name, bytes, why, NAME_SIZE + 1)) continue;
+    const std::string header = bytes.substr(0, bytes.find_first_of(" \t\r\n"));
+    if (!header.empty() && utf8_of_cp437(header) == wanted) return diver;
   }
-  return ExitStatus::DONE;
+  return -1;
 }
 
 ExitStatus with_logbook_open(const LogbookOpening& opening, CommandOutput& output,
                              const LogbookWork& work) {
   reset_for_command();
   LogsAsRead logs{};
+  logs.diver = -1;
   ExitStatus status = open_logbook(opening, logs, output);
   if (status == ExitStatus::DONE) status = work(logs);
   unlock_logbook();

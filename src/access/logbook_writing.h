@@ -22,8 +22,10 @@
 enum class LogbookChange : uint8_t {
   NEW_LOGBOOK,  // tavro init: the logbook is not there yet; nothing is read
   TABLE_FILES,  // tavro tables: tavro.cfg read, the table files' directories locked
-  DIVER_LOGS,   // tavro import, tavro recover: tavro.cfg read, the data files'
-                // directories locked, both divers' logs read
+  DIVER_LOGS,   // tavro import: tavro.cfg read, the data files' directories
+                // locked, both divers' logs read
+  DIVER_LOG,    // tavro recover DIVER: the same, but only that diver's log
+                // read (the other's file may be what cannot be read)
 };
 
 struct LogbookOpening {
@@ -31,13 +33,19 @@ struct LogbookOpening {
   // The three tables read too, before the logs, for the figures of the
   // dives that the command changes.
   bool tables;
+  // DIVER_LOG: the diver's name (UTF-8), as tavro.cfg names the diver or,
+  // where none is so named, as the header of a data file does.
+  std::string diver = "";
 };
 
 // The divers' data files as the read found them.
 struct LogsAsRead {
-  // False where there is no file of that name: the log begins as the
-  // program begins a new one, with a fresh empty dive.
+  // False where there is no file of that name (or it was not read): the
+  // log begins as the program begins a new one, with a fresh empty dive.
   bool data_file_there[DIVER_CAPACITY];
+  // DIVER_LOG: the diver of that name, -1 where there is none (nothing was
+  // read then).
+  int diver;
 };
 
 using LogbookWork = std::function<ExitStatus(const LogsAsRead&)>;
@@ -55,6 +63,11 @@ ExitStatus with_logbook_open(const LogbookOpening& opening, CommandOutput& outpu
 // takes no lock: for a command that changes nothing. ExitStatus::DONE, or
 // ExitStatus::DIVE_DATA_NOT_READ after the message.
 ExitStatus read_diver_logs(LogsAsRead& logs, CommandOutput& output);
+// Reads one diver's log as read_diver_logs does, the other's left alone.
+ExitStatus read_diver_log(int diver, LogsAsRead& logs, CommandOutput& output);
+// The diver of that name (UTF-8): as tavro.cfg (read) names the diver, else
+// as the header of the diver's data file does; -1 for none.
+int diver_named(const std::string& name);
 
 // The old log kept before the data file is written anew.
 struct OldLog {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -181,7 +182,8 @@ bool name_taken(const std::string& name) {
   return lstat(name.c_str(), &status) == 0 || errno != ENOENT;
 }
 
-bool read_regular_file(const std::string& path, std::string& bytes, std::string& why) {
+bool read_regular_file(const std::string& path, std::string& bytes, std::string& why,
+                       std::size_t most) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     why = std::strerror(errno);
@@ -195,8 +197,8 @@ bool read_regular_file(const std::string& path, std::string& bytes, std::string&
   }
   bytes.clear();
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() < most) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       why = std::strerror(errno);

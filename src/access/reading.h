@@ -31,10 +31,11 @@ std::vector<std::string> reader_messages();
 // Adds those messages to err, each as a line "tavro: ...".
 void add_reader_messages(CommandOutput& output);
 
-// The whole of a regular file, opened as the readers open a data file (a
-// directory, a pipe or a device is refused, and nothing blocks); false with
-// the reason in why otherwise.
-bool read_regular_file(const std::string& path, std::string& bytes, std::string& why);
+// The whole of a regular file (at most its first most bytes), opened as the
+// readers open a data file (a directory, a pipe or a device is refused, and
+// nothing blocks); false with the reason in why otherwise.
+bool read_regular_file(const std::string& path, std::string& bytes, std::string& why,
+                       std::size_t most = std::string::npos);
 
 // Whether anything stands under the name: a file, a directory, a link (also
 // one that points nowhere); true also where it cannot be told.

@@ -34,6 +34,16 @@ std::string take_dry_run(const OptionRow&, const std::string&, CommandLine& line
   return "";
 }
 
+std::string take_force(const OptionRow&, const std::string&, CommandLine& line) {
+  line.force = true;
+  return "";
+}
+
+std::string take_discard_older(const OptionRow&, const std::string&, CommandLine& line) {
+  line.discard_older = true;
+  return "";
+}
+
 std::string take_date_order(const OptionRow& option, const std::string& value, CommandLine& line) {
   if (value == "dmy") {
     line.date_order = DateOrder::DMY;
@@ -58,6 +68,8 @@ const OptionRow OPTIONS[] = {
     {"--dry-run", nullptr, nullptr, take_dry_run},
     {"--date-order", "dmy|mdy|ymd", "dmy, mdy or ymd", take_date_order},
     {"--table", "NAME", "a name", take_table},
+    {"--force", nullptr, nullptr, take_force},
+    {"--discard-older", nullptr, nullptr, take_discard_older},
 };
 constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 

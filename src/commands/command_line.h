@@ -23,6 +23,8 @@ struct CommandLine {
   std::string output_file;            // -o FILE; empty for standard output
   std::string input_file;             // import: the file whose dives are brought in
   bool dry_run = false;               // import --dry-run: the report only, nothing written
+  bool force = false;                 // recover --force: a damaged recovery file put in place too
+  bool discard_older = false;         // recover --discard-older: the older ones removed, asked
   DateOrder date_order = DateOrder::DMY;
   std::string error;        // without a command: what was wrong, one line
   bool show_usage = false;  // with error: the usage follows it

@@ -112,7 +112,7 @@ ExitStatus tables(const CommandLine&, CommandOutput& output) {
 }
 
 ExitStatus recover(const CommandLine& line, CommandOutput& output) {
-  return recover_command(line.diver, output);
+  return recover_command(line, output);
 }
 
 ExitStatus help(const CommandLine&, CommandOutput& output) {
@@ -167,8 +167,10 @@ const CommandRow COMMANDS[] = {
      import_csv},
     {"recover",
      {{"[DIVER]", &CommandLine::diver, "the name of a diver"}},
-     "",
-     "the recovery files of unsaved dives;\nDIVER's newest one in place of the log",
+     "--force --discard-older",
+     "the recovery files of unsaved dives, the\nnewest first; DIVER's newest one in\nplace of "
+     "the log, the older ones kept\n(--force: one that looks damaged too;\n--discard-older: the "
+     "older ones removed,\nafter a question)",
      recover,
      "recover takes at most one diver"},
     {"--help | -h", {}, "", "this text", help, nullptr, true},

@@ -392,13 +392,37 @@ bool same_saved_log(const DiverLog& a, const DiverLog& b) {
   return true;
 }
 
-DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged) {
-  damaged = false;
+DataRead read_dive_data_file_at(const char* path, int diver, DataDamage& damage,
+                                bool read_when_too_large) {
+  damage = DataDamage::NONE;
   NotOpened why;
   std::FILE* file = open_for_reading(path, why);
   if (file == nullptr) return why.missing ? DataRead::FILE_MISSING : DataRead::NOT_READABLE;
-  FileIdentity identity;
-  return read_opened(file, path, diver, damaged, identity, nullptr);
+  const FileIdentity identity = identity_of_open_file(fileno(file));
+  const bool too_large = identity.size > static_cast<off_t>(DATA_FILE_MAX_BYTES);
+  if (too_large && !read_when_too_large) {
+    std::fclose(file);
+    damage = DataDamage::TOO_LARGE;
+    return DataRead::READ;
+  }
+  bool damaged = false;
+  const DataRead result = read_log(file, diver, damaged);
+  if (result != DataRead::READ) {
+    std::fclose(file);
+    return result;
+  }
+  // After the end line ("." and a line end) a save writes nothing.
+  int c = std::getc(file);
+  if (c == '\r') c = std::getc(file);
+  const bool after_the_end = c != EOF && (c != '\n' || std::getc(file) != EOF);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return DataRead::NOT_READABLE;
+  damage = too_large       ? DataDamage::TOO_LARGE
+           : damaged       ? DataDamage::IN_THE_LOG
+           : after_the_end ? DataDamage::AFTER_THE_END
+                           : DataDamage::NONE;
+  return DataRead::READ;
 }
 
 DataRead read_dive_data_files() {

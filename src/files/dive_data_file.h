@@ -57,11 +57,22 @@ enum class DataRead {
   COUNT_OUT_OF_RANGE = 5,
 };
 
+// How a file read by read_dive_data_file_at (a recovery file) looks damaged.
+enum class DataDamage {
+  NONE,
+  IN_THE_LOG,     // what the reader warns of: a number, group or end that no save wrote
+  AFTER_THE_END,  // data after the log's end line, which no save writes
+  TOO_LARGE,      // more bytes than the longest log a save writes (100 dives)
+};
+
 // Reads the data file at path into the diver's log as start-up reads a log
-// (its header may rename the diver), without asking anything. READ (damaged
-// then tells whether the file looked damaged), FILE_MISSING, NOT_READABLE or
-// COUNT_OUT_OF_RANGE.
-DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged);
+// (its header may rename the diver), without asking anything. READ (damage
+// then tells whether and how the file looks damaged), FILE_MISSING,
+// NOT_READABLE or COUNT_OUT_OF_RANGE. A file too large for any log is read
+// only where read_when_too_large says so (READ and TOO_LARGE otherwise, the
+// diver's log unchanged), so that its size costs nothing.
+DataRead read_dive_data_file_at(const char* path, int diver, DataDamage& damage,
+                                bool read_when_too_large);
 
 // Reads every diver's log (offering to begin a new log where there is no
 // file at all). READ, or the failure after its own messages.

@@ -345,8 +345,8 @@ bool newer(const timespec& a, const timespec& b) {
 }
 
 // Adds a recovery file to the newest capacity of them, kept in order.
-void add_found(const char* path, const timespec& written, RecoveryFileFound* found, int capacity,
-               int& total) {
+void add_found(const char* path, const timespec& written, const char* kept_for,
+               RecoveryFileFound* found, int capacity, int& total) {
   const int kept = total < capacity ? total : capacity;
   ++total;
   int at = kept;
@@ -355,11 +355,13 @@ void add_found(const char* path, const timespec& written, RecoveryFileFound* fou
   const int last = kept < capacity ? kept : capacity - 1;
   for (int i = last; i > at; --i) found[i] = found[i - 1];
   std::snprintf(found[at].path, RECOVERY_PATH_SIZE, "%s", path);
+  std::snprintf(found[at].kept_for, RECOVERY_PATH_SIZE, "%s", kept_for);
   found[at].written = written;
 }
 
-// The recovery files of base (a path) in its directory.
-void find_in_directory(const char* base, RecoveryFileFound* found, int capacity, int& total) {
+// The recovery files of the place, in its directory.
+void find_in_directory(const Place& at, RecoveryFileFound* found, int capacity, int& total) {
+  const char* base = at.base;
   const char* slash = std::strrchr(base, '/');
   const char* own = slash == nullptr ? base : slash + 1;
   char directory[RECOVERY_PATH_SIZE];
@@ -378,7 +380,7 @@ void find_in_directory(const char* base, RecoveryFileFound* found, int capacity,
                       : std::snprintf(path, sizeof path, "%s%s", directory, entry->d_name);
     struct stat status;
     if (!fits(n, sizeof path) || lstat(path, &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    add_found(path, status.st_mtim, found, capacity, total);
+    add_found(path, status.st_mtim, at.whole, found, capacity, total);
   }
   closedir(listing);
 }
@@ -427,7 +429,7 @@ int find_recovery_files(const char* name, RecoveryFileFound* found, int capacity
   for (int place = 0; place < 2; ++place) {
     Place at;
     if (recovery_place(place, name, false, at) && place_is_the_files(at))
-      find_in_directory(at.base, found, capacity, total);
+      find_in_directory(at, found, capacity, total);
   }
   return total;
 }

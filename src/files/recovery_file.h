@@ -51,6 +51,9 @@ bool keep_recovery_file(const char* name, const char* bytes, size_t count, char*
 struct RecoveryFileFound {
   char path[RECOVERY_PATH_SIZE];
   timespec written;  // its modification time
+  // In the state directory: the whole path of the file it stands for, as
+  // its index holds it ("" beside the file).
+  char kept_for[RECOVERY_PATH_SIZE];
 };
 
 // The recovery files of the file name, beside it and in the state directory:

@@ -31,9 +31,10 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
         "tavro stats [--date-order dmy|mdy|ymd]", "tavro --help | -h", "tavro --version",
         "tavro init DIVER1 DIVER2 [--table NAME]", "tavro tables", "73 init",
         "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
-        "tavro import csv FILE [--dry-run]", "tavro recover [DIVER]", "3 the logbook is in use",
-        "64 wrong command line", "74 output not written", "6 dive data not read",
-        "one diver's log as UDDF 3.2.2\n", "-o - is standard output", "-- ends the options"})
+        "tavro import csv FILE [--dry-run]", "tavro recover [DIVER] [--force] [--discard-older]",
+        "3 the logbook is in use", "64 wrong command line", "74 output not written",
+        "6 dive data not read", "one diver's log as UDDF 3.2.2\n", "-o - is standard output",
+        "-- ends the options"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
   // Each option a row of the table names is one the command line reads: the

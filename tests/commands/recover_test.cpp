@@ -1,7 +1,11 @@
 // tavro recover: the recovery files of the logbook listed with the dives in
 // which they differ from the logs, and one put in place of its log under the
 // logbook's lock.
+#include "commands/recover.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +15,8 @@
 #include <string>
 
 #include "files/logbook_lock.h"
+#include "files/recovery_file.h"
+#include "files/safe_file.h"
 #include "tests/commands/commands_support.h"
 
 namespace {
@@ -44,6 +50,13 @@ class Recover : public ::testing::Test {
   TempDir dir_;
 };
 
+// Sets a file's time of writing, so that which is newer does not hang on
+// the clock's tick.
+void set_written(const std::string& path, time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST_F(Recover, ListsEachRecoveryFileWithTheDivesThatDiffer) {
   const CommandRun none = run({"recover"});
   EXPECT_EQ(none.status, 0);
@@ -51,15 +64,17 @@ TEST_F(Recover, ListsEachRecoveryFileWithTheDivesThatDiffer) {
 
   write_file("Ann.dat.unsaved", changed_ann());
   write_file("Bob.dat.unsaved", read_file("Bob.dat"));
+  set_written("Ann.dat.unsaved", 1000000);
+  set_written("Bob.dat.unsaved", 1000001);
   const CommandRun r = run({"recover"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 3u) << r.out;
   EXPECT_EQ(without_time(lines[0]),
-            "Ann: Ann.dat.unsaved, written YYYY-MM-DD HH:MM, 2 dives differ from Ann.dat: 2, 8");
-  EXPECT_EQ(without_time(lines[1]),
             "Bob: Bob.dat.unsaved, written YYYY-MM-DD HH:MM, the same dives as Bob.dat");
+  EXPECT_EQ(without_time(lines[1]),
+            "Ann: Ann.dat.unsaved, written YYYY-MM-DD HH:MM, 2 dives differ from Ann.dat: 2, 8");
   EXPECT_EQ(lines[2],
             "tavro recover DIVER puts the diver's newest recovery file in place of the log.");
   EXPECT_EQ(read_file("Ann.dat.unsaved"), changed_ann()) << "listing changes nothing";
@@ -81,41 +96,75 @@ TEST_F(Recover, PutsTheRecoveryFileInPlaceOfTheLogAndKeepsTheOldOne) {
   EXPECT_EQ(run({"recover"}).out, "There are no recovery files of this logbook.\n");
 }
 
-// One beside the log and one in the state directory: both are listed, and
-// the newer one is put in place; the other stays.
-TEST_F(Recover, TakesTheNewerOfTwoRecoveryFiles) {
-  const std::string state = (dir_.path() / "state").string();
-  const char* before = std::getenv("XDG_STATE_HOME");
-  const std::string kept_before = before != nullptr ? before : "";
-  setenv("XDG_STATE_HOME", state.c_str(), 1);
+// What the question of --discard-older was, and the answer it gets.
+std::string asked;
+bool answer = false;
+bool answer_as_set(const std::string& question, CommandOutput&) {
+  asked = question;
+  return answer;
+}
+
+// Recovery files beside the log and in the state directory, numbered: all
+// are listed, the newest first across both places; the newest is put in
+// place, the others stay, or go with --discard-older on yes.
+TEST_F(Recover, TakesTheNewestOfManyAndKeepsTheOthersUnlessAskedToDiscardThem) {
+  const StateHome state(dir_.path() / "state");
   std::string encoded;
   for (char c : (dir_.path() / "Ann.dat").string())
     encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
-  const std::string in_state = state + "/tavro/" + encoded + ".unsaved";
-  std::filesystem::create_directories(state + "/tavro");
-  const std::string newer = changed_ann();
+  const std::string in_state = state.directory() + "/" + encoded + ".unsaved";
+  std::filesystem::create_directories(state.directory());
+  std::filesystem::permissions(state.directory(), std::filesystem::perms::owner_all);
+  const std::string newest = changed_ann();
   write_file("Ann.dat.unsaved", read_file("Ann.dat"));
-  write_file(in_state, newer);
-  const auto an_hour_ago = std::filesystem::last_write_time(in_state) - std::chrono::hours(1);
-  std::filesystem::last_write_time("Ann.dat.unsaved", an_hour_ago);
+  write_file("Ann.dat.unsaved.2", read_file("Ann.dat"));
+  write_file(in_state, newest);
+  set_written("Ann.dat.unsaved", 1000000);
+  set_written(in_state, 1000002);
+  set_written("Ann.dat.unsaved.2", 1000001);
 
   const std::vector<std::string> lines = lines_of(run({"recover"}).out);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(without_time(lines[0]), "Ann: " + in_state +
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(without_time(lines[0]), "Ann: " + in_state + ", kept for " +
+                                        (dir_.path() / "Ann.dat").string() +
                                         ", written YYYY-MM-DD HH:MM, 2 dives differ from "
                                         "Ann.dat: 2, 8");
   EXPECT_EQ(without_time(lines[1]),
+            "Ann: Ann.dat.unsaved.2, written YYYY-MM-DD HH:MM, the same dives as Ann.dat");
+  EXPECT_EQ(without_time(lines[2]),
             "Ann: Ann.dat.unsaved, written YYYY-MM-DD HH:MM, the same dives as Ann.dat");
+
   const CommandRun r = run({"recover", "Ann"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read_file("Ann.dat"), newer);
+  EXPECT_EQ(read_file("Ann.dat"), newest);
   EXPECT_FALSE(file_exists(in_state));
+  EXPECT_EQ(lines_of(r.out).at(1),
+            "2 older recovery files of Ann stay: Ann.dat.unsaved.2 and Ann.dat.unsaved (tavro "
+            "recover Ann --discard-older removes them).");
   EXPECT_TRUE(file_exists("Ann.dat.unsaved"));
-  if (before != nullptr) {
-    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
-  } else {
-    unsetenv("XDG_STATE_HOME");
+  EXPECT_TRUE(file_exists("Ann.dat.unsaved.2"));
+
+  const auto ask_before = ask_user;
+  ask_user = answer_as_set;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    write_file("Ann.dat.unsaved.3", newest);
+    set_written("Ann.dat.unsaved.3", 1000003);
+    answer = yes;
+    asked.clear();
+    const CommandRun discard = run({"recover", "Ann", "--discard-older"});
+    EXPECT_EQ(discard.status, 0) << discard.err;
+    EXPECT_EQ(asked,
+              "Remove the 2 older recovery files of Ann (Ann.dat.unsaved.2 and Ann.dat.unsaved)? "
+              "(y/N)");
+    EXPECT_FALSE(file_exists("Ann.dat.unsaved.3")) << "the newest is put in place either way";
+    EXPECT_EQ(file_exists("Ann.dat.unsaved"), !yes);
+    EXPECT_EQ(file_exists("Ann.dat.unsaved.2"), !yes);
+    EXPECT_EQ(lines_of(discard.out).at(1), yes ? "Removed Ann.dat.unsaved.2 and Ann.dat.unsaved."
+                                               : "The 2 older recovery files of Ann stay.");
   }
+  ask_user = ask_before;
+  EXPECT_EQ(run({"recover"}).out, "There are no recovery files of this logbook.\n");
 }
 
 // A new diver's log that was never saved: there is no old log to keep.
@@ -131,6 +180,74 @@ TEST_F(Recover, ANewDiversLogComesIntoBeing) {
   EXPECT_FALSE(file_exists("Bob.dat.bak"));
 }
 
+// recover DIVER reads that diver's file alone: another diver's file that
+// cannot be read is no reason to stop. The list says why it cannot compare.
+TEST_F(Recover, ReadsOnlyTheDiverItRestores) {
+  const std::string recovered = changed_ann();
+  write_file("Ann.dat.unsaved", recovered);
+  write_file("Bob.dat.unsaved", read_file("Bob.dat"));
+  std::filesystem::remove("Bob.dat");
+  std::filesystem::create_directory("Bob.dat");  // there, but no file to read
+  const CommandRun list = run({"recover"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("Ann: Ann.dat.unsaved, written "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("; the dives that differ are not known: cannot read the data file "
+                          "'Bob.dat': it is not a regular file\n"),
+            std::string::npos)
+      << list.out;
+  const CommandRun r = run({"recover", "Ann"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file("Ann.dat"), recovered);
+  EXPECT_TRUE(std::filesystem::is_directory("Bob.dat"));
+  EXPECT_EQ(run({"recover", "Bob"}).status, 6) << "Bob's own log cannot be kept as Bob.dat.bak";
+}
+
+// A recovery file with data after the log's end, one larger than any log
+// can be (a valid log and 1 GB of zero bytes, sparse), one cut short: each is
+// listed as damaged and put in place only with --force, and then as the log
+// it holds, written as a save writes it.
+TEST_F(Recover, ADamagedRecoveryFileIsPutInPlaceOnlyWithForce) {
+  const std::string log = changed_ann();
+  const struct {
+    const char* what;
+    void (*make)(const std::string& log);
+    const char* fault;
+  } cases[] = {
+      {"data after the end", [](const std::string& l) { write_file("Ann.dat.unsaved", l + "x\n"); },
+       "it looks damaged (data after the log's end)"},
+      {"1 GB of zero bytes after the log",
+       [](const std::string& l) {
+         write_file("Ann.dat.unsaved", l);
+         ASSERT_EQ(truncate("Ann.dat.unsaved", 1L << 30), 0);
+       },
+       "it looks damaged (larger than a log of 100 dives can be)"},
+      {"cut short",
+       [](const std::string& l) { write_file("Ann.dat.unsaved", l.substr(0, l.size() - 2)); },
+       "it looks damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_files_of(FIXTURE_DIR);
+    const std::string old_ann = read_file("Ann.dat");
+    c.make(log);
+    const CommandRun list = run({"recover"});
+    EXPECT_NE(list.out.find(std::string("; ") + c.fault +
+                            " (tavro recover Ann --force puts the log it holds in place)\n"),
+              std::string::npos)
+        << list.out;
+    const CommandRun refused = run({"recover", "Ann"});
+    EXPECT_EQ(refused.status, 6);
+    EXPECT_EQ(refused.err, std::string("tavro: Ann.dat.unsaved is not put in place: ") + c.fault +
+                               "; --force puts the log it holds in place\n");
+    EXPECT_EQ(read_file("Ann.dat"), old_ann);
+    const CommandRun forced = run({"recover", "Ann", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_FALSE(file_exists("Ann.dat.unsaved"));
+    EXPECT_LE(read_file("Ann.dat").size(), log.size()) << "only the log it holds";
+    EXPECT_EQ(read_file("Ann.dat").substr(0, 6), "Ann 8\n");
+  }
+}
+
 TEST_F(Recover, RefusesWhatItCannotDoAndChangesNothing) {
   const auto before = directory_contents();
   const CommandRun unknown = run({"recover", "Carl"});
@@ -139,12 +256,43 @@ TEST_F(Recover, RefusesWhatItCannotDoAndChangesNothing) {
   const CommandRun nothing = run({"recover", "Bob"});
   EXPECT_EQ(nothing.status, 1);
   EXPECT_EQ(nothing.err, "tavro: there is no recovery file of diver 'Bob'\n");
-  write_file("Bob.dat.unsaved", "Bob 5\n");  // cut short
-  const CommandRun damaged = run({"recover", "Bob"});
-  EXPECT_EQ(damaged.status, 6);
-  EXPECT_EQ(damaged.err, "tavro: Bob.dat.unsaved is not put in place: it looks damaged\n");
-  std::filesystem::remove("Bob.dat.unsaved");
+  for (const char* option : {"--force", "--discard-older"}) {
+    const CommandRun without_diver = run({"recover", option});
+    EXPECT_EQ(without_diver.status, 64);
+    EXPECT_EQ(without_diver.err,
+              "tavro: --force and --discard-older go with a diver: tavro recover DIVER\n");
+  }
   EXPECT_EQ(directory_contents(), before);
+}
+
+// A state directory under a directory named in UTF-8, and a logbook at a
+// path too long for a name: the list shows each path as the file system has
+// it, the whole path of the log kept for from the index.
+TEST_F(Recover, ShowsPathsAsTheFileSystemHasThem) {
+  const StateHome state(dir_.path() / "zuständig");
+  std::string deep = (dir_.path() / "logbooks").string();
+  while (deep.size() < 200) deep += "/" + std::string(30, 'd');
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  copy_files_of(FIXTURE_DIR);
+  // The program's own way of keeping one there (the logbook directory is
+  // taken to take no files).
+  const std::string log = changed_ann();
+  file_system_calls.open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) != 0 && path[0] != '/') return errno = EACCES, -1;
+    return POSIX_FILE_SYSTEM_CALLS.open(path, flags, mode);
+  };
+  char where[RECOVERY_PATH_SIZE];
+  const bool kept = keep_recovery_file("Ann.dat", log.data(), log.size(), where);
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+  ASSERT_TRUE(kept);
+  const std::vector<std::string> lines = lines_of(run({"recover"}).out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(without_time(lines[0]), "Ann: " + std::string(where) + ", kept for " + deep +
+                                        "/Ann.dat, written YYYY-MM-DD HH:MM, 2 dives differ "
+                                        "from Ann.dat: 2, 8");
+  EXPECT_EQ(lines[0].find("zust├"), std::string::npos);
+  std::filesystem::current_path(dir_.path());
 }
 
 // While the program runs on the logbook (here a process that holds its
