@@ -33,6 +33,15 @@ LogbookLock lock_table_file_directories() {
   return lock_file_directories(named, 3, "table file");
 }
 
+// Two divers' data files that are one file: a log written would be written
+// over the other. DONE where they are files of their own.
+ExitStatus one_file_refused(CommandOutput& output) {
+  clear_reader_messages();
+  const bool one = data_files_are_one_file();
+  add_reader_messages(output);
+  return one ? ExitStatus::DIVE_DATA_NOT_READ : ExitStatus::DONE;
+}
+
 // The locks in their order, then the reads.
 ExitStatus open_logbook(const LogbookOpening& opening, LogsAsRead& logs, CommandOutput& output) {
   if (!locked(lock_logbook, output)) return ExitStatus::LOGBOOK_IN_USE;
@@ -50,7 +59,9 @@ ExitStatus open_logbook(const LogbookOpening& opening, LogsAsRead& logs, Command
   }
   if (opening.change == LogbookChange::DIVER_LOG) {
     logs.diver = diver_named(opening.diver);
-    return logs.diver < 0 ? ExitStatus::DONE : read_diver_log(logs.diver, logs, output);
+    if (logs.diver < 0) return ExitStatus::DONE;
+    status = read_diver_log(logs.diver, logs, output);
+    return status == ExitStatus::DONE ? one_file_refused(output) : status;
   }
   if (opening.change != LogbookChange::DIVER_LOGS) return ExitStatus::DONE;
   return read_diver_logs(logs, output);
@@ -84,7 +95,7 @@ ExitStatus read_diver_logs(LogsAsRead& logs, CommandOutput& output) {
     const ExitStatus status = read_diver_log(diver, logs, output);
     if (status != ExitStatus::DONE) return status;
   }
-  return ExitStatus::DONE;
+  return one_file_refused(output);
 }
 
 int diver_named(const std::string& wanted) {

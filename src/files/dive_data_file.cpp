@@ -431,7 +431,22 @@ DataRead read_dive_data_files() {
     const DataRead result = read_diver(diver);
     if (result != DataRead::READ) return result;
   }
-  return DataRead::READ;
+  return data_files_are_one_file() ? DataRead::ONE_FILE : DataRead::READ;
+}
+
+bool data_files_are_one_file() {
+  for (int later = 1; later < diver_total(); ++later)
+    for (int earlier = 0; earlier < later; ++earlier) {
+      char names[2][DATA_FILE_NAME_SIZE];
+      data_file_name(logbook.divers[later].diver_name, names[0]);
+      data_file_name(logbook.divers[earlier].diver_name, names[1]);
+      struct stat a, b;
+      if (stat(names[0], &a) != 0 || stat(names[1], &b) != 0) continue;
+      if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) continue;
+      report_line(ReportKind::MESSAGE, "ERROR: '%s' and '%s' are one file!", names[0], names[1]);
+      return true;
+    }
+  return false;
 }
 
 DataRead read_dive_data_file(int diver) {

@@ -55,6 +55,9 @@ enum class DataRead {
   INPUT_ENDED = 3,
   FILE_MISSING = 4,  // (read_dive_data_file_at only)
   COUNT_OUT_OF_RANGE = 5,
+  // Two divers' data files are one file (a link to the other, or hard
+  // links): a save would write one log over the other.
+  ONE_FILE = 6,
 };
 
 // How a file read by read_dive_data_file_at (a recovery file) looks damaged.
@@ -75,8 +78,14 @@ DataRead read_dive_data_file_at(const char* path, int diver, DataDamage& damage,
                                 bool read_when_too_large);
 
 // Reads every diver's log (offering to begin a new log where there is no
-// file at all). READ, or the failure after its own messages.
+// file at all). READ, or the failure after its own messages; ONE_FILE once
+// the logs are read, where two divers' data files are one file.
 DataRead read_dive_data_files();
+// Whether two divers' data files, under the names a save writes, are one
+// file; if so, says which: "ERROR: 'Jonas.dat' and 'Marta.dat' are one
+// file!" (the later diver's first). Looks only at what the names stand for,
+// reading nothing.
+bool data_files_are_one_file();
 // Reads one diver's log as read_dive_data_files does.
 DataRead read_dive_data_file(int diver);
 

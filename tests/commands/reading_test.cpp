@@ -4,6 +4,7 @@
 
 #include "core/report_sink.h"
 #include "tests/commands/commands_support.h"
+#include "tests/support/table_fixture.h"
 
 namespace {
 
@@ -72,6 +73,42 @@ TEST(Reading, ADataFileThatIsThereButCannotBeReadIsRefusedAsTheProgramRefusesIt)
             "tavro: cannot read the data file 'Bob.dat' of diver 'Bob': it is a link that points "
             "nowhere" +
                 refused);
+}
+
+// Two divers' data files that are one file (one a link to the other, or
+// hard links): a save would write one log over the other. Every command that
+// reads or writes the logs refuses it, as the program does, and changes
+// nothing.
+TEST(Reading, TwoDiversFilesThatAreOneFileAreRefused) {
+  const std::vector<std::vector<std::string>> commands = {{"export", "csv"},
+                                                          {"export", "uddf", "Ann"},
+                                                          {"stats"},
+                                                          {"import", "csv", "new.csv"},
+                                                          {"recover", "Bob"}};
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard links" : "a symbolic link");
+    TempDir dir;
+    copy_files_of(FIXTURE_DIR);
+    std::filesystem::remove("Bob.dat");
+    if (hard) {
+      std::filesystem::create_hard_link("Ann.dat", "Bob.dat");
+    } else {
+      std::filesystem::create_symlink("Ann.dat", "Bob.dat");
+    }
+    write_fixture_tables();  // which import reads first
+    write_file("new.csv", "diver,date,location\nBob,01.07.24,Reef\n");
+    write_file("Bob.dat.unsaved", "Bob 0\n.\n");
+    const auto before = directory_contents();
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[0]);
+      const CommandRun r = run(command);
+      EXPECT_EQ(r.status, 6);
+      EXPECT_NE(r.err.find("tavro: ERROR: 'Bob.dat' and 'Ann.dat' are one file!\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(directory_contents(), before);
+    }
+  }
 }
 
 TEST(Reading, ACountOutOfRangeEndsWithStatus6AndTheReadersMessage) {

@@ -224,6 +224,32 @@ TEST_F(SaveTest, ADataFileThatCannotBeReadEndsStartUpAndNothingIsWritten) {
   EXPECT_TRUE(printed_line("║ Cannot be read (Is a directory); nothing was changed."_cp));
 }
 
+// Two divers' files that are one file (one a link to the other, or hard
+// links) would overwrite each other at the save, and each save asked whether
+// the other's write was another program's: start-up refuses them once the
+// logs are read, as it refuses a file it cannot read.
+TEST_F(SaveTest, TwoDiversFilesThatAreOneFileEndStartUp) {
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard links" : "a symbolic link");
+    SetUp();
+    write_fixture_logbook(3, 2);
+    const std::string ann = read_file("Ann.dat");
+    std::filesystem::remove("Bob.dat");
+    if (hard) {
+      std::filesystem::create_hard_link("Ann.dat", "Bob.dat");
+    } else {
+      std::filesystem::create_symlink("Ann.dat", "Bob.dat");
+    }
+    script_keys({'x', 'q', 'Y'});  // the first for the warning about Bob's header
+    EXPECT_EQ(run_program(), ExitStatus::DIVE_DATA_NOT_READ);
+    EXPECT_TRUE(printed_line("ERROR: 'Bob.dat' and 'Ann.dat' are one file!"))
+        << to_utf8(screen_dump());
+    EXPECT_FALSE(printed_anywhere("Reading Table 1"));
+    EXPECT_EQ(keys_left(), 2);
+    EXPECT_EQ(read_file("Ann.dat"), ann);
+  }
+}
+
 // A termination signal during the save ends the program only once the file
 // being written is complete: here it comes while Ann's file is synced, and
 // the program would end right after Ann's file took its place, Bob's file
