@@ -353,7 +353,7 @@ FileReplace rewrite_in_place(Target& target, const char* bytes, size_t count) {
 }
 
 // The new content into the temporary file, then renamed over the target.
-FileReplace write_and_rename(const Target& target, Temporary& temporary, const char* bytes,
+FileReplace write_and_rename(Target& target, Temporary& temporary, const char* bytes,
                              size_t count) {
   const int fd = temporary.fd;
   temporary.fd = -1;
@@ -363,7 +363,13 @@ FileReplace write_and_rename(const Target& target, Temporary& temporary, const c
     return FileReplace::WRITE_FAILED;
   }
   if (file_system_calls.rename(temporary.path, target.path) != 0) {
+    const int error = errno;
     discard_temporary(temporary);
+    // A name that cannot be renamed over, since a file is mounted on it (a
+    // bind-mounted file, as a container's volume is) or it lies on a file
+    // system of its own: the file itself may still be written.
+    if (target.fd >= 0 && (error == EBUSY || error == EXDEV))
+      return rewrite_in_place(target, bytes, count);
     return FileReplace::NOT_REPLACED;
   }
   // The new file is whole and synced under its name. A directory that

@@ -14,8 +14,10 @@
 //
 // Where a new file could not carry what the old one has (other hard links, an
 // owner or group that this process cannot give it, extended attributes or an
-// ACL that a new file there would not get), or where the directory takes no
-// new files, the old file is rewritten in place instead, through the
+// ACL that a new file there would not get), where the directory takes no
+// new files, or where the name cannot be renamed over (EBUSY: a file
+// bind-mounted there, as a container's volume is; EXDEV), the old file is
+// rewritten in place instead, through the
 // descriptor already open: room for the whole new content is reserved first
 // (a full disk or a file-size limit fails there, and the file stays as it
 // was), then the new content is written over the old from the start, and the

@@ -286,7 +286,9 @@ const std::map<std::string, Outcome> REPLACE_OUTCOMES = {
     {"write temporary", Outcome::WARNS_OLD},
     {"fsync temporary", Outcome::WARNS_OLD},
     {"close temporary", Outcome::WARNS_OLD},
-    {"rename", Outcome::STOPS},
+    // It fails with EXDEV: a name that cannot be renamed over (a mount
+    // point) is written in place.
+    {"rename", Outcome::IN_PLACE},
     {"close target", Outcome::TOLERATED},
     // The file is whole and synced; only the directory could not be.
     {"sync open", Outcome::TOLERATED},

@@ -4,7 +4,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
+#include "tests/support/skip_or_fail.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -248,6 +253,41 @@ TEST_F(SaveTest, TwoDiversFilesThatAreOneFileEndStartUp) {
     EXPECT_EQ(keys_left(), 2);
     EXPECT_EQ(read_file("Ann.dat"), ann);
   }
+}
+
+// A data file bind-mounted in place, as a container's volume is (docker -v
+// FILE:FILE): renaming over it fails with EBUSY, and the save writes it in
+// place instead, with its reserve. As root, in a mount namespace of its own
+// (unshare -m), so that the mount leaks nowhere.
+TEST_F(SaveTest, ABindMountedDataFileIsSaved) {
+  if (geteuid() != 0) SKIP_OR_FAIL_UNDER_CI("a bind mount needs root");
+  write_fixture_logbook(3, 2);
+  const std::string old_ann = read_file("Ann.dat");
+  std::filesystem::create_directory("volume");
+  std::filesystem::copy_file("Ann.dat", "volume/Ann.dat");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(100);
+    if (mount("volume/Ann.dat", "Ann.dat", nullptr, MS_BIND, nullptr) != 0) _exit(101);
+    reset_test_terminal();
+    script_keys({KC_ENTER, '4', '5', KC_ESC, 'q', 'Y'});
+    const ExitStatus status = run_program();
+    if (!printed_line("Saving dive data... ok.")) _exit(102);
+    _exit(exit_status_of(status));
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  if (WEXITSTATUS(wait_status) == 100 || WEXITSTATUS(wait_status) == 101)
+    SKIP_OR_FAIL_UNDER_CI("no mount namespace or bind mount can be made here");
+  EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "102: the save did not say ok";
+  const std::string saved = read_file("volume/Ann.dat");
+  EXPECT_NE(saved, old_ann);
+  EXPECT_EQ(saved.substr(0, 6), "Ann 3\n");
+  EXPECT_NE(saved.find("\n45 0 0 0 256 "), std::string::npos) << saved;
+  EXPECT_EQ(read_file("Ann.dat"), old_ann) << "the file under the mount is not the one saved";
 }
 
 // A termination signal during the save ends the program only once the file
