@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char BACKUP_SUFFIX[] = ".bak";
-
 // Takes a lock as the program does, its messages passed on: false when
 // another process holds it.
 bool locked(LogbookLock (*lock)(), CommandOutput& output) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/cp437.h"
@@ -13,17 +15,23 @@
 #include "core/report_sink.h"
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
+#include "files/recovery_file.h"
 #include "tables/dive_tables.h"
 #include "tables/table_text.h"
 
 namespace {
 
 std::vector<std::string> own_files;
+std::vector<std::string> data_files;  // among them
+
+void add_to(std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& known : names)
+    if (known == name) return;
+  names.push_back(name);
+}
 
 void add_own_file(const std::string& name) {
-  for (const std::string& known : own_files)
-    if (known == name) return;
-  own_files.push_back(name);
+  add_to(own_files, name);
 }
 
 void add_data_files() {
@@ -31,7 +39,27 @@ void add_data_files() {
     char name[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, name);
     add_own_file(name);
+    add_to(data_files, name);
   }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether the directory part of path is the logbook's directory; name gets
+// the rest.
+bool in_logbook_directory(const std::string& path, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash == std::string::npos) return true;
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  char here[PATH_MAX], there[PATH_MAX];
+  return realpath(".", here) != nullptr && realpath(directory.c_str(), there) != nullptr &&
+         std::strcmp(here, there) == 0;
 }
 
 // The messages the readers gave since clear_reader_messages, in code page 437.
@@ -85,10 +113,34 @@ void reset_for_command() {
   dive_tables = DiveTables{};
   init_logbook();
   own_files.clear();
+  data_files.clear();
 }
 
 const std::vector<std::string>& logbook_file_names() {
   return own_files;
+}
+
+std::string logbook_file_named(const std::string& path) {
+  std::vector<std::string> own = own_files;
+  for (const std::string& data_file : data_files) {
+    own.push_back(data_file + BACKUP_SUFFIX);
+    std::vector<RecoveryFileFound> found(
+        static_cast<std::size_t>(find_recovery_files(data_file.c_str(), nullptr, 0)));
+    const int count =
+        find_recovery_files(data_file.c_str(), found.data(), static_cast<int>(found.size()));
+    for (int i = 0; i < count && i < static_cast<int>(found.size()); ++i)
+      own.push_back(found[static_cast<std::size_t>(i)].path);
+  }
+  std::string name;
+  if (in_logbook_directory(path, name)) {
+    for (const std::string& file : own)
+      if (name == file) return file;
+    for (const std::string& data_file : data_files)
+      if (is_recovery_file_name(name.c_str(), data_file.c_str())) return name;
+  }
+  for (const std::string& file : own)
+    if (same_file(path, file)) return file;
+  return "";
 }
 
 void clear_reader_messages() {

@@ -59,3 +59,11 @@ ExitStatus read_tables_for_command(CommandOutput& output);
 // saved (tavro.cfg, the data files under the configured names and under the
 // names their headers give, the tables), which no command ever writes.
 const std::vector<std::string>& logbook_file_names();
+// The logbook's own file that path names, "" where it names none: one of
+// those files, a data file's backup (NAME.dat.bak) or one of its recovery
+// files (NAME.dat.unsaved, NAME.dat.unsaved.N, beside it or in the state
+// directory), whether it is there yet or not, or another name of one of them.
+std::string logbook_file_named(const std::string& path);
+
+// What a data file's backup is named: NAME.dat.bak.
+inline constexpr char BACKUP_SUFFIX[] = ".bak";

@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,27 +22,58 @@
 
 namespace {
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// The same file as the descriptor: a name for standard output or error
+// (/dev/stdout, /proc/self/fd/1), whatever it is open on.
+bool same_as_descriptor(const std::string& name, int fd) {
+  struct stat named {
+  }, open{};
+  return stat(name.c_str(), &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+// Writes text to a device as it stands: opened for writing, written, closed.
+ExitStatus write_to_device(const std::string& name, const std::string& text,
+                           CommandOutput& output) {
+  errno = 0;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  bool written = fd >= 0;
+  for (std::size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  const int error = errno;
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (written) return ExitStatus::DONE;
+  output.err +=
+      "tavro: cannot write '" + name + "' (" + std::strerror(error != 0 ? error : EIO) + ")\n";
+  return ExitStatus::OUTPUT_NOT_WRITTEN;
 }
 
 // Replaces the file with text, as a save replaces a data file: a temporary
-// file beside it, synced, renamed over it.
+// file beside it, synced, renamed over it. Standard output or error named
+// as a file is written to as such; a device (/dev/null, a terminal) is
+// written as it stands. The logbook's own files are refused.
 ExitStatus write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
-  if (line.output_file.empty()) {
+  const std::string& name = line.output_file;
+  if (name.empty() || same_as_descriptor(name, STDOUT_FILENO)) {
     output.out += text;
     return ExitStatus::DONE;
   }
-  const std::string& name = line.output_file;
-  for (const std::string& own : logbook_file_names())
-    if (name == own || same_file(name, own)) {
-      output.err += "tavro: -o " + name + " would replace the logbook's own file " + own +
-                    "; choose another name\n";
-      return ExitStatus::USAGE_ERROR;
-    }
+  if (same_as_descriptor(name, STDERR_FILENO)) {
+    output.err += text;
+    return ExitStatus::DONE;
+  }
+  const std::string own = logbook_file_named(name);
+  if (!own.empty()) {
+    output.err += "tavro: -o " + name + " would replace the logbook's own file " +
+                  utf8_of_path(own) + "; choose another name\n";
+    return ExitStatus::USAGE_ERROR;
+  }
+  struct stat status {};
+  if (stat(name.c_str(), &status) == 0 && S_ISCHR(status.st_mode))
+    return write_to_device(name, text, output);
   const FileReplaced written = replace_file(name.c_str(), text.data(), text.size());
   const std::string why = std::strerror(written.error);
   switch (written.outcome) {

@@ -13,7 +13,7 @@ ScreenModel model = {};
 int pending_scan_code = -1;  // second half of an extended key
 bool input_ended = false;
 bool output_at_once = false;
-void (*work_before_ending)() = nullptr;
+ExitStatus (*work_before_ending)() = nullptr;
 bool taking_paste = false;  // a paste is text for the read under way
 
 ScreenCell& cell(int x, int y) {
@@ -222,15 +222,15 @@ void release_termination() {
   backend_hold_termination(false);
 }
 
-void set_work_before_ending(void (*work)()) {
+void set_work_before_ending(ExitStatus (*work)()) {
   work_before_ending = work;
 }
 
-void console_work_before_ending() {
+ExitStatus console_work_before_ending(ExitStatus otherwise) {
   // Once: the work's own output must not start it again.
-  void (*work)() = work_before_ending;
+  ExitStatus (*work)() = work_before_ending;
   work_before_ending = nullptr;
-  if (work != nullptr) work();
+  return work != nullptr ? work() : otherwise;
 }
 
 void move_rectangle(int left, int top, int right, int bottom, int dest_left, int dest_top) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/cp437.h"
+#include "core/exit_status.h"
 
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;
@@ -143,10 +144,11 @@ void show_output_at_once(bool on);
 void hold_termination();
 void release_termination();
 // What the program does when a termination signal ends it at once (while it
-// loads or saves), before the terminal is given back: it keeps what it has
-// not saved. Run in the program's own flow, never inside a signal handler;
-// nullptr for nothing.
-void set_work_before_ending(void (*work)());
+// loads, or once a held section ends), before the terminal is given back: it
+// keeps what it has not saved, and gives the status the program ends with.
+// Run in the program's own flow, never inside a signal handler; nullptr for
+// nothing (the backend's own status then).
+void set_work_before_ending(ExitStatus (*work)());
 
 // The screen as drawn so far.
 const ScreenModel& screen_model();

@@ -58,4 +58,5 @@ void backend_hold_termination(bool hold);
 // Offered by the console to its backend: the program's work before a
 // termination ends it at once (set_work_before_ending), run by the backend
 // on its way out, in the program's flow, before it gives the terminal back.
-void console_work_before_ending();
+// Returns the status the program ends with: the work's, else otherwise.
+ExitStatus console_work_before_ending(ExitStatus otherwise);

@@ -240,14 +240,14 @@ int recovery_number(const char* entry, const char* base) {
     return 0;
   const char* rest = entry + base_length + suffix_length;
   if (*rest == '\0') return 1;
-  if (*rest != '.' || rest[1] < '2' || rest[1] > '9') return 0;
+  if (*rest != '.' || rest[1] < '1' || rest[1] > '9') return 0;  // no leading zero
   int number = 0;
   int digits = 0;
   for (++rest; *rest >= '0' && *rest <= '9'; ++rest) {
     if (++digits > RECOVERY_NUMBER_DIGITS) return 0;
     number = number * 10 + (*rest - '0');
   }
-  return *rest == '\0' ? number : 0;
+  return *rest == '\0' && number >= 2 ? number : 0;
 }
 
 // ---- Writing one -------------------------------------------------------------------
@@ -432,6 +432,11 @@ int find_recovery_files(const char* name, RecoveryFileFound* found, int capacity
       find_in_directory(at, found, capacity, total);
   }
   return total;
+}
+
+bool is_recovery_file_name(const char* entry, const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  return recovery_number(entry, slash == nullptr ? name : slash + 1) != 0;
 }
 
 void forget_logs_as_read() {

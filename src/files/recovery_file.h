@@ -62,6 +62,10 @@ struct RecoveryFileFound {
 // at a recovery file's name is nobody's recovery file.
 int find_recovery_files(const char* name, RecoveryFileFound* found, int capacity);
 
+// Whether entry (a name without its directory) is that of a recovery file of
+// the file name beside it: NAME.unsaved or NAME.unsaved.N.
+bool is_recovery_file_name(const char* entry, const char* name);
+
 // ---- What was read ---------------------------------------------------------
 
 // Forgets every log as read, and remembers the logbook's directory.

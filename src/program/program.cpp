@@ -28,6 +28,11 @@ int side_panel_row() {
   return side_panel_row_of(card_row_of(logbook.current_diver));
 }
 
+// The status the program ends with when a termination signal ends it at
+// once: the input ended, unless it came while the save ran, which ends with
+// the save's own status.
+ExitStatus status_when_terminated = ExitStatus::NOT_ALL_DONE;
+
 // The logs that this run changed and has not saved go to their recovery
 // files, each with a line that says where. Run whenever the program ends
 // otherwise than by the user's own quitting without saving.
@@ -284,6 +289,26 @@ int main_loop() {
   }
 }
 
+// The save at the end, its lines and the status it ends the program with.
+ExitStatus save_and_end() {
+  print_plain("\n\n\n\n\n\n\nSaving dive data... ");
+  SaveFailures failures;
+  if (save_logbook(failures) != DataWrite::WRITTEN) {
+    print_plain("ERROR! Dive-data could not saved!\n");
+    // Why, in the system's words, a line for each file.
+    for (int i = 0; i < failures.count; ++i)
+      print_plain("%s: %s\n", failures.files[i].name, std::strerror(failures.files[i].error));
+    keep_unsaved_logs();
+    return ExitStatus::CONFIGURATION_OR_SAVE_FAILED;
+  }
+  print_plain("ok.\n");
+  // The input ended at the question whether to replace a file that another
+  // program changed: that log went to its recovery file, unanswered.
+  if (console_input_ended()) return ExitStatus::NOT_ALL_DONE;
+  print_plain("\n\n *** Bye bye ***\n");
+  return ExitStatus::DONE;
+}
+
 // The run between start-up and the end, with the logbook locked.
 ExitStatus run_locked() {
   // The lines of start-up and of saving are shown as they are printed, so
@@ -299,26 +324,19 @@ ExitStatus run_locked() {
   normal_video();
   clear_screen();
   if (key == 'Q') {
-    print_plain("\n\n\n\n\n\n\nSaving dive data... ");
-    SaveFailures failures;
-    if (save_logbook(failures) != DataWrite::WRITTEN) {
-      print_plain("ERROR! Dive-data could not saved!\n");
-      // Why, in the system's words, a line for each file.
-      for (int i = 0; i < failures.count; ++i)
-        print_plain("%s: %s\n", failures.files[i].name, std::strerror(failures.files[i].error));
-      keep_unsaved_logs();
-      return ExitStatus::CONFIGURATION_OR_SAVE_FAILED;
-    }
-    print_plain("ok.\n");
-    // The input ended at the question whether to replace a file that another
-    // program changed: that log went to its recovery file, unanswered.
-    if (console_input_ended()) return ExitStatus::NOT_ALL_DONE;
-  } else {
-    print_plain("Data not saved.\n");
-    if (console_input_ended()) {
-      keep_unsaved_logs();
-      return ExitStatus::NOT_ALL_DONE;
-    }
+    // The save is one section that a termination signal does not cut short:
+    // one that comes meanwhile ends the program once the save is done, with
+    // the save's own lines and its status.
+    hold_termination();
+    const ExitStatus status = save_and_end();
+    status_when_terminated = status;
+    release_termination();
+    return status;
+  }
+  print_plain("Data not saved.\n");
+  if (console_input_ended()) {
+    keep_unsaved_logs();
+    return ExitStatus::NOT_ALL_DONE;
   }
   print_plain("\n\n *** Bye bye ***\n");
   return ExitStatus::DONE;
@@ -334,7 +352,11 @@ ExitStatus run_program() {
   report_sink = SCREEN_REPORTS;
   normal_video();
   forget_logs_as_read();
-  set_work_before_ending(keep_unsaved_logs);
+  status_when_terminated = ExitStatus::NOT_ALL_DONE;
+  set_work_before_ending([] {
+    keep_unsaved_logs();
+    return status_when_terminated;
+  });
   ignore_file_size_signal();
   const ExitStatus status = run_locked();
   set_work_before_ending(nullptr);

@@ -703,10 +703,11 @@ void close_at_exit() {
 // program ends.
 [[noreturn]] void end_now() {
   signals.ending = true;
-  flow.bytes.length = 0;         // whatever was on its way is dropped
-  console_work_before_ending();  // the program keeps its unsaved logs
+  flow.bytes.length = 0;  // whatever was on its way is dropped
+  // The program keeps its unsaved logs, and says how it ends.
+  const ExitStatus status = console_work_before_ending(signals.terminated_status);
   close_terminal();
-  std::exit(exit_status_of(signals.terminated_status));
+  std::exit(exit_status_of(status));
 }
 
 // A termination that came outside a wait ends the program here, unless a

@@ -152,14 +152,39 @@ TEST(ExportOutput, NeverTheLogbooksOwnFiles) {
   // Ann's log says she is Anna: a save would write Anna.dat.
   std::string ann = read_file("Ann.dat");
   write_file("Ann.dat", "Anna" + ann.substr(3));
+  write_file("Bob.dat.unsaved.3", read_file("Bob.dat"));
+  std::filesystem::create_symlink("Bob.dat.unsaved.3", "link-to-unsaved");
   const auto before = directory_contents();
-  for (const char* name :
-       {"Ann.dat", "Anna.dat", "./Bob.dat", "tavro.cfg", "t2.tab", "link-to-bob"}) {
+  for (const char* name : {"Ann.dat", "Anna.dat", "./Bob.dat", "tavro.cfg", "t2.tab", "link-to-bob",
+                           "Bob.dat.bak", "Anna.dat.bak", "Bob.dat.unsaved", "Bob.dat.unsaved.2",
+                           "./Bob.dat.unsaved.3", "link-to-unsaved", "Anna.dat.unsaved.17"}) {
     const CommandRun r = run({"export", "csv", "-o", name});
     EXPECT_EQ(r.status, 64) << name;
     EXPECT_NE(r.err.find("would replace the logbook's own file"), std::string::npos) << r.err;
   }
   EXPECT_EQ(directory_contents(), before);
+  // Names that only look like them are files like any other.
+  for (const char* name : {"Bob.dat.bak.csv", "Bob.dat.unsaved.x", "Carl.dat.unsaved"})
+    EXPECT_EQ(run({"export", "csv", "-o", name}).status, 0) << name;
+}
+
+// A device is written as it stands, without a temporary file beside it
+// (which /dev would not take); standard output named as a file is standard
+// output.
+TEST(ExportOutput, DevicesAndStandardOutputAreWrittenPlainly) {
+  TempDir dir;
+  copy_files_of(FIXTURE_DIR);
+  const std::string csv = run({"export", "csv"}).out;
+  const CommandRun null = run({"export", "csv", "-o", "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.err;
+  EXPECT_EQ(null.out, "");
+  for (const std::string name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    const CommandRun out = run({"export", "csv", "-o", name});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, csv) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")) << "not replaced by a file";
 }
 
 // ---- UDDF -------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 // one that never answers a status report.
 #include "tests/support/pty_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -407,6 +409,32 @@ TEST_F(PtyTest, KeysTypedAheadOrHeldDoNotAnswerWhetherToReplaceAChangedFile) {
   EXPECT_EQ(read_file("Ann.dat"), other);
   EXPECT_TRUE(file_exists("Ann.dat.unsaved"));
   EXPECT_EQ(saved_dive_count(1), 3);
+}
+
+// A termination that comes while the save waits for a reader's lock on a
+// data file is held until the whole save is done: both files are written,
+// the screen shows the save's own lines, and the status is 0. (It was 1,
+// with only "Saving dive data..." on the screen.)
+TEST_F(PtyTest, ATerminationWhileTheSaveWaitsForAReaderEndsOnceTheSaveIsDone) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  send(run_, "\r4\x1b");  // an edit of Ann's last dive
+  drain(run_, 500, 200);
+  const int reader = ::open("Ann.dat", O_RDONLY);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(flock(reader, LOCK_SH), 0);
+  send(run_, "qY");
+  ASSERT_TRUE(wait_for(run_, "Saving dive data...", 5000)) << screen_of(run_);
+  drain(run_, 200, 100);
+  kill(run_.pid, SIGTERM);
+  drain(run_, 300, 100);
+  flock(reader, LOCK_UN);
+  ::close(reader);
+  EXPECT_EQ(exit_status(run_, 8000), 0) << screen_of(run_);
+  EXPECT_TRUE(screen_has(run_, "Saving dive data... ok.")) << screen_of(run_);
+  EXPECT_NE(read_file("Ann.dat").find("\n4 0 0 0 256 "), std::string::npos) << "Ann's edit saved";
+  EXPECT_EQ(saved_dive_count(1), 3);
+  EXPECT_FALSE(file_exists("Ann.dat.unsaved"));
 }
 
 TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {

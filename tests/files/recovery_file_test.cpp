@@ -201,6 +201,13 @@ TEST_F(KeepTest, EachKeepHasANameOfItsOwn) {
     EXPECT_EQ(read_file(names[3]), "run 3");
     EXPECT_FALSE(temporaries_left());
   }
+  // Past ten, and only names that are recovery files' count.
+  for (int run = 5; run <= 12; ++run)
+    EXPECT_EQ(keep("Ann.dat", "run"), "Ann.dat.unsaved." + std::to_string(run));
+  for (const char* other : {"Ann.dat.unsaved.1", "Ann.dat.unsaved.02", "Ann.dat.unsaved.x",
+                            "Ann.dat.unsaved.12345", "Ann.dat.unsaved2", "xAnn.dat.unsaved"})
+    write_file(other, "not one");
+  EXPECT_EQ(find_recovery_files("Ann.dat", nullptr, 0), 12);
 }
 
 // Whatever stands at a recovery file's name is neither written through nor

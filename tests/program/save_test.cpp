@@ -61,7 +61,9 @@ int close_call(int fd) {
   return closed;
 }
 int rename_call(const char* from, const char* to) {
-  if (fail_now("rename")) return errno = EXDEV, -1;
+  // EIO: a rename that fails outright (EXDEV or EBUSY would have the file
+  // written in place instead).
+  if (fail_now("rename")) return errno = EIO, -1;
   return POSIX_FILE_SYSTEM_CALLS.rename(from, to);
 }
 
@@ -142,7 +144,7 @@ TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
        false,
        false,
        "ERROR: Could not open file 'Ann.dat' for writing!",
-       "Ann.dat: Invalid cross-device link"},
+       "Ann.dat: Input/output error"},
       {"a write of Bob's file",
        {"write", 2},
        true,
@@ -160,7 +162,7 @@ TEST_F(SaveTest, ASaveThatFailsInAnyStepEndsWithStatusFiveAndDamagesNoLog) {
        true,
        false,
        "ERROR: Could not open file 'Bob.dat' for writing!",
-       "Bob.dat: Invalid cross-device link"},
+       "Bob.dat: Input/output error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,33 +292,58 @@ TEST_F(SaveTest, ABindMountedDataFileIsSaved) {
   EXPECT_EQ(read_file("Ann.dat"), old_ann) << "the file under the mount is not the one saved";
 }
 
-// A termination signal during the save ends the program only once the file
-// being written is complete: here it comes while Ann's file is synced, and
-// the program would end right after Ann's file took its place, Bob's file
-// untouched and no temporary file left.
+// A termination signal during the save waits for the whole save: here it
+// comes while Ann's file is synced, and the program ends once both files
+// took their places, with the save's own lines and its status, 0. (It ended
+// after Ann's file with status 1, Bob's log in a recovery file, and only
+// "Saving dive data..." on the screen.)
 Logs logs_at_termination;
 std::string ann_when_ended, bob_when_ended;
 std::vector<std::string> names_when_ended;
+std::string screen_when_ended;
 int fsync_terminating(int fd) {
   if (!is_directory[fd] && ++seen["fsync"] == 1)
     request_termination([] {
       ann_when_ended = read_file("Ann.dat");
       bob_when_ended = read_file("Bob.dat");
       names_when_ended = directory_names();
+      screen_when_ended = screen_dump();
     });
   return POSIX_FILE_SYSTEM_CALLS.fsync(fd);
 }
 
-TEST_F(SaveTest, ATerminationDuringTheSaveWaitsUntilTheFileBeingWrittenIsComplete) {
+TEST_F(SaveTest, ATerminationDuringTheSaveEndsTheProgramOnceTheSaveIsDone) {
   const Logs logs = write_dos_logbook();
   file_system_calls.fsync = fsync_terminating;
   names_when_ended.clear();
   script_keys({'q', 'Y'});
-  run_program();
+  EXPECT_EQ(run_program(), ExitStatus::DONE);
   EXPECT_EQ(terminations_at_once(), 1);
+  EXPECT_EQ(status_at_once(), ExitStatus::DONE);
   EXPECT_EQ(ann_when_ended, logs.new_ann);
-  EXPECT_EQ(bob_when_ended, logs.old_bob);
-  EXPECT_EQ(names_when_ended, FIXTURE_NAMES);
+  EXPECT_EQ(bob_when_ended, logs.new_bob);
+  EXPECT_EQ(names_when_ended, FIXTURE_NAMES) << "no temporary file, no recovery file";
+  EXPECT_NE(screen_when_ended.find("Saving dive data... ok."), std::string::npos)
+      << screen_when_ended;
+  EXPECT_NE(screen_when_ended.find("*** Bye bye ***"), std::string::npos);
+}
+
+// One that comes during a save that then fails ends with the failed save's
+// status, the logs it did not write in their recovery files.
+TEST_F(SaveTest, ATerminationDuringASaveThatFailsEndsWithItsStatus) {
+  write_dos_logbook();
+  file_system_calls.fsync = fsync_terminating;
+  fault = {"rename", 2};  // Bob's
+  names_when_ended.clear();
+  script_keys({KC_ENTER, '5', KC_ESC, KC_DOWN, KC_ENTER, '6', KC_ESC, 'q', 'Y'});
+  EXPECT_EQ(run_program(), ExitStatus::CONFIGURATION_OR_SAVE_FAILED);
+  EXPECT_EQ(terminations_at_once(), 1);
+  EXPECT_EQ(status_at_once(), ExitStatus::CONFIGURATION_OR_SAVE_FAILED);
+  EXPECT_EQ(std::count(names_when_ended.begin(), names_when_ended.end(), "Ann.dat.unsaved"), 0)
+      << "Ann's file was written";
+  EXPECT_EQ(std::count(names_when_ended.begin(), names_when_ended.end(), "Bob.dat.unsaved"), 1);
+  EXPECT_NE(screen_when_ended.find("ERROR! Dive-data could not saved!"), std::string::npos)
+      << screen_when_ended;
 }
 
 // The dives typed in before a save that failed are not lost: the changed
@@ -372,18 +399,6 @@ TEST_F(SaveTest, AFailedSaveKeepsTheChangedLogsItDidNotWrite) {
 
 // A termination during the save keeps the logs not yet written, once the
 // file being written is whole.
-TEST_F(SaveTest, ATerminationDuringTheSaveKeepsTheLogsNotYetWritten) {
-  write_dos_logbook();
-  file_system_calls.fsync = fsync_terminating;
-  names_when_ended.clear();
-  script_keys({KC_ENTER, '5', KC_ESC, KC_DOWN, KC_ENTER, '6', KC_ESC, 'q', 'Y'});
-  run_program();
-  EXPECT_EQ(terminations_at_once(), 1);
-  EXPECT_EQ(std::count(names_when_ended.begin(), names_when_ended.end(), "Ann.dat.unsaved"), 0)
-      << "Ann's file was written";
-  EXPECT_EQ(std::count(names_when_ended.begin(), names_when_ended.end(), "Bob.dat.unsaved"), 1);
-}
-
 TEST_F(SaveTest, ANewDiversFileComesIntoBeingAtTheSave) {
   write_fixture_logbook(3, 2);
   std::remove("Bob.dat");

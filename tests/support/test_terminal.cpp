@@ -28,6 +28,7 @@ bool terminated = false;  // the input has ended by it
 void (*termination_hook)() = nullptr;
 int hold_depth = 0;
 int ended_at_once = 0;
+ExitStatus status_of_end = ExitStatus::DONE;
 int action_before = -1;
 void (*action)() = nullptr;
 
@@ -36,7 +37,7 @@ void end_at_once() {
   termination_requested = false;
   terminated = true;
   ++ended_at_once;
-  console_work_before_ending();
+  status_of_end = console_work_before_ending(ExitStatus::NOT_ALL_DONE);
   if (termination_hook != nullptr) termination_hook();
 }
 
@@ -61,6 +62,7 @@ void reset_test_terminal() {
   termination_hook = nullptr;
   hold_depth = 0;
   ended_at_once = 0;
+  status_of_end = ExitStatus::DONE;
   action_before = -1;
   action = nullptr;
 }
@@ -130,6 +132,9 @@ void request_termination(void (*where_it_ends)()) {
 }
 int terminations_at_once() {
   return ended_at_once;
+}
+ExitStatus status_at_once() {
+  return status_of_end;
 }
 
 void backend_present(const ScreenModel&, Showing why) {

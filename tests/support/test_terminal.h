@@ -61,8 +61,10 @@ const std::vector<std::string>& printed_screens();
 // process); the hook runs where the real program would have ended, and the
 // input counts as ended from then on.
 void request_termination(void (*where_it_ends)());
-// How many times the program would have ended at once (not at a key wait).
+// How many times the program would have ended at once (not at a key wait),
+// and with which status the last time.
 int terminations_at_once();
+ExitStatus status_at_once();
 
 // While on, the screen is recorded (screen_dump) each time a key is asked for.
 void record_screens_at_key_reads(bool on);
