@@ -1,5 +1,6 @@
 #include "commands/init_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,6 +32,17 @@ std::string name_fault(const std::string& name, bool is_table, std::string& cp43
   if (check == NameCheck::TOO_LONG)
     return "is longer than " + std::to_string(NAME_SIZE - 1) + " characters";
   if (check != NameCheck::OK) return "cannot be the name of a file in this directory";
+  return "";
+}
+
+// What stands under a table file's name where it is no file that init can
+// keep: "" for none there, or for a regular file (links followed).
+std::string no_table_file(const char* name) {
+  if (!name_taken(name)) return "";
+  struct stat status {};
+  if (stat(name, &status) != 0) return "is a link that points nowhere";
+  if (S_ISDIR(status.st_mode)) return "is a directory";
+  if (!S_ISREG(status.st_mode)) return "is not a regular file";
   return "";
 }
 
@@ -68,6 +80,17 @@ ExitStatus init_locked(const CommandLine& line, CommandOutput& output) {
   if (name_taken(CONFIGURATION_FILE_NAME)) {
     output.err += std::string("tavro: ") + CONFIGURATION_FILE_NAME +
                   " exists already: this directory has a logbook; nothing was written\n";
+    return ExitStatus::FILE_EXISTS;
+  }
+
+  // A table file that is there is kept; anything else under its name (a
+  // directory, say) is no table file to keep, and nothing is written.
+  for (int k = 1; k <= 3; ++k) {
+    char name[TABLE_FILE_NAME_SIZE];
+    table_file_name(table.c_str(), k, name);
+    const std::string fault = no_table_file(name);
+    if (fault.empty()) continue;
+    output.err += "tavro: '" + utf8_of_cp437(name) + "' " + fault + "; nothing was written\n";
     return ExitStatus::FILE_EXISTS;
   }
 

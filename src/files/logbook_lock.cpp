@@ -112,6 +112,42 @@ long logbook_lock_holder(int fd) {
   return holder;
 }
 
+namespace {
+
+// Whether the process is a TAVRO: its command name is the logbook program's
+// or the commands' (a holder that is none, such as flock(1) or a backup
+// tool, is "another program").
+bool holder_is_tavro(long holder) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/comm", holder);
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return false;
+  char name[32] = "";
+  const bool read = std::fgets(name, sizeof name, file) != nullptr;
+  std::fclose(file);
+  if (!read) return false;
+  name[std::strcspn(name, "\n")] = '\0';
+  return std::strcmp(name, "tavro") == 0 || std::strcmp(name, "tavro-commands") == 0;
+}
+
+// "another TAVRO (process N)", "another program (process N)", or where the
+// holder is not known, "another TAVRO".
+struct HolderWords {
+  char text[64];
+};
+HolderWords holder_words(long holder) {
+  HolderWords words;
+  if (holder <= 0) {
+    std::snprintf(words.text, sizeof words.text, "another TAVRO");
+  } else {
+    std::snprintf(words.text, sizeof words.text, "another %s (process %ld)",
+                  holder_is_tavro(holder) ? "TAVRO" : "program", holder);
+  }
+  return words;
+}
+
+}  // namespace
+
 LogbookLock lock_logbook() {
   unlock_logbook();
   long holder = 0;
@@ -121,12 +157,8 @@ LogbookLock lock_logbook() {
                                   : take_lock(CONFIGURATION_FILE_NAME, false, holder);
   if (directory == Taken::IN_USE || configuration == Taken::IN_USE) {
     unlock_logbook();
-    if (holder > 0) {
-      report_line(ReportKind::MESSAGE,
-                  "ERROR: This logbook is in use by another TAVRO (process %ld)!", holder);
-    } else {
-      report_line(ReportKind::MESSAGE, "ERROR: This logbook is in use by another TAVRO!");
-    }
+    report_line(ReportKind::MESSAGE, "ERROR: This logbook is in use by %s!",
+                holder_words(holder).text);
     return LogbookLock::IN_USE;
   }
   if (directory == Taken::NOT_POSSIBLE && configuration == Taken::NOT_POSSIBLE)
@@ -146,14 +178,8 @@ LogbookLock lock_file_directories(const char* const* names, int count, const cha
       case Taken::LOCKED:
         break;
       case Taken::IN_USE:
-        if (holder > 0) {
-          report_line(ReportKind::MESSAGE,
-                      "ERROR: The %s '%s' is in use by another TAVRO (process %ld)!", what, name,
-                      holder);
-        } else {
-          report_line(ReportKind::MESSAGE, "ERROR: The %s '%s' is in use by another TAVRO!", what,
-                      name);
-        }
+        report_line(ReportKind::MESSAGE, "ERROR: The %s '%s' is in use by %s!", what, name,
+                    holder_words(holder).text);
         return LogbookLock::IN_USE;
       case Taken::NOT_POSSIBLE: {
         // Where the directory is the logbook's own, its lock is already had

@@ -105,6 +105,35 @@ TEST(Init, RefusesAndWritesNothing) {
   EXPECT_EQ(read_file("tavro.cfg"), "mine");
 }
 
+// What stands under a table file's name and is no file: a directory, a
+// named pipe, a link that points nowhere. init keeps no such thing as a table
+// file: it says what it is and ends with 73, writing nothing.
+TEST(Init, WhatIsNoTableFileUnderItsNameIsRefused) {
+  const struct {
+    const char* what;
+    void (*make)();
+    const char* message;
+  } cases[] = {
+      {"a directory", [] { std::filesystem::create_directory("tables1.tab"); },
+       "tavro: 'tables1.tab' is a directory; nothing was written\n"},
+      {"a named pipe", [] { ASSERT_EQ(mkfifo("tables2.tab", 0644), 0); },
+       "tavro: 'tables2.tab' is not a regular file; nothing was written\n"},
+      {"a link to nowhere", [] { std::filesystem::create_symlink("gone", "tables3.tab"); },
+       "tavro: 'tables3.tab' is a link that points nowhere; nothing was written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make();
+    const std::vector<std::string> before = directory_names();
+    const CommandRun r = run({"init", "Ann", "Bob"});
+    EXPECT_EQ(r.status, exit_status_of(ExitStatus::FILE_EXISTS));
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(directory_names(), before);
+  }
+}
+
 TEST(Init, AFileThatCannotBeMadeLeavesNothingBehind) {
   TempDir dir;
   // The third file cannot be made: the two before it go again.

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +306,7 @@ TEST_F(Recover, DoesNothingWhileTheLogbookIsInUse) {
   ASSERT_EQ(pipe(done), 0);
   const pid_t holder = fork();
   if (holder == 0) {
+    prctl(PR_SET_NAME, "tavro-commands");
     const bool locked = lock_logbook() == LogbookLock::LOCKED;
     const char byte = locked ? 'L' : 'F';
     (void)!write(ready[1], &byte, 1);

@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,6 +260,7 @@ TEST_F(FileProcessTest, ASecondProgramOnALogbookInUseEndsWithoutTouchingIt) {
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
   if (holder == 0) {
+    prctl(PR_SET_NAME, "tavro");
     const int fd = open(".", O_RDONLY | O_DIRECTORY);
     if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "r", 1) != 1) _exit(1);
     pause();

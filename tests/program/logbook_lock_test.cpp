@@ -39,6 +39,8 @@ bool directory_lockable() {
   return locked;
 }
 
+// The holder here is this test, no TAVRO (as a flock(1) or a backup tool
+// holding the directory would be): the message calls it another program.
 TEST_F(LogbookLockTest, ALogbookInUseEndsStartUpBeforeAnythingIsRead) {
   const int holder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
@@ -46,8 +48,8 @@ TEST_F(LogbookLockTest, ALogbookInUseEndsStartUpBeforeAnythingIsRead) {
   script_keys({'q', 'Y'});
   EXPECT_EQ(run_program(), ExitStatus::LOGBOOK_IN_USE);
   close(holder);
-  const std::string message =
-      "ERROR: This logbook is in use by another TAVRO (process " + std::to_string(getpid()) + ")!";
+  const std::string message = "ERROR: This logbook is in use by another program (process " +
+                              std::to_string(getpid()) + ")!";
   EXPECT_EQ(screen_text(1, 7, static_cast<int>(message.size())), message) << to_utf8(screen_dump());
   EXPECT_EQ(screen_dump().find("Reading"), std::string::npos) << "nothing was read";
   EXPECT_EQ(keys_left(), 2);

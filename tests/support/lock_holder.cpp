@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ pid_t hold_lock(const char* path) {
   if (pipe(ready) != 0) std::abort();
   const pid_t holder = fork();
   if (holder == 0) {
+    prctl(PR_SET_NAME, "tavro");  // the name a running TAVRO goes by
     const int fd = open(path, O_RDONLY);
     if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "r", 1) != 1) _exit(1);
     pause();

@@ -4,7 +4,8 @@
 #include <sys/types.h>
 
 // Forks a process that takes an exclusive lock (flock) on path (a directory
-// or a file) and keeps it; returns once it holds it, with its process number.
+// or a file) and keeps it, going by TAVRO's name; returns once it holds it,
+// with its process number.
 pid_t hold_lock(const char* path);
 
 // Kills the holder and waits for it: the system drops its lock.
