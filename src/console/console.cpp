@@ -15,6 +15,7 @@ bool input_ended = false;
 bool output_at_once = false;
 ExitStatus (*work_before_ending)() = nullptr;
 bool taking_paste = false;  // a paste is text for the read under way
+bool last_pasted = false;   // the key read_text_key gave last came in a paste
 
 ScreenCell& cell(int x, int y) {
   return model.cells[y - 1][x - 1];
@@ -96,6 +97,7 @@ void reset_console() {
   input_ended = false;
   output_at_once = false;
   taking_paste = false;
+  last_pasted = false;
 }
 
 const ScreenModel& screen_model() {
@@ -166,8 +168,12 @@ int read_key_code() {
       input_ended = true;
       return KC_ESC;
     }
+    last_pasted = false;
     if ((key & BACKEND_PASTED) != 0) {
-      if (taking_paste) return key & 255;
+      if (taking_paste) {
+        last_pasted = true;
+        return key & 255;
+      }
       continue;  // no text is being typed: the paste is dropped whole
     }
     if (key >= KC_EXTENDED) {
@@ -194,6 +200,16 @@ void show_question() {
   screen_model();
   pending_scan_code = -1;
   backend_present(model, Showing::QUESTION);
+}
+
+bool key_was_pasted() {
+  return last_pasted;
+}
+
+void drop_paste() {
+  if (!last_pasted) return;
+  last_pasted = false;
+  backend_drop_paste();
 }
 
 bool key_waiting() {

@@ -104,6 +104,12 @@ int read_command_key();
 // The same where text is typed: a paste comes as its characters, as if
 // typed, its line ends and tabs as blanks (never Enter or Tab).
 int read_text_key();
+// Whether the key that read_text_key gave last came in a paste.
+bool key_was_pasted();
+// Drops the rest of the paste that the last key came in (what has come in
+// of it and what the terminal still sends of it), in one step: for a field
+// that takes no more of it.
+void drop_paste();
 // Copies the rectangle's characters and attributes so that its top-left cell
 // lands on (dest_left, dest_top); overlapping areas are copied correctly.
 // A rectangle that does not lie on the screen is not moved.

@@ -46,6 +46,9 @@ bool backend_key_waiting();
 // terminal has sent meanwhile), so that the next key is one that comes in
 // from now on.
 void backend_drop_waiting_keys();
+// Drops the rest of the paste whose characters are being handed out: those
+// that have come in, and those the terminal still sends before its end.
+void backend_drop_paste();
 // hz > 0 starts a tone, 0 stops it.
 void backend_tone(int hz);
 // Waits ms milliseconds.

@@ -93,11 +93,13 @@ void add_to_number(const FieldTarget& target, int step) {
   *target.number = static_cast<int16_t>(value);
 }
 
-void append_character(const FieldTarget& target, int key) {
+// False where the field is full: the character is dropped silently.
+bool append_character(const FieldTarget& target, int key) {
   const size_t length = strnlen(target.text, static_cast<size_t>(target.highest) + 1);
-  if (length >= static_cast<size_t>(target.highest)) return;  // full: dropped silently
+  if (length >= static_cast<size_t>(target.highest)) return false;
   const char typed[2] = {static_cast<char>(key), '\0'};
   std::strcat(target.text, typed);
+  return true;
 }
 
 void remove_last_character(const FieldTarget& target) {
@@ -176,13 +178,17 @@ int edit_dive(int slot) {
       default:
         if (key < 32 || key > 255) break;  // no meaning in any field
         if (is_text) {
-          append_character(target, key);
-          redraw = true;
+          if (append_character(target, key)) {
+            redraw = true;
+          } else if (key_was_pasted()) {
+            drop_paste();  // the field is full: the rest of the paste goes in one step
+          }
         } else if (key >= '0' && key <= '9') {
           if (enter_digit(target, key - '0')) {
             redraw = true;
           } else {
             warning_tone();
+            if (key_was_pasted()) drop_paste();  // one tone for the paste, not one a digit
           }
         } else if (key == '+' || key == '-') {
           add_to_number(target, key == '+' ? +1 : -1);

@@ -857,6 +857,16 @@ void backend_drop_waiting_keys() {
   } while (dropped && !input.gone);
 }
 
+void backend_drop_paste() {
+  if (!session.open) return;
+  // The paste's characters that have come in lie at the head of the queue;
+  // what is still to come of it the decoder drops until its end marker.
+  while (input.count > 0 && input.queue[input.head] >= 0 &&
+         (input.queue[input.head] & TERMINAL_PASTED) != 0)
+    pop_key();
+  key_decoder_drop_paste(input.decoder);
+}
+
 void backend_tone(int hz) {
   if (!session.open) return;
   if (hz <= 0) {

@@ -407,7 +407,9 @@ void key_decoder_reset(KeyDecoder& decoder) {
   decoder.state = GROUND;
 }
 
-int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
+namespace {
+
+int decode_byte(KeyDecoder& d, uint8_t byte) {
   switch (d.state) {
     case UTF8:
       return utf8_byte(d, byte);
@@ -436,6 +438,20 @@ int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
     default:
       return decode_first_byte(d, byte);
   }
+}
+
+}  // namespace
+
+int key_decoder_feed(KeyDecoder& d, uint8_t byte) {
+  const int key = decode_byte(d, byte);
+  // The rest of a paste that is being dropped gives no characters.
+  if (!d.pasting) d.dropping_paste = false;
+  if (d.dropping_paste && key >= 0 && (key & TERMINAL_PASTED) != 0) return TERMINAL_NO_KEY;
+  return key;
+}
+
+void key_decoder_drop_paste(KeyDecoder& d) {
+  d.dropping_paste = d.pasting;
 }
 
 bool key_decoder_open(const KeyDecoder& d) {

@@ -73,6 +73,7 @@ struct KeyDecoder {
   bool cut;                // the sequence under way was cut off: the tail of no key
   bool pasting;            // inside a bracketed paste
   bool paste_after_cr;     // the paste's last byte was CR: an LF now ends the same line
+  bool dropping_paste;     // the rest of the paste under way gives no characters
   char parameters[16];     // of a CSI or SS3 sequence
   int parameter_length;    // may run past the buffer: the sequence is then no key
   bool private_parameter;  // "<", "=", ">" or "?" among the parameters
@@ -87,6 +88,10 @@ void key_decoder_reset(KeyDecoder& decoder);
 // One byte from the terminal. Gives a key code of console/console.h (a
 // code page 437 character, or 256 + DOS scan code), or one of the values above.
 int key_decoder_feed(KeyDecoder& decoder, uint8_t byte);
+
+// The rest of the paste under way, up to its end marker, is dropped: it
+// gives no characters (its end, and what follows it, as ever).
+void key_decoder_drop_paste(KeyDecoder& decoder);
 
 // Whether an escape sequence is under way, one that a wait ends.
 bool key_decoder_open(const KeyDecoder& decoder);

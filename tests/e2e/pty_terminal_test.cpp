@@ -552,6 +552,20 @@ TEST_F(PtyTest, APasteIsTypedIntoTheEditorsFieldAndDroppedElsewhere) {
   EXPECT_FALSE(run_.terminal.marks_pastes()) << "pastes are unmarked at the end";
 }
 
+// A paste far longer than its field: what fits is typed, the rest dropped
+// in one step once the field is full, so that the keys after it come
+// through as keys, and the field holds what fitted.
+TEST_F(PtyTest, APasteLongerThanItsFieldIsDroppedOnceTheFieldIsFull) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(to_first_location(run_)) << screen_of(run_);
+  send(run_, "\x1b[3~" + pasted(std::string(256 * 1024, 'w')) + "\t7");  // Tab: the date
+  drain(run_, 500, 200);
+  EXPECT_EQ(saved_first_location(run_), std::string(12, 'w')) << screen_of(run_);
+  const std::string date = logbook.divers[0].dives[0].date;
+  EXPECT_TRUE(!date.empty() && date.back() == '7') << date << ": the keys after it are keys";
+}
+
 // ---- A stop that did not come through Ctrl-Z --------------------------------------
 
 TEST_F(PtyTest, AfterSigstopAndSigcontTheProgramTakesTheTerminalBackAndRepaints) {

@@ -199,6 +199,38 @@ TEST_F(DiveEditorTest, TextFieldsTakePrintableCharactersUpToTheirLimits) {
   }
 }
 
+// A paste into a field that it fills: what fits is typed, and the moment the
+// field takes no more, the rest of the paste is dropped in one step (not read
+// and drawn byte by byte, nor a tone a digit).
+TEST_F(DiveEditorTest, APasteIntoAFullFieldIsDroppedInOneStep) {
+  const struct {
+    const char* what;
+    int field;
+    std::string pasted;
+    std::string expected;  // the text, or the number as text
+    int keys_taken;        // of the paste
+    int tones;
+  } cases[] = {
+      {"a text field", 5, std::string(5000, 'x'), "lc: xxxxxxxx", 9, 0},
+      {"a number field", 3, std::string(5000, '9'), "99", 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_new_log();
+    for (int key : to_field(c.field)) script_key(key);
+    script_paste(c.pasted);
+    script_key(KC_ESC);
+    const int before = static_cast<int>(to_field(c.field).size());
+    EXPECT_EQ(edit_dive(cursor_slot()), KC_ESC);
+    EXPECT_EQ(keys_left(), 0);
+    EXPECT_EQ(keys_read(), before + c.keys_taken + 1) << "the rest was never read";
+    const std::string shown =
+        c.field == 3 ? std::to_string(dive().depth) : std::string(text_field(dive(), c.field));
+    EXPECT_EQ(shown, c.expected);
+    EXPECT_EQ(sounds_started(), c.tones);
+  }
+}
+
 TEST_F(DiveEditorTest, FieldsFormARing) {
   struct Case {
     const char* name;

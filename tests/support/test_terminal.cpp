@@ -180,6 +180,14 @@ void backend_drop_waiting_keys() {
   }
 }
 
+void backend_drop_paste() {
+  // The rest of the paste: its characters that came in with it. (Dropped,
+  // not handed out.)
+  while (!script.empty() && script.front().with_previous &&
+         (script.front().key & BACKEND_PASTED) != 0)
+    script.pop_front();
+}
+
 void backend_tone(int hz) {
   if (hz > 0 && sounding_hz == 0) ++started;
   sounding_hz = hz;

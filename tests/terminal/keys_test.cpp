@@ -221,6 +221,30 @@ TEST(TerminalKeys, DecodesTheBytesTerminalsSend) {
   for (const KeyCase& c : key_cases) EXPECT_EQ(keys_of(c.bytes), c.expected) << c.what;
 }
 
+// A paste dropped part-way (its field is full): the rest of it, characters
+// beyond ASCII included, gives nothing, its end and what follows it do; a
+// later paste is text again.
+TEST(TerminalKeys, TheRestOfADroppedPasteGivesNothing) {
+  KeyDecoder d;
+  key_decoder_reset(d);
+  std::vector<int> keys;
+  const auto feed = [&](const std::string& bytes) {
+    for (const char byte : bytes) {
+      const int key = key_decoder_feed(d, static_cast<uint8_t>(byte));
+      if (key != TERMINAL_NO_KEY) keys.push_back(key);
+    }
+  };
+  feed("\x1b[200~ab");
+  key_decoder_drop_paste(d);
+  feed("cd\xc3\xb6\r\n" + std::string(1000, 'e') + "\x1b[201~x\x1b[A\x1b[200~f\x1b[201~");
+  EXPECT_EQ(keys, (std::vector<int>{P('a'), P('b'), 'x', KC_UP, P('f')}));
+  // Outside a paste nothing is dropped.
+  keys.clear();
+  key_decoder_drop_paste(d);
+  feed("gh");
+  EXPECT_EQ(keys, (std::vector<int>{'g', 'h'}));
+}
+
 TEST(TerminalKeys, ACharacterSplitAcrossReadsIsPutTogetherHoweverLongTheGap) {
   KeyDecoder d;
   key_decoder_reset(d);
