@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A hang-up in the middle of an edit loses nothing: the program ends with
 # status 1 as before, the data file stays as it was and the changed log is
-# in Ann.dat.unsaved. The next start warns of it and waits for a key, and
-# `tavro recover` lists it and puts it in place of the log, the old log kept
-# as Ann.dat.bak. A data file that another program changed while the logbook
+# in Ann.dat.unsaved. The next start warns of it and waits for a key; a
+# second hang-up leaves Ann.dat.unsaved.2 beside it, and the start after it
+# names both. `tavro recover` lists them, the newest first, and puts the
+# newest in place of the log, the old log kept as Ann.dat.bak and the older
+# recovery file kept until --discard-older removes it. A data file that another program changed while the logbook
 # is open is replaced only on Y; N keeps it and this run's log goes to the
 # recovery file.
 source "$(dirname "$0")/lib.sh"
@@ -27,12 +29,31 @@ cmp -s "$E2E_WORK/Ann.dat.unsaved" "$E2E_FIXTURE/Ann.dat" && e2e_fail "Ann.dat.u
 e2e_history_has "kept in 'Ann.dat.unsaved'" || e2e_fail "the end does not say where the dives are"
 unsaved=$(cat "$E2E_WORK/Ann.dat.unsaved")
 
+# A second hang-up after the next start's warning: a recovery file of its
+# own, the first one untouched.
 e2e_tmux kill-session -t "$E2E_TARGET"
 e2e_start
 e2e_wait_text "WARNING: Unsaved dives of an earlier run: 'Ann.dat.unsaved' (tavro recover)." ||
   e2e_fail "start-up does not warn of the recovery file: $(e2e_screen)"
 sleep 0.5
 e2e_has_text "(  0')" && e2e_fail "start-up went on without waiting for a key"
+e2e_keys x
+e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not follow the key"
+e2e_keys Enter
+e2e_wait_text "Weightbelt:" || e2e_fail "the editor did not open the second time"
+e2e_keys 8
+sleep 0.3
+kill -HUP "$(e2e_pid)"
+e2e_wait_exit 3 || e2e_fail "the program did not end within 3 s of the second hang-up"
+[ "$(cat "$E2E_WORK/Ann.dat.unsaved")" = "$unsaved" ] || e2e_fail "the first recovery file was written over"
+[ -s "$E2E_WORK/Ann.dat.unsaved.2" ] || e2e_fail "no Ann.dat.unsaved.2 after the second hang-up"
+touch -d "1 hour ago" "$E2E_WORK/Ann.dat.unsaved"
+newest=$(cat "$E2E_WORK/Ann.dat.unsaved.2")
+
+e2e_tmux kill-session -t "$E2E_TARGET"
+e2e_start
+e2e_wait_text "WARNING: 2 recovery files of Ann, the newest 'Ann.dat.unsaved.2' (tavro recover" ||
+  e2e_fail "start-up does not name how many and the newest: $(e2e_screen)"
 e2e_keys x
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not follow the key"
 e2e_keys Escape
@@ -44,13 +65,18 @@ e2e_wait_exit || e2e_fail "the program did not end"
 cd "$E2E_WORK" || e2e_fail "no work directory"
 listing=$("$E2E_TAVRO" recover) || e2e_fail "tavro recover failed: $listing"
 case "$listing" in
-  *"Ann: Ann.dat.unsaved, written "*", 1 dive differs from Ann.dat: "*) ;;
-  *) e2e_fail "tavro recover lists: $listing" ;;
+  *"Ann: Ann.dat.unsaved.2, written "*"Ann: Ann.dat.unsaved, written "*", 1 dive differs from Ann.dat: "*) ;;
+  *) e2e_fail "tavro recover lists, not the newest first: $listing" ;;
 esac
-out=$("$E2E_TAVRO" recover Ann) || e2e_fail "tavro recover Ann failed: $out"
-[ "$(cat Ann.dat)" = "$unsaved" ] || e2e_fail "Ann.dat does not hold the recovered log"
+out=$(echo y | "$E2E_TAVRO" recover Ann --discard-older 2>&1) ||
+  e2e_fail "tavro recover Ann --discard-older failed: $out"
+[ "$(cat Ann.dat)" = "$newest" ] || e2e_fail "Ann.dat does not hold the newest recovered log"
 cmp -s Ann.dat.bak "$E2E_FIXTURE/Ann.dat" || e2e_fail "Ann.dat.bak is not the old log"
-[ ! -e Ann.dat.unsaved ] || e2e_fail "the recovery file is still there"
+case "$out" in
+  *"Remove the 1 older recovery file of Ann (Ann.dat.unsaved)? (y/N)"*) ;;
+  *) e2e_fail "--discard-older did not ask about the older one: $out" ;;
+esac
+[ ! -e Ann.dat.unsaved ] && [ ! -e Ann.dat.unsaved.2 ] || e2e_fail "recovery files are left: $out"
 [ "$("$E2E_TAVRO" recover)" = "There are no recovery files of this logbook." ] ||
   e2e_fail "tavro recover still lists a file"
 
@@ -70,6 +96,6 @@ e2e_keys N
 e2e_wait_exit || e2e_fail "the program did not end after N"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after N, expected 0"
 [ "$(cat Ann.dat)" = "$(printf 'Ann 0\n.')" ] || e2e_fail "the other program's Ann.dat was replaced"
-[ "$(cat Ann.dat.unsaved)" = "$unsaved" ] || e2e_fail "Ann.dat.unsaved does not hold this run's log"
+[ "$(cat Ann.dat.unsaved)" = "$newest" ] || e2e_fail "Ann.dat.unsaved does not hold this run's log"
 cmp -s Bob.dat "$E2E_FIXTURE/Bob.dat" || e2e_fail "Bob.dat is not as saved"
 e2e_pass
