@@ -185,7 +185,7 @@ const char USAGE_NOTES[] =
     "Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
     "--date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
-    "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
+    "Exit status: 0 done; 1 check found errors, export uddf left out a dive whose\n"
     "date cannot be read, import left dives out or found no room for them, or\n"
     "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
     "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"

@@ -115,7 +115,7 @@ bool to_be_written(int table) {
 }
 
 void run_check() {
-  check_tables(tables(), TablesToCheck{{true, true, true}}, editor.findings);
+  check_tables(tables(), TablesToCheck{{true, true, true}, {}}, editor.findings);
   std::memset(editor.marks, 0, sizeof editor.marks);
   for (int i = editor.findings.count - 1; i >= 0; --i) {
     const TableCell& cell = editor.findings.found[i].cell;
@@ -352,8 +352,7 @@ void draw_status(int table) {
   }
   set_finding_colours();
   for (int n = 0; n < 2 && of_cell[n] >= 0; ++n) {
-    finding_text(editor.findings.found[of_cell[n]], editor.setup->sources[0].file_name, text,
-                 sizeof text);
+    finding_text(editor.findings.found[of_cell[n]], text, sizeof text);
     const bool long_text = static_cast<int>(std::strlen(text)) > SCREEN_COLUMNS;
     if (long_text && count == 1) {
       draw_text_padded(1, TABLE_FINDING_ROW, text, SCREEN_COLUMNS);

@@ -96,6 +96,18 @@ struct TableFileLine {
   int tokens;
 };
 
+// A number of the file beyond the 16-bit range, which the reader held at
+// the limit, as the file has it: its sign and digits, the first
+// TABLE_NUMBER_KEPT of them, "..." after them where there are more.
+constexpr int TABLE_NUMBER_KEPT = 24;
+struct TableClampedNumber {
+  int8_t row;     // as TableCell in tables/table_check.h: Table 1 row -1 and
+  int8_t column;  // Table 3 column -1 are the depths
+  char written[TABLE_NUMBER_KEPT + 4];
+};
+// Room for every entry of the largest table.
+constexpr int TABLE_CLAMPED_CAPACITY = GROUP_COUNT * GROUP_COUNT;
+
 // What a reader noted of its file as it read it; lines count from 1.
 struct TableReadRecord {
   // The line of every entry: Table 1's depths by column, Table 3's by row.
@@ -116,6 +128,12 @@ struct TableReadRecord {
   // rows where there are more), the first DEPTH_COLUMNS of them in body_lines.
   int body_line_count;
   TableFileLine body_lines[DEPTH_COLUMNS];
+  // The numbers beyond the 16-bit range, in reading order.
+  int clamped_count;
+  TableClampedNumber clamped[TABLE_CLAMPED_CAPACITY];
+  // Where the table's last entry ends in the file, in bytes; what follows it
+  // is not the table's (a note, say). -1 where the reader did not get there.
+  long table_end;
 };
 
 // The record of the last read of Table 1, 2 or 3; all zeros before one.

@@ -45,13 +45,13 @@ e2e_keys Escape
 e2e_wait_exit || e2e_fail "Esc after the save did not leave"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "status $E2E_STATUS"
 
-# Read back: the check reads the three files and has nothing to say about
+# Read back: the check reads the three files and has no error to report in
 # Table 1 (its other columns are still empty, which is no fault).
 out=$(cd "$E2E_WORK" && "$E2E_TAVRO" check)
 status=$?
 [ "$status" = 1 ] || e2e_fail "tavro check ended with $status"
 grep -q '^tables1.tab' <<<"$out" && e2e_fail "check finds faults in Table 1: $out"
-grep -q '^tables2.tab:3: starting group B' <<<"$out" || e2e_fail "check did not read Table 2"
+grep -q '^tables2.tab:3: error: starting group B' <<<"$out" || e2e_fail "check did not read Table 2"
 column=$(awk 'NR > 1 { printf "%s%s", sep, $2; sep = " " }' "$E2E_WORK/tables1.tab")
 [ "$column" = "$(seq -s ' ' 10 10 260)" ] || e2e_fail "the column in the file: $column"
 depths=$(awk 'NR == 1 { $1 = $1; print }' "$E2E_WORK/tables1.tab")

@@ -72,7 +72,7 @@ TEST_F(TableEditorTest, Table1ShowsItsDepthsAsTheHeadAndTheGroupsDown) {
   edit({});
   EXPECT_EQ(
       glyph_rows(1, 1, 80, 4),
-      (Rows{" Table 1: bottom times, min  t1.tab                       440 findings (0 here) ",
+      (Rows{" Table 1: bottom times, min  t1.tab                       285 findings (0 here) ",
             "   m   10    12    14    16    18    20    22    24    26    28    30    32     ",
             " A     12    11    10     9     8     7     6     5     4     3     2     1     ",
             " B     24    22    20    18    16    14    12    10     8     6     4     2     "}));
@@ -102,7 +102,7 @@ TEST_F(TableEditorTest, Table2ShowsTheUnreadCellsAndTakesNoValueThere) {
   edit({KC_TAB, KC_LEFT, '5', KC_ENTER});
   EXPECT_EQ(
       glyph_rows(1, 1, 80, 3),
-      (Rows{" Table 2: surface intervals, h:mm  t2.tab                 440 findings (0 here) ",
+      (Rows{" Table 2: surface intervals, h:mm  t2.tab                 285 findings (0 here) ",
             "        L     K     J     I     H     G     F     E     D     C     B     A     ",
             " A      ·     ·     ·     ·     ·     ·     ·     ·     ·     ·     ·  1:00     "}));
   EXPECT_EQ(attr_at(9, TABLE_BODY_TOP), TABLE_UNREAD_ATTRIBUTE);
@@ -129,7 +129,7 @@ TEST_F(TableEditorTest, FindingsAreMarkedCountedAndReachedByAKey) {
   edit({KC_F3});
   // The same findings as the check of the files: the counts are the check's.
   TableFindings findings;
-  check_tables(dive_tables, TablesToCheck{{true, true, true}}, findings);
+  check_tables(dive_tables, TablesToCheck{{true, true, true}, {}}, findings);
   int in_table1 = 0;
   for (int i = 0; i < findings.count; ++i) in_table1 += findings.found[i].cell.table == 1;
   EXPECT_EQ(in_table1, 2);  // and group D at 16 m now allows more than at 14 m
@@ -145,13 +145,13 @@ TEST_F(TableEditorTest, FindingsAreMarkedCountedAndReachedByAKey) {
 }
 
 TEST_F(TableEditorTest, ACellWithTwoFindingsShowsBoth) {
-  // B to A in 0:99: no h:mm, not longer than B's own 1:00, shorter than A's.
-  dive_tables.table2_intervals[1][25] = 99;
+  // B to A in 0:50: shorter than B's own 1:00, and than A's.
+  dive_tables.table2_intervals[1][25] = 50;
   edit({KC_TAB, KC_DOWN});
   EXPECT_EQ(screen_row(TABLE_FINDING_ROW),
-            "starting group B, group A: 99 is no interval h:mm (hours * 100 + minutes 0-59)");
+            "starting group B: the interval for group A, 0:50, is shorter than the 1:00 f ...");
   EXPECT_EQ(screen_row(TABLE_FINDING_ROW + 1),
-            "starting group B: the interval for group A, 0:99, is not longer than the 1:0 ...");
+            "end group A: starting group B needs 0:50, less than the 1:00 of starting group A");
 }
 
 TEST_F(TableEditorTest, MarkedCellsOfTable3) {

@@ -94,7 +94,7 @@ TEST(Tables, MissingFilesOpenEmptyAndASaveWritesThemForTheReaders) {
   // The check of the tables read back finds what the editor showed: the
   // other columns are empty, so nothing in Table 1; Table 2 still all 0.
   static TableFindings findings;
-  check_tables(dive_tables, TablesToCheck{{true, true, true}}, findings);
+  check_tables(dive_tables, TablesToCheck{{true, true, true}, {}}, findings);
   int in_table[4] = {};
   for (int i = 0; i < findings.count; ++i) ++in_table[findings.found[i].cell.table];
   EXPECT_EQ(in_table[1], 0);
