@@ -18,6 +18,10 @@ struct TableSource {
   char file_name[TABLE_FILE_NAME_PLACE];  // code page 437
   TableFileState state;
   char note[TABLE_NOTE_SIZE];  // UNREADABLE: where the reader stopped and why
+  // The reader's record of the file, for the numbers beyond 16 bits that it
+  // held (each one an error until its cell is typed over); null where the
+  // table was not read from its file, and once the table is saved.
+  const TableReadRecord* record;
 };
 
 struct TableEditorSetup {
@@ -47,7 +51,9 @@ constexpr int TABLE_MEANING_ROW = 22;
 constexpr int TABLE_FINDING_ROW = 23;  // and the row below it
 constexpr int TABLE_KEYS_ROW = 25;
 
-// The attribute of a cell with a finding: yellow on red.
+// The attribute of a cell with an error: yellow on red; with a note (and
+// no error): black on cyan.
 constexpr uint8_t TABLE_FINDING_ATTRIBUTE = 0x4E;
+constexpr uint8_t TABLE_NOTE_ATTRIBUTE = 0x30;
 // The attribute of a cell the lookups never read: dark grey.
 constexpr uint8_t TABLE_UNREAD_ATTRIBUTE = 0x08;

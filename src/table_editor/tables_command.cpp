@@ -28,6 +28,19 @@ void backend_left_open() {}
 
 std::string saved_message;
 
+// What each table file holds after the table's last entry (a note, such as
+// the demonstration tables' warning): written back after the table on a
+// save. Empty where there is nothing, or the file was not read whole.
+std::string table_tails[3];
+
+// A table's text as a save writes it: the table, then its file's own tail,
+// which begins where the table's last line would end.
+std::string table_file_bytes(const char* table_text, int length, const std::string& tail) {
+  std::string bytes(table_text, static_cast<std::size_t>(length));
+  if (!tail.empty() && !bytes.empty() && bytes.back() == '\n') bytes.pop_back();
+  return bytes + tail;
+}
+
 bool save_tables(const DiveTables& tables, const bool write[3], char* message, int size) {
   std::string done;
   std::string failed;
@@ -37,10 +50,10 @@ bool save_tables(const DiveTables& tables, const bool write[3], char* message, i
     table_file_name(logbook.table_name, k, name);
     static char text[TABLE_TEXT_SIZE];
     const int length = table_file_text(tables, k, text, sizeof text);
+    const std::string bytes = length < 0 ? "" : table_file_bytes(text, length, table_tails[k - 1]);
     hold_termination();
-    const FileReplaced result = length < 0
-                                    ? FileReplaced{FileReplace::WRITE_FAILED, EFBIG}
-                                    : replace_file(name, text, static_cast<std::size_t>(length));
+    const FileReplaced result = length < 0 ? FileReplaced{FileReplace::WRITE_FAILED, EFBIG}
+                                           : replace_file(name, bytes.data(), bytes.size());
     release_termination();
     if (content_in_place(result.outcome)) {
       done += std::string(done.empty() ? "" : ", ") + name;
@@ -64,6 +77,8 @@ void read_table_for_editor(int k, TableSource& source) {
   table_file_name(logbook.table_name, k, name);
   std::snprintf(source.file_name, sizeof source.file_name, "%s", name);
   source.note[0] = '\0';
+  source.record = nullptr;
+  table_tails[k - 1].clear();
   struct stat status {};
   if (stat(name, &status) != 0 && errno == ENOENT) {
     source.state = TableFileState::MISSING;
@@ -72,15 +87,21 @@ void read_table_for_editor(int k, TableSource& source) {
   clear_reader_messages();
   TableRead (*const readers[3])() = {read_table1, read_table2, read_table3};
   const TableRead result = readers[k - 1]();
+  const TableReadRecord& record = table_read_record(k);
+  source.record = &record;
   if (result == TableRead::READ) {
     source.state = TableFileState::READ;
+    std::string bytes, why;
+    if (record.table_end >= 0 && read_regular_file(name, bytes, why) &&
+        static_cast<std::size_t>(record.table_end) < bytes.size())
+      table_tails[k - 1] = bytes.substr(static_cast<std::size_t>(record.table_end));
     return;
   }
   source.state = TableFileState::UNREADABLE;
   std::string where = name;
   // Where the reader stopped, in a file it could open (a pipe or a device it
   // refuses is not read here either).
-  const int line = table_read_record(k).stop_line;
+  const int line = record.stop_line;
   if (line != 0) where += ":" + std::to_string(line);
   std::string message;
   for (const std::string& m : reader_messages()) message += (message.empty() ? "" : " ") + m;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "core/logbook.h"
+#include "files/logbook_lock.h"
 #include "files/safe_file.h"
 #include "table_editor/table_editor.h"
 #include "tables/dive_tables.h"
 #include "tables/table_check.h"
+#include "tables/table_text.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
@@ -221,6 +224,121 @@ TEST(Tables, ATableFileInADirectoryInUseIsNotOpened) {
   EXPECT_EQ(keys_read(), 1);
   EXPECT_TRUE(lock_is_free("."));
   EXPECT_TRUE(lock_is_free("shared"));
+}
+
+// What a table file holds after the table's last value (the demonstration
+// tables' warning, a note of the diver's) is written back after the table
+// on a save, byte for byte.
+TEST(Tables, TextAfterTheLastValueIsKeptOnSave) {
+  TempDir dir;
+  write_file("tavro.cfg", "TABLE: p\nDIVER: Ann\nDIVER: Bob\n");
+  write_printed_tables("p");
+  const std::string tails[3] = {
+      "\n\nTyped from the printed pages; blank cells are 0.\n",
+      "   ; the 12:00 of row Z is the table's longest interval\nDONE",
+      "\n",
+  };
+  for (int k = 1; k <= 3; ++k) {
+    const std::string name = "p" + std::to_string(k) + ".tab";
+    write_file(name, read_file(name) + tails[k - 1].substr(k == 2 ? 0 : 1));
+  }
+  // Table 2's tail begins on its last line: the table's line end goes.
+  std::string t2 = read_file("p2.tab");
+  t2.erase(t2.size() - tails[1].size() - 1, 1);
+  write_file("p2.tab", t2);
+  const CommandRun r = run_tables({'1', '1', KC_ENTER, KC_TAB, '9', KC_ENTER, KC_TAB, KC_HOME, '1',
+                                   '1', KC_ENTER, KC_F2, 'y', KC_ESC});
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
+  ASSERT_TRUE(read_tables_as_the_logbook("p"));
+  EXPECT_EQ(dive_tables.table1_times[0][0], 11) << r.out << r.err;
+  EXPECT_EQ(dive_tables.table2_intervals[0][25], 9);
+  EXPECT_EQ(dive_tables.table3_depths[0], 11);
+  for (int k = 1; k <= 3; ++k) {
+    char text[TABLE_TEXT_SIZE];
+    const int length = table_file_text(dive_tables, k, text, sizeof text);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(read_file("p" + std::to_string(k) + ".tab"),
+              std::string(text, static_cast<std::size_t>(length - 1)) + tails[k - 1])
+        << k;
+  }
+}
+
+// A number beyond 16 bits in a file: the editor shows it as an error in the
+// file's own digits, at its cell, until it is typed over and saved.
+TEST(Tables, ANumberBeyond16BitsInAFileIsAnErrorUntilTypedOver) {
+  TempDir dir;
+  write_file("tavro.cfg", "TABLE: p\nDIVER: Ann\nDIVER: Bob\n");
+  write_printed_tables("p");
+  std::string t1 = read_file("p1.tab");
+  t1.replace(t1.find("A    10"), 7, "A 99999999999999999999");
+  write_file("p1.tab", t1);
+  const CommandRun r = run_tables({'1', '2', KC_ENTER, KC_F2, 'y', KC_ESC}, true);
+  record_screens_at_key_reads(false);
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
+  const std::vector<std::string>& screens = screens_at_key_reads();
+  ASSERT_GE(screens.size(), 5u);
+  // And B's 20 min below the limit there.
+  EXPECT_NE(screens[0].find("2 errors\n"), std::string::npos) << to_utf8(screens[0]);
+  EXPECT_NE(screens[0].find("99999999999999999999 is beyond the largest value 32767"),
+            std::string::npos)
+      << to_utf8(screens[0]);
+  EXPECT_NE(screens[3].find("no errors  changed"), std::string::npos) << to_utf8(screens[3]);
+  ASSERT_TRUE(read_tables_as_the_logbook("p"));
+  EXPECT_EQ(dive_tables.table1_times[0][0], 12);
+}
+
+// Two logbooks whose tavro.cfg names the same table files ("TABLE:
+// ../shared/p"): while the table editor of one runs, that of the other does
+// not open, whether the files are there yet or not. The other runs in a
+// process of its own, as a second TAVRO would.
+int other_status;
+std::string other_err;
+
+void edit_the_other_logbooks_tables() {
+  const pid_t child = fork();
+  if (child == 0) {
+    unlock_logbook();  // the locks this process holds are the parent's
+    if (chdir("../b") != 0) _exit(99);
+    CommandOutput output;
+    const int status = exit_status_of(edit_tables(output));
+    write_file("err.txt", output.err);
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  other_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  other_err = read_file("../b/err.txt");
+}
+
+TEST(Tables, TwoLogbooksNamingTheSameTableFilesCannotBothEditThem) {
+  for (const bool files_there : {true, false}) {
+    SCOPED_TRACE(files_there ? "the files there" : "no files yet");
+    TempDir dir;
+    for (const char* d : {"a", "b", "shared"}) std::filesystem::create_directory(d);
+    write_file("a/tavro.cfg", "TABLE: ../shared/p\nDIVER: Ann\nDIVER: Bob\n");
+    write_file("b/tavro.cfg", "TABLE: ../shared/p\nDIVER: Cid\nDIVER: Dan\n");
+    if (files_there) {
+      std::filesystem::current_path("shared");
+      write_printed_tables("p");
+      std::filesystem::current_path("..");
+    }
+    std::filesystem::current_path("a");
+    other_status = -1;
+    reset_test_terminal();
+    before_key(0, edit_the_other_logbooks_tables);
+    CommandOutput output;
+    script_key(KC_ESC);
+    const ExitStatus status = edit_tables(output);
+    std::filesystem::current_path("..");
+    EXPECT_EQ(status, ExitStatus::DONE) << output.err;
+    EXPECT_EQ(other_status, exit_status_of(ExitStatus::LOGBOOK_IN_USE)) << other_err;
+    EXPECT_NE(other_err.find("ERROR: The table file '../shared/p1.tab' is in use by another "
+                             "TAVRO (process " +
+                             std::to_string(getpid()) + ")!"),
+              std::string::npos)
+        << other_err;
+    EXPECT_TRUE(lock_is_free("shared")) << "the lock was not given back";
+  }
 }
 
 }  // namespace
