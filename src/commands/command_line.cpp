@@ -22,6 +22,12 @@ const char USAGE_TEXT[] =
     "                                        dives from a CSV file of export csv\n"
     "       tavro recover [DIVER]            the recovery files of unsaved dives;\n"
     "                                        DIVER's newest one in place of the log\n"
+    "       tavro print [DIVER...] [-o FILE] [--paper a4|a5|letter]\n"
+    "                   [--layout pages|list|summary|all] [--dives N-M]\n"
+    "                   [--first-number N] [--earlier-time H:MM]\n"
+    "                   [--date-order dmy|mdy|ymd]\n"
+    "                                        the logbook as PDF: a summary, a list\n"
+    "                                        of the dives, a page per dive to sign\n"
     "       tavro --help | -h                this text\n"
     "       tavro --version                  the version\n"
     "\n"
@@ -30,6 +36,7 @@ const char USAGE_TEXT[] =
     "(new files only) and tables (the table files you save) change any. Output\n"
     "goes to standard output (-o FILE: to FILE, replaced whole;\n"
     "-o - is standard output), messages to standard error; -- ends the options.\n"
+    "print writes no PDF to a terminal.\n"
     "Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
     "--date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
@@ -38,9 +45,9 @@ const char USAGE_TEXT[] =
     "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
     "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"
     "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
-    "64 wrong command line; 65 the file to import not read; 73 init: a file exists\n"
-    "or cannot be created; 74 output not written\n"
-    "(import: the log not saved).\n";
+    "64 wrong command line (print: also an output that is a terminal); 65 the\n"
+    "file to import not read; 70 the command failed; 73 init: a file exists or\n"
+    "cannot be created; 74 output not written (import: the log not saved).\n";
 
 namespace {
 
@@ -53,19 +60,6 @@ CommandLine usage_error(const std::string& error) {
   line.kind = CommandKind::USAGE_ERROR;
   line.error = error;
   return line;
-}
-
-bool read_date_order(const std::string& value, DateOrder& order) {
-  if (value == "dmy") {
-    order = DateOrder::DMY;
-  } else if (value == "mdy") {
-    order = DateOrder::MDY;
-  } else if (value == "ymd") {
-    order = DateOrder::YMD;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 // The options and arguments after the command's own words.
@@ -162,6 +156,19 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
 
 }  // namespace
 
+bool read_date_order(const std::string& value, DateOrder& order) {
+  if (value == "dmy") {
+    order = DateOrder::DMY;
+  } else if (value == "mdy") {
+    order = DateOrder::MDY;
+  } else if (value == "ymd") {
+    order = DateOrder::YMD;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) {
     if (a == "--") break;  // what follows is no option
@@ -199,6 +206,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         return usage_error("unknown option '" + arguments[1] + "' for recover");
       line.diver = arguments[1];
     }
+    return line;
+  }
+  if (command == "print") {
+    line.kind = CommandKind::PRINT;
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (!read_print_arguments(rest, line.print, line.error)) return usage_error(line.error);
     return line;
   }
   if (command == "export") {

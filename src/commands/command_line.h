@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/print_command.h"
 #include "exchange/dive_values.h"
 
 enum class CommandKind {
@@ -20,6 +21,7 @@ enum class CommandKind {
   IMPORT_UDDF,
   IMPORT_CSV,
   RECOVER,
+  PRINT,
 };
 
 struct CommandLine {
@@ -31,11 +33,15 @@ struct CommandLine {
   std::string input_file;             // import: the file whose dives are brought in
   bool dry_run = false;               // import --dry-run: the report only, nothing written
   DateOrder date_order = DateOrder::DMY;
-  std::string error;  // for USAGE_ERROR: what was wrong, one line
+  PrintOptions print;  // print: its options
+  std::string error;   // for USAGE_ERROR: what was wrong, one line
 };
 
 // The arguments after the program name.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+// dmy, mdy or ymd; false for any other text.
+bool read_date_order(const std::string& value, DateOrder& order);
 
 // The usage text, lines ending in "\n".
 extern const char USAGE_TEXT[];

@@ -11,6 +11,7 @@
 #include "commands/command_line.h"
 #include "commands/import_command.h"
 #include "commands/init_command.h"
+#include "commands/print_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
 #include "commands/table_check.h"
@@ -33,14 +34,15 @@ bool same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Replaces the file with text, as a save replaces a data file: a temporary
-// file beside it, synced, renamed over it.
-ExitStatus write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
-  if (line.output_file.empty()) {
+}  // namespace
+
+ExitStatus write_output(const std::string& output_file, const std::string& text,
+                        CommandOutput& output) {
+  if (output_file.empty()) {
     output.out += text;
     return ExitStatus::DONE;
   }
-  const std::string& name = line.output_file;
+  const std::string& name = output_file;
   for (const std::string& own : logbook_file_names())
     if (name == own || same_file(name, own)) {
       output.err += "tavro: -o " + name + " would replace the logbook's own file " + own +
@@ -66,11 +68,13 @@ ExitStatus write_output(const CommandLine& line, const std::string& text, Comman
   }
 }
 
+namespace {
+
 ExitStatus export_csv(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
   const ExitStatus read = read_logbook_for_command(output);
   if (read != ExitStatus::DONE) return read;
-  return write_output(line, csv_of_logbook(logbook, line.date_order), output);
+  return write_output(line.output_file, csv_of_logbook(logbook, line.date_order), output);
 }
 
 ExitStatus export_uddf(const CommandLine& line, CommandOutput& output) {
@@ -91,7 +95,7 @@ ExitStatus export_uddf(const CommandLine& line, CommandOutput& output) {
     output.err += "tavro: the UDDF document could not be written\n";
     return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
-  const ExitStatus written = write_output(line, exported.xml, output);
+  const ExitStatus written = write_output(line.output_file, exported.xml, output);
   for (const std::string& left_out : exported.left_out) output.err += "tavro: " + left_out + "\n";
   if (written != ExitStatus::DONE) return written;
   return exported.left_out.empty() ? ExitStatus::DONE : ExitStatus::NOT_ALL_DONE;
@@ -145,6 +149,8 @@ ExitStatus run_command(const std::vector<std::string>& arguments, CommandOutput&
       return import_csv(line, output);
     case CommandKind::RECOVER:
       return recover_command(line.diver, output);
+    case CommandKind::PRINT:
+      return print_command(line.print, output);
     case CommandKind::USAGE_ERROR:
       break;
   }

@@ -33,6 +33,14 @@
 // has it sets this in its main.cpp; the batch commands know no terminal.
 extern ExitStatus (*run_table_editor_command)(CommandOutput& output);
 
+// The command's output: with no file name into output.out, else replacing
+// the file, as a save replaces a data file (a temporary file beside it,
+// synced, renamed over it). One of the logbook's own files is refused
+// (ExitStatus::USAGE_ERROR); a failed write is ExitStatus::OUTPUT_NOT_WRITTEN,
+// with the reason on err.
+ExitStatus write_output(const std::string& output_file, const std::string& text,
+                        CommandOutput& output);
+
 // Runs the command of the arguments (those after the program's name); the
 // output and the messages are left in output, except that -o FILE writes
 // FILE. Returns the exit status.

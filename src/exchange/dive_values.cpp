@@ -27,12 +27,6 @@ std::string without_prefix(const char* field, std::size_t size, const char* pref
   return text;
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool all_digits(const std::string& text) {
   if (text.empty()) return false;
   for (const char c : text)
@@ -86,6 +80,12 @@ bool is_blank_or_prefix(const char* field, std::size_t size, const char* prefix)
 }
 
 }  // namespace
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 std::optional<CalendarDate> read_date(const std::string& text, DateOrder order) {
   const std::string t = trimmed(text);

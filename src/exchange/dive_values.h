@@ -31,6 +31,9 @@ std::optional<TimeOfDay> read_time(const std::string& text);
 
 std::string iso_date(const CalendarDate& date);  // YYYY-MM-DD
 
+// The text without the blanks at either end.
+std::string trimmed(const std::string& text);
+
 // A group value as the exports show it: the letter, "-" for no group held,
 // empty for one not worked out and for an off-table result (off then holds
 // what was off, in words).
