@@ -23,15 +23,28 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 
 TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
   const std::string usage = USAGE_TEXT;
-  for (const char* part :
-       {"tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]",
-        "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]", "tavro check",
-        "tavro stats [--date-order dmy|mdy|ymd]", "tavro --help | -h", "tavro --version",
-        "tavro init DIVER1 DIVER2 [--table NAME]", "tavro tables", "73 init",
-        "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
-        "tavro import csv FILE [--dry-run]", "tavro recover [DIVER]", "3 the logbook is in use",
-        "64 wrong command line", "74 output not written", "6 dive data not read",
-        "one diver's log as UDDF 3.2.2\n", "-o - is standard output", "-- ends the options"})
+  for (const char* part : {"tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]",
+                           "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]",
+                           "tavro check",
+                           "tavro stats [--date-order dmy|mdy|ymd]",
+                           "tavro --help | -h",
+                           "tavro --version",
+                           "tavro init DIVER1 DIVER2 [--table NAME]",
+                           "tavro tables",
+                           "73 init",
+                           "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
+                           "tavro import csv FILE [--dry-run]",
+                           "tavro recover [DIVER]",
+                           "3 the logbook is in use",
+                           "tavro print [DIVER...] [-o FILE] [--paper a4|a5|letter]",
+                           "[--layout pages|list|summary|all] [--dives N-M]",
+                           "[--first-number N] [--earlier-time H:MM]",
+                           "64 wrong command line",
+                           "74 output not written",
+                           "6 dive data not read",
+                           "one diver's log as UDDF 3.2.2\n",
+                           "-o - is standard output",
+                           "-- ends the options"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
 }
