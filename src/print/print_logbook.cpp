@@ -13,6 +13,18 @@ const char DEMONSTRATION_TABLES_LINE[] = "DEMONSTRATION DATA - NOT FOR PLANNING 
 const char* const SIGNATURE_BOX_LABELS[3] = {"Buddy's signature", "Instructor / dive centre",
                                              "Stamp"};
 
+// fontconfig keeps the fonts it has matched (for pango's font map, which
+// lives as long as the process) in memory that the leak checker of
+// AddressSanitizer cannot follow, so it takes them for leaks at the end of
+// every process that printed. In a sanitizer build they are not reported,
+// nor counted at the end; the functions are never called otherwise.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
 namespace {
 
 cairo_status_t append_to_string(void* closure, const unsigned char* bytes, unsigned int length) {
