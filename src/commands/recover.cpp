@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/dive_fields.h"
 #include "core/logbook.h"
 #include "files/dive_data_file.h"
 #include "files/logbook_lock.h"
@@ -100,25 +101,6 @@ ExitStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
   return ExitStatus::DONE;
 }
 
-bool same_text(const char* a, const char* b, std::size_t size) {
-  return strncmp(a, b, size) == 0;
-}
-
-bool same_dive(const DiveRecord& a, const DiveRecord& b) {
-  return a.surface_interval == b.surface_interval &&
-         a.residual_nitrogen_time == b.residual_nitrogen_time && a.depth == b.depth &&
-         a.bottom_time == b.bottom_time && a.edit_state == b.edit_state &&
-         a.group_before == b.group_before && a.group_after == b.group_after &&
-         same_text(a.location, b.location, sizeof a.location) &&
-         same_text(a.date, b.date, sizeof a.date) &&
-         same_text(a.time_of_day, b.time_of_day, sizeof a.time_of_day) &&
-         same_text(a.buddy, b.buddy, sizeof a.buddy) && a.tank_volume == b.tank_volume &&
-         a.start_pressure == b.start_pressure && a.end_pressure == b.end_pressure &&
-         same_text(a.suit, b.suit, sizeof a.suit) && a.weight_belt == b.weight_belt &&
-         a.air_temperature == b.air_temperature && a.water_temperature == b.water_temperature &&
-         a.visibility == b.visibility && same_text(a.comment, b.comment, sizeof a.comment);
-}
-
 // The numbers of the dives (1 for slot 0) in which two logs differ, a dive
 // that only one of them has included.
 std::vector<int> differing_dives(const DiverLog& log, const DiverLog& recovered) {
@@ -127,7 +109,7 @@ std::vector<int> differing_dives(const DiverLog& log, const DiverLog& recovered)
   for (int slot = 0; slot < count && slot < DIVE_CAPACITY; ++slot) {
     const bool in_log = slot < log.dive_count;
     const bool in_recovered = slot < recovered.dive_count;
-    if (in_log != in_recovered || !same_dive(log.dives[slot], recovered.dives[slot]))
+    if (in_log != in_recovered || !dives_equal(log.dives[slot], recovered.dives[slot]))
       numbers.push_back(slot + 1);
   }
   return numbers;

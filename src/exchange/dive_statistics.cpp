@@ -25,12 +25,6 @@ std::string record_line(const std::optional<DiveValues>& dive, int figure, const
 
 }  // namespace
 
-bool earlier_date(const CalendarDate& a, const CalendarDate& b) {
-  if (a.year != b.year) return a.year < b.year;
-  if (a.month != b.month) return a.month < b.month;
-  return a.day < b.day;
-}
-
 DiveStatistics dive_statistics(const std::vector<DiveValues>& dives) {
   DiveStatistics s;
   std::vector<std::pair<std::string, int>> locations;  // in the order the log first names them

@@ -31,9 +31,6 @@ struct DiveStatistics {
 
 DiveStatistics dive_statistics(const std::vector<DiveValues>& dives);
 
-// Whether a comes before b in the calendar.
-bool earlier_date(const CalendarDate& a, const CalendarDate& b);
-
 struct StatisticsLine {
   std::string label;  // "Dives logged:"
   std::string value;  // "6 (5 complete, 1 incomplete)"

@@ -25,7 +25,7 @@ struct LogAsRead {
   bool read;
   bool file_there;
   struct stat identity;
-  DataFileContent content;
+  DiverLog log;
   SaveState state;
 };
 
@@ -149,7 +149,7 @@ void remember_log_as_read(int diver, const char* name, const struct stat* identi
   LogAsRead& log = as_read[diver];
   log.read = true;
   log.state = SaveState::NOT_SAVED;
-  format_dive_log(logbook.divers[diver], log.content);
+  log.log = logbook.divers[diver];
   // A header may rename the diver: the save then writes another file, and
   // that is the file whose state at the start counts.
   char saved_as[DATA_FILE_NAME_SIZE];
@@ -164,10 +164,7 @@ void remember_log_as_read(int diver, const char* name, const struct stat* identi
 
 bool log_changed_since_read(int diver) {
   if (!valid_diver(diver) || !as_read[diver].read) return false;
-  const LogAsRead& log = as_read[diver];
-  format_dive_log(logbook.divers[diver], now);
-  return now.overflowed || log.content.overflowed || now.used != log.content.used ||
-         std::memcmp(now.bytes, log.content.bytes, now.used) != 0;
+  return !same_saved_log(logbook.divers[diver], as_read[diver].log);
 }
 
 bool data_file_changed_since_read(int diver, const char* name) {

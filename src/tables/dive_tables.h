@@ -61,10 +61,6 @@ char lookup_table2(char group, int16_t surface_interval);
 // table has no entry, 0 for '-', ' ' and anything else that is no letter.
 int lookup_table3(char group, int16_t depth);
 
-// Whether the dive is complete: its surface interval, depth and bottom time
-// are all not 0 (slot 0 is tested the same way, although its surface
-// interval is never used).
-bool is_complete_dive(const DiveRecord& dive);
 // Closes an edit of slot k of the diver: marks the dive complete or
 // incomplete, appends a fresh empty dive after a completed new one, and
 // recomputes the chain from k on. A diver or slot outside the logbook is
