@@ -42,20 +42,27 @@ std::string printed(const char* format, int value) {
   return text;
 }
 
-// The card's figures in words, under the picture.
+// The card's figures in words, under the picture, as the field table names
+// them.
 std::string figures_text(const PrintedDive& printed) {
   const DiveRecord& d = *printed.record;
   const DiveValues& v = printed.values;
+  const DiveField& rnt_field = field_of(&DiveRecord::residual_nitrogen_time);
   const std::string rnt = d.residual_nitrogen_time == RNT_OFF_TABLE
                               ? std::to_string(RNT_OFF_TABLE) + ": " + RNT_OFF_TABLE_WORDS
-                              : std::to_string(d.residual_nitrogen_time) + " min";
-  const auto group = [](char g, const GroupValue& value) {
-    return value.off.empty() ? group_glyph(g) : group_glyph(g) + ": " + value.off;
+                              : with_unit(d.residual_nitrogen_time, rnt_field);
+  const auto group = [](char DiveRecord::*member, char g, const GroupValue& value) {
+    const std::string text = std::string(field_of(member).name) + " " + group_glyph(g);
+    return value.off.empty() ? text : text + ": " + value.off;
   };
-  return "interval " + surface_interval_text(v.surface_interval) + ", start group " +
-         group(d.group_before, v.group_start) + ", residual time " + rnt + ", depth " +
-         std::to_string(v.depth) + " m, bottom time " + std::to_string(v.bottom_time) +
-         " min, end group " + group(d.group_after, v.group_end);
+  const DiveField& depth = field_of(&DiveRecord::depth);
+  const DiveField& bottom_time = field_of(&DiveRecord::bottom_time);
+  return std::string(field_of(&DiveRecord::surface_interval).name) + " " +
+         surface_interval_text(v.surface_interval) + ", " +
+         group(&DiveRecord::group_before, d.group_before, v.group_start) + ", " + rnt_field.name +
+         " " + rnt + ", " + depth.name + " " + with_unit(v.depth, depth) + ", " + bottom_time.name +
+         " " + with_unit(v.bottom_time, bottom_time) + ", " +
+         group(&DiveRecord::group_after, d.group_after, v.group_end);
 }
 
 // The card in the top left corner of the area, as large as fits; returns its height.
@@ -114,37 +121,43 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 // A number the editor left at 0 is a field not filled in: nothing shows.
-std::string typed(int value, const char* unit) {
-  return value == 0 ? std::string() : std::to_string(value) + unit;
+std::string typed(int value, int16_t DiveRecord::*member) {
+  return value == 0 ? std::string() : with_unit(value, field_of(member));
 }
 
 std::string tank_text(const DiveValues& v) {
+  const DiveField& pressure = field_of(&DiveRecord::start_pressure);
   std::string used;
   if (v.start_pressure != 0 && v.end_pressure != 0 && v.start_pressure >= v.end_pressure)
-    used = std::to_string(v.start_pressure - v.end_pressure) + " bar used";
+    used = with_unit(v.start_pressure - v.end_pressure, pressure) + " used";
   std::string pressures;
   if (v.start_pressure != 0 || v.end_pressure != 0)
-    pressures = std::to_string(v.start_pressure) + " → " + std::to_string(v.end_pressure) + " bar";
-  return joined({typed(v.tank_volume, " l"), pressures, used});
+    pressures = std::to_string(v.start_pressure) + " → " + with_unit(v.end_pressure, pressure);
+  return joined({typed(v.tank_volume, &DiveRecord::tank_volume), pressures, used});
 }
 
 struct Detail {
-  const char* label;
+  std::string label;
   std::string value;
 };
 
 void draw_details(Canvas& canvas, const Box& area, const PrintedDive& dive) {
   const DiveValues& v = dive.values;
+  const auto name = [](int16_t DiveRecord::*member) { return capitalised(field_of(member).name); };
   const std::vector<Detail> details = {
-      {"Buddy", v.buddy},
-      {"Suit", v.suit},
-      {"Lead", typed(v.weight, " kg")},
-      {"Tank", tank_text(v)},
+      {capitalised(editor_dive_field(FIELD_BUDDY).name), v.buddy},
+      {capitalised(editor_dive_field(FIELD_SUIT).name), v.suit},
+      {name(&DiveRecord::weight_belt), typed(v.weight, &DiveRecord::weight_belt)},
+      {name(&DiveRecord::tank_volume), tank_text(v)},
       {"Temperature",
-       joined({v.air_temperature == 0 ? "" : "air " + typed(v.air_temperature, " °C"),
-               v.water_temperature == 0 ? "" : "water " + typed(v.water_temperature, " °C")})},
-      {"Visibility", typed(v.visibility, " m")},
-      {"Comment", v.comment},
+       joined({v.air_temperature == 0
+                   ? ""
+                   : "air " + typed(v.air_temperature, &DiveRecord::air_temperature),
+               v.water_temperature == 0
+                   ? ""
+                   : "water " + typed(v.water_temperature, &DiveRecord::water_temperature)})},
+      {name(&DiveRecord::visibility), typed(v.visibility, &DiveRecord::visibility)},
+      {capitalised(editor_dive_field(FIELD_COMMENT).name), v.comment},
   };
   TextStyle label;
   label.size = SMALL_SIZE;
@@ -187,8 +200,10 @@ void draw_head(Canvas& canvas, const Box& head, const std::string& diver, const 
   name.align = Align::RIGHT;
   draw_text(canvas, head.x + head.width, head.y + 2, diver, name);
 
-  const Detail fields[] = {
-      {"Date", dive.values.date}, {"Time", dive.values.time}, {"Location", dive.values.location}};
+  const auto label_of = [](int field) { return capitalised(editor_dive_field(field).name); };
+  const Detail fields[] = {{label_of(FIELD_DATE), dive.values.date},
+                           {label_of(FIELD_TIME_OF_DAY), dive.values.time},
+                           {label_of(FIELD_LOCATION), dive.values.location}};
   TextStyle label;
   label.size = SMALL_SIZE;
   TextStyle value;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dive_fields.h"
 #include "exchange/dive_statistics.h"
 #include "print/canvas.h"
 
@@ -49,6 +50,11 @@ void draw_dive_pages(Document& document, const DiverSection& section);
 std::string card_surface_interval(int surface_interval);
 std::string group_glyph(char group);
 std::string card_residual_time(int residual_nitrogen_time);
+
+// A number with the unit of its field, as the field table has it: "18 m".
+std::string with_unit(int value, const DiveField& field);
+// The text with its first letter in capitals: a field's name as a label.
+std::string capitalised(const std::string& text);
 
 // Text sizes of the layouts, in points.
 constexpr double TITLE_SIZE = 14;

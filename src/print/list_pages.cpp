@@ -9,6 +9,7 @@
 namespace {
 
 struct Column {
+  const DiveField* field;  // the head from its name and unit; null: the head given
   const char* head;
   Align align;
   bool red;
@@ -16,26 +17,39 @@ struct Column {
 };
 
 const Column COLUMNS[] = {
-    {"No.", Align::RIGHT, false,
+    {nullptr, "No.", Align::RIGHT, false,
      [](const PrintedDive& d) { return std::to_string(d.printed_number); }},
-    {"Date", Align::LEFT, false, [](const PrintedDive& d) { return d.values.date; }},
-    {"Time", Align::LEFT, false, [](const PrintedDive& d) { return d.values.time; }},
-    {"Location", Align::LEFT, false, [](const PrintedDive& d) { return d.values.location; }},
-    {"Depth (m)", Align::RIGHT, false,
+    {&editor_dive_field(FIELD_DATE), "", Align::LEFT, false,
+     [](const PrintedDive& d) { return d.values.date; }},
+    {&editor_dive_field(FIELD_TIME_OF_DAY), "", Align::LEFT, false,
+     [](const PrintedDive& d) { return d.values.time; }},
+    {&editor_dive_field(FIELD_LOCATION), "", Align::LEFT, false,
+     [](const PrintedDive& d) { return d.values.location; }},
+    {&field_of(&DiveRecord::depth), "", Align::RIGHT, false,
      [](const PrintedDive& d) { return std::to_string(d.values.depth); }},
-    {"Bottom time (min)", Align::RIGHT, false,
+    {&field_of(&DiveRecord::bottom_time), "", Align::RIGHT, false,
      [](const PrintedDive& d) { return std::to_string(d.values.bottom_time); }},
-    {"Interval (h:mm)", Align::RIGHT, false,
+    // The interval is stored as hours * 100 + minutes and shown as h:mm.
+    {nullptr, "Surface interval (h:mm)", Align::RIGHT, false,
      [](const PrintedDive& d) { return surface_interval_text(d.values.surface_interval); }},
-    {"Start group", Align::CENTRE, false,
+    {&field_of(&DiveRecord::group_before), "", Align::CENTRE, false,
      [](const PrintedDive& d) { return group_glyph(d.record->group_before); }},
-    {"Residual time (min)", Align::RIGHT, true,
+    {&field_of(&DiveRecord::residual_nitrogen_time), "", Align::RIGHT, true,
      [](const PrintedDive& d) { return std::to_string(d.record->residual_nitrogen_time); }},
-    {"End group", Align::CENTRE, false,
+    {&field_of(&DiveRecord::group_after), "", Align::CENTRE, false,
      [](const PrintedDive& d) { return group_glyph(d.record->group_after); }},
-    {"Buddy", Align::LEFT, false, [](const PrintedDive& d) { return d.values.buddy; }},
+    {&editor_dive_field(FIELD_BUDDY), "", Align::LEFT, false,
+     [](const PrintedDive& d) { return d.values.buddy; }},
 };
 constexpr int COLUMN_COUNT = sizeof COLUMNS / sizeof COLUMNS[0];
+
+// "Bottom time (min)": the field's name and its unit.
+std::string head_of(const Column& column) {
+  if (column.field == nullptr) return column.head;
+  const std::string unit = utf8_of_cp437(std::string(column.field->unit));
+  const std::string name = capitalised(column.field->name);
+  return unit.empty() ? name : name + " (" + unit + ")";
+}
 
 constexpr double LIST_SIZE = 8;  // the text size before it is fitted to the page
 constexpr double MIN_LIST_SIZE = 4;
@@ -89,7 +103,7 @@ ListPlan plan_list(Document& document, const DiverSection& section) {
   const TextStyle head = list_style(LIST_SIZE, Face::SANS_BOLD);
   double total = 0;
   for (int c = 0; c < COLUMN_COUNT; ++c) {
-    double width = widest_word(canvas, COLUMNS[c].head, head);
+    double width = widest_word(canvas, head_of(COLUMNS[c]), head);
     for (const PrintedDive& dive : section.dives)
       width = std::max(width, measure_text(canvas, COLUMNS[c].value(dive), text).width);
     plan.widths[c] = width;
@@ -105,7 +119,7 @@ ListPlan plan_list(Document& document, const DiverSection& section) {
     TextStyle wrapped = fitted_head;
     wrapped.wrap_width = plan.widths[c] - PADDING + 1;  // a point for rounding
     plan.head_height =
-        std::max(plan.head_height, measure_text(canvas, COLUMNS[c].head, wrapped).height + 4);
+        std::max(plan.head_height, measure_text(canvas, head_of(COLUMNS[c]), wrapped).height + 4);
   }
   plan.title_height = TITLE_SIZE * 2;
   plan.row_height = plan.size * 1.6;
@@ -165,7 +179,7 @@ void draw_list_pages(Document& document, const DiverSection& section) {
               title);
     y += plan.title_height;
     std::string heads[COLUMN_COUNT];
-    for (int c = 0; c < COLUMN_COUNT; ++c) heads[c] = COLUMNS[c].head;
+    for (int c = 0; c < COLUMN_COUNT; ++c) heads[c] = head_of(COLUMNS[c]);
     double x = body.x;
     const TextStyle head = list_style(plan.size, Face::SANS_BOLD);
     for (int c = 0; c < COLUMN_COUNT; ++c) {

@@ -178,6 +178,18 @@ bool holds_demonstration_line(const std::string& table_file_text) {
   return false;
 }
 
+std::string with_unit(int value, const DiveField& field) {
+  const std::string unit = utf8_of_cp437(std::string(field.unit));
+  return unit.empty() ? std::to_string(value) : std::to_string(value) + " " + unit;
+}
+
+std::string capitalised(const std::string& text) {
+  std::string out = text;
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+    out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
 std::string card_surface_interval(int surface_interval) {
   char text[32];
   std::snprintf(text, sizeof text, "%2d:%.2d", surface_interval / 100, surface_interval % 100);
