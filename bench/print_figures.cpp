@@ -20,12 +20,8 @@
 #include "tests/support/dive_fixture.h"
 #include "tests/support/temp_dir.h"
 
-#ifndef TAVRO_BINARY
-#error "TAVRO_BINARY must name the tavro executable"
-#endif
-#ifndef TAVRO_SAMPLE_DIR
-#error "TAVRO_SAMPLE_DIR must name the sample logbook directory"
-#endif
+// TAVRO_BINARY (the tavro executable) and TAVRO_SAMPLE_DIR (the sample
+// logbook, for its tables) come from bench/CMakeLists.txt.
 
 namespace {
 
