@@ -27,37 +27,6 @@ bool read_number(const std::string& text, long largest, long& number) {
   return number <= largest;
 }
 
-struct PrintOption {
-  const char* name;
-  const char* wants;  // for the message when the value is wrong
-  bool (*take)(const std::string& value, PrintOptions& options);
-};
-
-const PrintOption PRINT_OPTIONS[] = {
-    {"-o", "a file name",
-     [](const std::string& v, PrintOptions& o) {
-       o.output_file = v == "-" ? "" : v;
-       return !v.empty();
-     }},
-    {"--paper", "a4, a5 or letter",
-     [](const std::string& v, PrintOptions& o) { return o.paper_given = read_paper(v, o.paper); }},
-    {"--layout", "pages, list, summary or all",
-     [](const std::string& v, PrintOptions& o) { return read_layout(v, o.layout); }},
-    {"--dives", "dive numbers N-M, N at most M",
-     [](const std::string& v, PrintOptions& o) {
-       return o.dives_given = read_dive_range(v, o.first_dive, o.last_dive);
-     }},
-    {"--first-number", "a number from 1 to 99999",
-     [](const std::string& v, PrintOptions& o) { return read_first_number(v, o.first_number); }},
-    {"--earlier-time", "hours and minutes H:MM",
-     [](const std::string& v, PrintOptions& o) {
-       return read_earlier_time(v, o.earlier_bottom_time);
-     }},
-    {"--date-order", "dmy, mdy or ymd",
-     [](const std::string& v, PrintOptions& o) { return read_date_order(v, o.date_order); }},
-};
-constexpr int PRINT_OPTION_COUNT = sizeof PRINT_OPTIONS / sizeof PRINT_OPTIONS[0];
-
 // Whether the descriptor is a terminal, or the file a character device that
 // is one.
 bool names_a_terminal(const std::string& file) {
@@ -192,58 +161,12 @@ bool read_earlier_time(const std::string& text, long& minutes) {
   return true;
 }
 
-bool read_print_arguments(const std::vector<std::string>& arguments, PrintOptions& options,
-                          std::string& error) {
-  bool given[PRINT_OPTION_COUNT] = {};
-  bool options_ended = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    if (options_ended || a.empty() || a[0] != '-' || a == "-") {
-      options.divers.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options_ended = true;
-      continue;
-    }
-    const std::size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
-    const std::string name = a.substr(0, equals);
-    int o = 0;
-    while (o < PRINT_OPTION_COUNT && name != PRINT_OPTIONS[o].name) ++o;
-    if (o == PRINT_OPTION_COUNT) {
-      error = "unknown option '" + a + "' for print";
-      return false;
-    }
-    const PrintOption& option = PRINT_OPTIONS[o];
-    if (given[o]) {
-      error = name + " is given twice";
-      return false;
-    }
-    given[o] = true;
-    std::string value;
-    if (equals != std::string::npos) {
-      value = a.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      error = name + " needs " + option.wants;
-      return false;
-    }
-    if (!option.take(value, options)) {
-      error = name + " takes " + option.wants + ", not '" + value + "'";
-      return false;
-    }
-  }
-  return true;
-}
-
-ExitStatus print_command(const PrintOptions& options, CommandOutput& output) {
-  if (options.output_file.empty() ? isatty(STDOUT_FILENO) == 1
-                                  : names_a_terminal(options.output_file)) {
-    output.err += "tavro: " +
-                  (options.output_file.empty() ? std::string("standard output")
-                                               : "'" + options.output_file + "'") +
-                  TERMINAL_REFUSED;
+ExitStatus print_command(const CommandLine& line, CommandOutput& output) {
+  if (line.output_file.empty() ? isatty(STDOUT_FILENO) == 1 : names_a_terminal(line.output_file)) {
+    output.err +=
+        "tavro: " +
+        (line.output_file.empty() ? std::string("standard output") : "'" + line.output_file + "'") +
+        TERMINAL_REFUSED;
     return ExitStatus::USAGE_ERROR;
   }
   reset_for_command();
@@ -251,8 +174,11 @@ ExitStatus print_command(const PrintOptions& options, CommandOutput& output) {
   if (read != ExitStatus::DONE) return read;
 
   PrintRequest request;
-  if (!options.divers.empty()) request.divers.clear();
-  for (const std::string& name : options.divers) {
+  std::vector<std::string> names;
+  for (const std::string* name : {&line.diver, &line.second_diver})
+    if (!name->empty()) names.push_back(*name);
+  if (!names.empty()) request.divers.clear();
+  for (const std::string& name : names) {
     const int diver = diver_named(name);
     if (diver < 0) {
       output.err += "tavro: there is no diver '" + name + "'; the divers are '" +
@@ -263,26 +189,26 @@ ExitStatus print_command(const PrintOptions& options, CommandOutput& output) {
     if (std::find(request.divers.begin(), request.divers.end(), diver) == request.divers.end())
       request.divers.push_back(diver);
   }
-  if (options.dives_given) {
+  if (line.dives_given) {
     int last = 0;
     for (const int diver : request.divers)
       last = std::max(last, last_logged_number(logbook.divers[diver]));
-    if (options.last_dive > last) {
-      output.err += "tavro: --dives " + std::to_string(options.first_dive) + "-" +
-                    std::to_string(options.last_dive) + " is out of range: " +
+    if (line.last_dive > last) {
+      output.err += "tavro: --dives " + std::to_string(line.first_dive) + "-" +
+                    std::to_string(line.last_dive) + " is out of range: " +
                     (last == 0 ? std::string("there are no dives")
                                : "the dives are numbered 1 to " + std::to_string(last)) +
                     "\n";
       return ExitStatus::USAGE_ERROR;
     }
   }
-  request.paper = options.paper_given ? options.paper : paper_from_locale();
-  request.layout = options.layout;
-  request.first_dive = options.first_dive;
-  request.last_dive = options.last_dive;
-  request.first_number = options.first_number;
-  request.earlier_bottom_time = options.earlier_bottom_time;
-  request.date_order = options.date_order;
+  request.paper = line.paper_given ? line.paper : paper_from_locale();
+  request.layout = line.layout;
+  request.first_dive = line.first_dive;
+  request.last_dive = line.last_dive;
+  request.first_number = line.first_number;
+  request.earlier_bottom_time = line.earlier_bottom_time;
+  request.date_order = line.date_order;
   request.demonstration_tables = demonstration_tables();
   request.creation_date = creation_date();
 
@@ -292,7 +218,7 @@ ExitStatus print_command(const PrintOptions& options, CommandOutput& output) {
     output.err += "tavro: the PDF could not be made (" + printed.error + ")\n";
     return ExitStatus::INTERNAL_ERROR;
   }
-  if (!options.output_file.empty() && is_character_device(options.output_file))
-    return write_to_device(options.output_file, printed.pdf, output);
-  return write_output(options.output_file, printed.pdf, output);
+  if (!line.output_file.empty() && is_character_device(line.output_file))
+    return write_to_device(line.output_file, printed.pdf, output);
+  return write_output(line, printed.pdf, output);
 }

@@ -1,4 +1,4 @@
-// tavro print [DIVER...] [-o FILE] [--paper a4|a5|letter]
+// tavro print [DIVER] [DIVER] [-o FILE] [--paper a4|a5|letter]
 //             [--layout pages|list|summary|all] [--dives N-M]
 //             [--first-number N] [--earlier-time H:MM] [--date-order dmy|mdy|ymd]
 //
@@ -10,25 +10,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "access/reading.h"
 #include "print/print_logbook.h"
 
-struct PrintOptions {
-  std::vector<std::string> divers;  // none: both
-  std::string output_file;          // empty: standard output
-  bool paper_given = false;         // else the locale's paper
-  Paper paper = Paper::A4;
-  PrintLayout layout = PrintLayout::ALL;
-  bool dives_given = false;
-  int first_dive = 1, last_dive = DIVE_CAPACITY;
-  int first_number = 1;
-  long earlier_bottom_time = 0;  // minutes
-  DateOrder date_order = DateOrder::DMY;
-};
-
-// The values of the options, as typed; false when the text is none.
+// The values of print's options, as typed; false when the text is none.
 bool read_paper(const std::string& text, Paper& paper);
 bool read_layout(const std::string& text, PrintLayout& layout);
 // "N-M" or "N", from 1 and with N at most M.
@@ -38,8 +24,8 @@ bool read_first_number(const std::string& text, int& number);
 // H:MM, any number of hours, the minutes below 60; in minutes.
 bool read_earlier_time(const std::string& text, long& minutes);
 
-// The arguments after "print"; false, with what was wrong, for a wrong one.
-bool read_print_arguments(const std::vector<std::string>& arguments, PrintOptions& options,
-                          std::string& error);
-
-ExitStatus print_command(const PrintOptions& options, CommandOutput& output);
+struct CommandLine;
+// The command's row of the command table (commands.cpp) runs it: the divers
+// in diver and second_diver (both empty: both divers), its options in their
+// fields of the line.
+ExitStatus print_command(const CommandLine& line, CommandOutput& output);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "commands/command_line.h"
 #include "tests/commands/commands_support.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/skip_or_fail.h"
@@ -14,27 +15,26 @@
 namespace {
 
 TEST(PrintCommand, TheOptionsAsTyped) {
-  PrintOptions o;
-  std::string error;
-  ASSERT_TRUE(read_print_arguments(
-      {"Ann", "-o", "log.pdf", "--paper=letter", "--layout", "list", "--dives", "3-5",
-       "--first-number", "120", "--earlier-time", "100:05", "--date-order", "ymd", "--", "-Bob"},
-      o, error))
-      << error;
-  EXPECT_EQ(o.divers, (std::vector<std::string>{"Ann", "-Bob"}));
-  EXPECT_EQ(o.output_file, "log.pdf");
-  EXPECT_TRUE(o.paper_given);
-  EXPECT_EQ(o.paper, Paper::LETTER);
-  EXPECT_EQ(o.layout, PrintLayout::LIST);
-  EXPECT_TRUE(o.dives_given);
-  EXPECT_EQ(o.first_dive, 3);
-  EXPECT_EQ(o.last_dive, 5);
-  EXPECT_EQ(o.first_number, 120);
-  EXPECT_EQ(o.earlier_bottom_time, 100 * 60 + 5);
-  EXPECT_EQ(o.date_order, DateOrder::YMD);
-  PrintOptions defaults;
-  ASSERT_TRUE(read_print_arguments({"--dives", "7", "-o", "-"}, defaults, error));
-  EXPECT_TRUE(defaults.divers.empty());
+  const CommandLine line = parse_command_line(
+      {"print", "Ann", "-o", "log.pdf", "--paper=letter", "--layout", "list", "--dives", "3-5",
+       "--first-number", "120", "--earlier-time", "100:05", "--date-order", "ymd", "--", "-Bob"});
+  ASSERT_NE(line.command, nullptr) << line.error;
+  EXPECT_STREQ(line.command->name, "print");
+  EXPECT_EQ(line.diver, "Ann");
+  EXPECT_EQ(line.second_diver, "-Bob");
+  EXPECT_EQ(line.output_file, "log.pdf");
+  EXPECT_TRUE(line.paper_given);
+  EXPECT_EQ(line.paper, Paper::LETTER);
+  EXPECT_EQ(line.layout, PrintLayout::LIST);
+  EXPECT_TRUE(line.dives_given);
+  EXPECT_EQ(line.first_dive, 3);
+  EXPECT_EQ(line.last_dive, 5);
+  EXPECT_EQ(line.first_number, 120);
+  EXPECT_EQ(line.earlier_bottom_time, 100 * 60 + 5);
+  EXPECT_EQ(line.date_order, DateOrder::YMD);
+  const CommandLine defaults = parse_command_line({"print", "--dives", "7", "-o", "-"});
+  ASSERT_NE(defaults.command, nullptr) << defaults.error;
+  EXPECT_EQ(defaults.diver, "");
   EXPECT_EQ(defaults.output_file, "");
   EXPECT_FALSE(defaults.paper_given);
   EXPECT_EQ(defaults.layout, PrintLayout::ALL);
@@ -60,8 +60,9 @@ TEST(PrintCommand, WrongOptionsEndWithStatus64) {
       {{"--earlier-time", "90"}, "not '90'"},
       {{"--paper", "a4", "--paper", "a5"}, "--paper is given twice"},
       {{"-o"}, "-o needs a file name"},
-      {{"-o", ""}, "-o takes a file name, not ''"},
+      {{"-o", ""}, "-o needs a file name"},
       {{"--poster"}, "unknown option '--poster' for print"},
+      {{"Ann", "Bob", "Eve"}, "print takes at most two divers"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"print"};
@@ -69,10 +70,7 @@ TEST(PrintCommand, WrongOptionsEndWithStatus64) {
     const CommandRun r = run(arguments);
     EXPECT_EQ(r.status, 64) << c.reason;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("tavro: --", 0) == 0 || r.err.rfind("tavro: -o", 0) == 0 ||
-                  r.err.rfind("tavro: unknown", 0) == 0,
-              true)
-        << r.err;
+    EXPECT_EQ(r.err.rfind("tavro: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(c.reason), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Usage: tavro"), std::string::npos);
   }

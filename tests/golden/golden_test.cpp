@@ -213,6 +213,7 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
       {{"--version"}, nullptr},
       {{}, nullptr},
       {{"stat"}, nullptr},
+      {{"frobnicate"}, nullptr},
       {{"export"}, nullptr},
       {{"export", "csv"}, nullptr},
       {{"export", "csv", "--date-order", "mdy"}, nullptr},
@@ -239,6 +240,8 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
       {{"recover", "--", "Marta"}, nullptr},
       {{"recover", "Marta", "Jonas"}, nullptr},
       {{"init", "Ann", "Bob"}, nullptr},
+      // "Ann" with its 'A' in three bytes (an overlong form): no name at all.
+      {{"init", "\xE0\x81\x81nn", "Bob"}, nullptr},
       {{"tables", "extra"}, nullptr},
       {{"print", "-o", "log.pdf"}, "log.pdf", true},
       {{"print", "Marta", "--layout", "pages", "--dives", "3-5", "--paper", "a5"}, nullptr, true},
