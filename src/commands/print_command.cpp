@@ -27,8 +27,7 @@ bool read_number(const std::string& text, long largest, long& number) {
   return number <= largest;
 }
 
-// Whether the descriptor is a terminal, or the file a character device that
-// is one.
+// Whether the file is a character device that is a terminal.
 bool names_a_terminal(const std::string& file) {
   struct stat status {};
   if (stat(file.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
@@ -47,17 +46,19 @@ bool is_character_device(const std::string& file) {
 // A device takes the bytes as they come: no temporary file, no rename.
 ExitStatus write_to_device(const std::string& file, const std::string& bytes,
                            CommandOutput& output) {
+  int why = 0;
   const int fd = open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  std::size_t written = 0;
-  while (fd >= 0 && written < bytes.size()) {
+  if (fd < 0) why = errno;
+  for (std::size_t written = 0; fd >= 0 && why == 0 && written < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      why = n == 0 ? EIO : errno;
+    }
   }
-  const int why = errno;
-  if (fd >= 0 && close(fd) != 0 && written == bytes.size()) written = 0;
-  if (fd >= 0 && written == bytes.size()) return ExitStatus::DONE;
+  if (fd >= 0 && close(fd) != 0 && why == 0) why = errno;
+  if (why == 0) return ExitStatus::DONE;
   output.err += "tavro: cannot write '" + file + "' (" + std::strerror(why) + ")\n";
   return ExitStatus::OUTPUT_NOT_WRITTEN;
 }
@@ -101,7 +102,7 @@ std::string creation_date() {
 }
 
 const char TERMINAL_REFUSED[] =
-    " is a terminal; the PDF is not written to one: use -o FILE (or -o - and a pipe)\n";
+    " is a terminal; the PDF is not written to one: use -o FILE, or a pipe\n";
 
 }  // namespace
 

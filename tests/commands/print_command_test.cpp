@@ -136,8 +136,8 @@ TEST(PrintCommand, WhereThePdfGoes) {
   const CommandRun to_terminal = run({"print", "-o", terminal.slave});
   EXPECT_EQ(to_terminal.status, 64);
   EXPECT_EQ(to_terminal.err, "tavro: '" + terminal.slave +
-                                 "' is a terminal; the PDF is not written to one: use -o FILE "
-                                 "(or -o - and a pipe)\n");
+                                 "' is a terminal; the PDF is not written to one: use -o FILE, "
+                                 "or a pipe\n");
   {
     // Standard output on the terminal for the while.
     std::fflush(stdout);
@@ -159,6 +159,9 @@ TEST(PrintCommand, WhereThePdfGoes) {
   const CommandRun to_null = run({"print", "-o", "/dev/null"});
   EXPECT_EQ(to_null.status, 0) << to_null.err;
   EXPECT_EQ(to_null.err, "");
+  const CommandRun to_full = run({"print", "-o", "/dev/full"});
+  EXPECT_EQ(to_full.status, 74);
+  EXPECT_EQ(to_full.err, "tavro: cannot write '/dev/full' (No space left on device)\n");
   const std::string data = read_file("Ann.dat");
   const CommandRun own = run({"print", "-o", "Ann.dat"});
   EXPECT_EQ(own.status, 64);
