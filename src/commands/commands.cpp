@@ -8,13 +8,13 @@
 #include <cstring>
 #include <exception>
 
+#include "commands/check_command.h"
 #include "commands/command_line.h"
 #include "commands/import_command.h"
 #include "commands/init_command.h"
 #include "commands/print_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
-#include "commands/table_check.h"
 #include "core/logbook.h"
 #include "exchange/csv_export.h"
 #include "exchange/uddf_export.h"
@@ -43,21 +43,20 @@ ExitStatus write_output(const CommandLine& line, const std::string& text, Comman
                     "; choose another name\n";
       return ExitStatus::USAGE_ERROR;
     }
-  errno = 0;
-  switch (replace_file(name.c_str(), text.data(), text.size())) {
+  const FileReplaced written = replace_file(name.c_str(), text.data(), text.size());
+  const std::string why = std::strerror(written.error);
+  switch (written.outcome) {
     case FileReplace::REPLACED:
       return ExitStatus::DONE;
     case FileReplace::NOT_DURABLE:
-      output.err += "tavro: warning: '" + name + "' was written, but it could not be synced (" +
-                    std::strerror(errno) + ")\n";
+      output.err +=
+          "tavro: warning: '" + name + "' was written, but it could not be synced (" + why + ")\n";
       return ExitStatus::DONE;
     case FileReplace::REWRITE_FAILED:
-      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
-                    "); it may be left short\n";
+      output.err += "tavro: cannot write '" + name + "' (" + why + "); it may be left short\n";
       return ExitStatus::OUTPUT_NOT_WRITTEN;
     default:
-      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
-                    "); it is left as it was\n";
+      output.err += "tavro: cannot write '" + name + "' (" + why + "); it is left as it was\n";
       return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
 }
