@@ -123,6 +123,14 @@ void pause_ms(int ms);
 // included; the second half of an extended key read before it is dropped
 // (it belongs to a key already taken).
 void show_question();
+// Whether a key has come in that the next read would have at once (a look,
+// without waiting).
+bool key_waiting();
+// Drops every key that has come in and not been read yet, the second half
+// of an extended key included: typed ahead, they are kept from a question
+// that only a key pressed after it appeared may answer (ask_before_replacing
+// in screens/prompts.h). Every other question takes them.
+void drop_waiting_keys();
 // A wait for any key or for an answer: show_question, then one whole key (an
 // extended key with both its codes), which does nothing else.
 int read_answer_key();
