@@ -199,8 +199,8 @@ const char USAGE_NOTES[] =
     "Exit status: 0 done; 1 check found errors, export uddf left out a dive whose\n"
     "date cannot be read, import left dives out or found no room for them, or\n"
     "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
-    "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"
-    "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
+    "(edits not saved kept as .unsaved), 2 no terminal; 3 the logbook is in use;\n"
+    "5 tavro.cfg not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
     "64 wrong command line (print: also an output that is a terminal); 65 the\n"
     "file to import not read; 70 the command failed; 73 init: a file exists or\n"
     "cannot be created; 74 output not written (import: the log not saved).\n";

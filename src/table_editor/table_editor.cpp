@@ -793,15 +793,14 @@ void save() {
   draw_editor();
   if (!ask_yes_no("Save the tables?")) return;
   if (console_input_ended()) return;
-  if (editor.setup->save(tables(), write, editor.note, sizeof editor.note)) {
-    editor.saved = tables();
-    for (int k = 0; k < 3; ++k) {
-      if (!write[k]) continue;
-      editor.setup->sources[k].state = TableFileState::READ;
-      editor.setup->sources[k].record = nullptr;  // its numbers are what the file holds now
-    }
-    run_check();
+  editor.setup->save(tables(), write, editor.note, sizeof editor.note);
+  for (int k = 0; k < 3; ++k) {
+    if (!write[k]) continue;
+    copy_table(editor.saved, tables(), k + 1);
+    editor.setup->sources[k].state = TableFileState::READ;
+    editor.setup->sources[k].record = nullptr;  // its numbers are what the file holds now
   }
+  run_check();
 }
 
 void show_keys() {
@@ -862,15 +861,15 @@ TableEditorEnd run_table_editor(TableEditorSetup& setup) {
   editor.cursors[TURNED_TABLE1].column = 1;
   editor.typing = false;
   editor.entry_length = 0;
-  editor.note[0] = '\0';
-  editor.saved = *setup.tables;
+  std::snprintf(editor.note, sizeof editor.note, "%s", setup.note);
+  editor.saved = setup.as_saved != nullptr ? *setup.as_saved : *setup.tables;
   run_check();
   for (;;) {
     for (int view = 0; view < 4; ++view) settle(view);
     draw_editor();
     editor.note[0] = '\0';
     const int key = read_command_key();
-    if (console_input_ended()) return TableEditorEnd::INPUT_ENDED;
+    if (console_input_ended()) break;
     Cursor& c = editor.cursors[current_view()];
     const int page = visible_rows(GRIDS[current_view()]);
     switch (key) {
@@ -929,8 +928,8 @@ TableEditorEnd run_table_editor(TableEditorSetup& setup) {
         if (editor.typing) {
           editor.typing = false;
           editor.entry_length = 0;
-        } else if (may_leave() || console_input_ended()) {
-          return console_input_ended() ? TableEditorEnd::INPUT_ENDED : TableEditorEnd::LEFT;
+        } else if (may_leave() && !console_input_ended()) {
+          return TableEditorEnd::LEFT;
         }
         break;
       case KC_F1:
@@ -966,6 +965,12 @@ TableEditorEnd run_table_editor(TableEditorSetup& setup) {
         }
         break;
     }
-    if (console_input_ended()) return TableEditorEnd::INPUT_ENDED;
+    if (console_input_ended()) break;
   }
+  take_entry();
+  return TableEditorEnd::INPUT_ENDED;
+}
+
+bool table_edits_unsaved(int table) {
+  return editor.setup != nullptr && table >= 1 && table <= 3 && part_changed(table - 1);
 }

@@ -28,6 +28,9 @@ struct DiveTables {
 // The one set of tables of the program.
 extern DiveTables dive_tables;
 
+// Table 1, 2 or 3 of from into to, the other tables left as they are.
+void copy_table(DiveTables& to, const DiveTables& from, int table);
+
 // What the table readers return: READ, or the code of the failure after its
 // message has been reported (core/report_sink.h). A missing Table 3 file has
 // Table 2's code.
@@ -46,6 +49,9 @@ enum class TableRead {
 TableRead read_table1();
 TableRead read_table2();
 TableRead read_table3();
+// Table 1, 2 or 3 read from the file at path (a recovery file of its table
+// file, say) in place of its own file, as that table's reader reads it.
+TableRead read_table_at(int table, const char* path);
 
 // ---- What the readers saw of a file ---------------------------------------------------
 

@@ -30,13 +30,17 @@ struct TableFile {
   char name[TABLE_FILE_NAME_SIZE];
 };
 
-// Opens table_name + digit + ".tab" for reading in text mode, which on this
-// platform is plain "r".
+// Opens the file (table_name + digit + ".tab" where path is null) for
+// reading in text mode, which on this platform is plain "r".
 // On failure reports the open message and leaves file null.
-TableFile open_table_file(char digit) {
+TableFile open_table_file(char digit, const char* path) {
   TableFile table{};
-  table_file_name(logbook.table_name, digit - '0', table.name);
-  table.file = open_text_file(table.name);
+  if (path != nullptr) {
+    std::snprintf(table.name, sizeof table.name, "%s", path);
+  } else {
+    table_file_name(logbook.table_name, digit - '0', table.name);
+  }
+  table.file = open_text_file(path != nullptr ? path : table.name);
   if (table.file == nullptr)
     report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for reading!", table.name);
   return table;
@@ -345,11 +349,12 @@ TableRead read_table3_from(Reader& r) {
 }
 
 // Opens the file, reads it with read_from and closes it on every path.
-TableRead read_table_file(char digit, TableRead open_failure, TableRead (*read_from)(Reader&)) {
+TableRead read_table_file(char digit, TableRead open_failure, TableRead (*read_from)(Reader&),
+                          const char* path = nullptr) {
   TableReadRecord& record = records[digit - '1'];
   record = TableReadRecord{};
   record.table_end = -1;
-  TableFile table = open_table_file(digit);
+  TableFile table = open_table_file(digit, path);
   if (table.file == nullptr) return open_failure;
   Reader reader{table.file, record, 1, 1, false};
   const TableRead result = read_from(reader);
@@ -369,6 +374,32 @@ TableRead read_table2() {
 // never shown, start-up turns any failure of Table 3 into exit status 9.
 TableRead read_table3() {
   return read_table_file('3', TableRead::TABLE2_OR_3_NOT_OPENED, read_table3_from);
+}
+
+void copy_table(DiveTables& to, const DiveTables& from, int table) {
+  switch (table) {
+    case 1:
+      std::memcpy(to.table1_depths, from.table1_depths, sizeof to.table1_depths);
+      std::memcpy(to.table1_times, from.table1_times, sizeof to.table1_times);
+      break;
+    case 2:
+      std::memcpy(to.table2_intervals, from.table2_intervals, sizeof to.table2_intervals);
+      break;
+    default:
+      std::memcpy(to.table3_depths, from.table3_depths, sizeof to.table3_depths);
+      std::memcpy(to.table3_times, from.table3_times, sizeof to.table3_times);
+  }
+}
+
+TableRead read_table_at(int table, const char* path) {
+  switch (table) {
+    case 1:
+      return read_table_file('1', TableRead::TABLE1_NOT_OPENED, read_table1_from, path);
+    case 2:
+      return read_table_file('2', TableRead::TABLE2_OR_3_NOT_OPENED, read_table2_from, path);
+    default:
+      return read_table_file('3', TableRead::TABLE2_OR_3_NOT_OPENED, read_table3_from, path);
+  }
 }
 
 const TableReadRecord& table_read_record(int table) {

@@ -4,7 +4,7 @@
 # typed whole, saved after the question), the files read back by tavro check;
 # a terminal too small for it and back;
 # the editor and the logbook never run on one logbook at once; a hang-up with
-# changes not saved writes nothing.
+# changes not saved keeps them in a recovery file and writes no table.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
@@ -76,7 +76,8 @@ e2e_keys y
 e2e_wait_exit || e2e_fail "the logbook did not end"
 
 # The editor running: the logbook does not start; then a hang-up with a
-# change typed and taken ends the editor with nothing written.
+# change typed and taken ends the editor with the table files untouched and
+# the change kept in a recovery file beside them.
 e2e_tmux kill-session -t e2e
 e2e_tmux kill-session -t first
 E2E_TARGET=editor
@@ -93,5 +94,9 @@ e2e_wait_text "changed" || e2e_fail "the change was not taken"
 pid=$(e2e_pid)
 e2e_tmux kill-session -t editor
 e2e_poll 3 e2e_process_ended "$pid" || e2e_fail "the editor still runs 3 s after the hang-up"
-[ "$(cd "$E2E_WORK" && md5sum ./*)" = "$sums" ] || e2e_fail "the hang-up wrote a file"
+[ "$(cd "$E2E_WORK" && md5sum $(awk '{ print $2 }' <<<"$sums"))" = "$sums" ] ||
+  e2e_fail "the hang-up changed a file"
+kept=$(awk 'NR == 2 { print $1, $2 }' "$E2E_WORK/t1.tab.unsaved" 2>/dev/null)
+[ "$kept" = "A 77" ] || e2e_fail "the hang-up did not keep the change: '$kept'"
+[ ! -e "$E2E_WORK/t2.tab.unsaved" ] || e2e_fail "an unchanged table was kept"
 e2e_pass

@@ -36,7 +36,7 @@ struct SaveCall {
 };
 std::vector<SaveCall> save_calls;
 
-bool record_save(const DiveTables& tables, const bool write[3], char* message, int size) {
+bool record_save(const DiveTables& tables, bool write[3], char* message, int size) {
   save_calls.push_back(SaveCall{{write[0], write[1], write[2]}, tables});
   std::snprintf(message, static_cast<std::size_t>(size), "%s", "Saved.");
   return true;

@@ -168,14 +168,185 @@ TEST(Tables, ASaveThatFailsSaysWhyLeavesTheFileAndTheChangesStayUnsaved) {
   EXPECT_EQ(directory_contents(), before);
 }
 
-TEST(Tables, AHangUpWithUnsavedChangesWritesNothing) {
+// The file of a table as a save writes it from dive_tables.
+std::string table_as_saved(int k) {
+  char text[TABLE_TEXT_SIZE];
+  const int length = table_file_text(dive_tables, k, text, sizeof text);
+  return length < 0 ? "" : std::string(text, static_cast<std::size_t>(length));
+}
+
+// The fixture's table file k with one entry changed as the editor changes it.
+std::string fixture_table_with(int k, int row, int column, int value) {
+  fixture::load_tables();
+  if (k == 1) dive_tables.table1_times[row][column] = static_cast<int16_t>(value);
+  if (k == 2) dive_tables.table2_intervals[row][column] = static_cast<int16_t>(value);
+  return table_as_saved(k);
+}
+
+// The input ending (a hang-up, a termination signal at a key wait, the end of
+// the keys) with edits not saved: each changed table goes to a recovery file
+// beside its file, numbered where one is there already, the entry being typed
+// taken; the table files stay. The next tavro tables offers the newest of
+// each, and a save of the edits removes the files it loaded.
+TEST(Tables, EditsNotSavedAreKeptAndOfferedAtTheNextStart) {
   TempDir dir;
   write_fixture_config("t");
   write_fixture_tables("t");
-  const auto before = directory_contents();
-  const CommandRun r = run_tables({'7', KC_ENTER, KC_TAB, '8'});
+  const std::string t1 = read_file("t1.tab");
+  const std::string t2 = read_file("t2.tab");
+  CommandRun r = run_tables({'7', KC_ENTER, KC_TAB, '8'});
   EXPECT_EQ(r.status, exit_status_of(ExitStatus::NOT_ALL_DONE));
-  EXPECT_EQ(directory_contents(), before);
+  EXPECT_EQ(r.err,
+            "tavro tables: the input ended\n"
+            "The unsaved edits of 't1.tab' are kept in 't1.tab.unsaved' (tavro tables offers "
+            "them).\n"
+            "The unsaved edits of 't2.tab' are kept in 't2.tab.unsaved' (tavro tables offers "
+            "them).\n");
+  EXPECT_EQ(read_file("t1.tab"), t1);
+  EXPECT_EQ(read_file("t2.tab"), t2);
+  EXPECT_EQ(read_file("t1.tab.unsaved"), fixture_table_with(1, 0, 0, 7));
+  EXPECT_EQ(read_file("t2.tab.unsaved"), fixture_table_with(2, 0, 25, 8)) << "the typing lost";
+  EXPECT_FALSE(file_exists("t3.tab.unsaved")) << "an unchanged table kept";
+
+  // Offered, declined, and another hang-up: a file of its own.
+  r = run_tables({'n', '6', KC_ENTER}, true);
+  record_screens_at_key_reads(false);
+  ASSERT_FALSE(screens_at_key_reads().empty());
+  const std::string& offer = screens_at_key_reads()[0];
+  EXPECT_NE(
+      offer.find("Unsaved table edits of an earlier run:\n  t1.tab.unsaved\n  t2.tab.unsaved"),
+      std::string::npos)
+      << to_utf8(offer);
+  EXPECT_NE(offer.find("Unsaved table edits of an earlier run: load them? (Y/N)"),
+            std::string::npos);
+  EXPECT_EQ(read_file("t1.tab.unsaved.2"), fixture_table_with(1, 0, 0, 6));
+  EXPECT_EQ(read_file("t1.tab.unsaved"), fixture_table_with(1, 0, 0, 7)) << "written over";
+
+  // Loaded: the newest of each, shown as changes; saved, they are in the
+  // table files and the files loaded go.
+  r = run_tables({'y', KC_F2, 'y', KC_ESC}, true);
+  record_screens_at_key_reads(false);
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::DONE)) << r.err;
+  ASSERT_GE(screens_at_key_reads().size(), 2u);
+  const std::string& loaded = screens_at_key_reads()[1];
+  EXPECT_NE(loaded.find("The edits of t1.tab.unsaved.2, t2.tab.unsaved loaded: save them to keep "
+                        "them."),
+            std::string::npos)
+      << to_utf8(loaded);
+  EXPECT_NE(loaded.find("changed"), std::string::npos);
+  ASSERT_TRUE(read_tables_as_the_logbook("t"));
+  EXPECT_EQ(dive_tables.table1_times[0][0], 6);
+  EXPECT_EQ(dive_tables.table2_intervals[0][25], 8);
+  EXPECT_FALSE(file_exists("t1.tab.unsaved.2"));
+  EXPECT_FALSE(file_exists("t2.tab.unsaved"));
+  EXPECT_TRUE(file_exists("t1.tab.unsaved")) << "an older one stays";
+  EXPECT_NE(r.out.find("Saved t1.tab (t1.tab.unsaved.2 removed), t2.tab (t2.tab.unsaved removed)."),
+            std::string::npos)
+      << r.out;
+}
+
+// A termination signal while the editor saves ends the program once the
+// file being written is complete: that table is in its file, the edits of
+// the others are kept, and the last screen says where.
+std::vector<std::string> names_when_ended;
+std::string screen_when_ended;
+int fsync_terminating(int fd) {
+  static int calls = 0;
+  if (++calls == 1)
+    request_termination([] {
+      names_when_ended = directory_names();
+      screen_when_ended = screen_dump();
+    });
+  return POSIX_FILE_SYSTEM_CALLS.fsync(fd);
+}
+
+TEST(Tables, ATerminationDuringASaveKeepsTheTablesItDidNotWrite) {
+  TempDir dir;
+  write_fixture_config("t");
+  write_fixture_tables("t");
+  file_system_calls.fsync = fsync_terminating;
+  run_tables({'7', KC_ENTER, KC_TAB, KC_TAB, '5', KC_ENTER, KC_F2, 'y'});
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+  EXPECT_EQ(terminations_at_once(), 1);
+  EXPECT_EQ(names_when_ended, (std::vector<std::string>{"t1.tab", "t2.tab", "t3.tab",
+                                                        "t3.tab.unsaved", "tavro.cfg"}));
+  EXPECT_NE(screen_when_ended.find("The unsaved edits of 't3.tab' are kept in 't3.tab.unsaved'"),
+            std::string::npos)
+      << to_utf8(screen_when_ended);
+  EXPECT_EQ(fixture_table_with(1, 0, 0, 7), read_file("t1.tab"));
+}
+
+// Another program changed a table file after the editor read it: the save
+// asks before it replaces the file, and only a key pressed after the
+// question appeared answers. No: the file stays as the other program left
+// it, the edits stay in the editor. A file that was only touched, or that
+// holds the bytes as read, asks nothing.
+std::string other_programs_t1;
+void other_program_writes_t1() {
+  write_file("t1.tab", other_programs_t1);
+}
+void other_program_touches_t1() {
+  const std::string bytes = read_file("t1.tab");
+  std::filesystem::remove("t1.tab");
+  write_file("t1.tab", bytes);  // another inode, the same bytes
+}
+
+TEST(Tables, ATableFileChangedByAnotherProgramIsReplacedOnlyAfterAQuestion) {
+  const struct {
+    const char* kind;
+    void (*other)();
+    std::vector<int> ahead;  // typed with the answer to "Save the tables?"
+    std::vector<int> answer;
+    bool asked;
+    bool replaced;
+  } cases[] = {
+      {"changed, no", other_program_writes_t1, {}, {'n'}, true, false},
+      {"changed, yes", other_program_writes_t1, {}, {'y'}, true, true},
+      {"changed, other keys ignored",
+       other_program_writes_t1,
+       {},
+       {'x', KC_ENTER, 'Y'},
+       true,
+       true},
+      {"changed, a Y typed ahead answers nothing",
+       other_program_writes_t1,
+       {'Y'},
+       {'n'},
+       true,
+       false},
+      {"the same bytes anew", other_program_touches_t1, {}, {}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir dir;
+    write_fixture_config("t");
+    write_fixture_tables("t");
+    other_programs_t1 = fixture_table_with(1, 5, 5, 99);
+    reset_test_terminal();
+    record_screens_at_key_reads(true);
+    before_key(2, c.other);  // before F2
+    for (int k : {static_cast<int>('7'), KC_ENTER, KC_F2, static_cast<int>('y')}) script_key(k);
+    script_typed_ahead(c.ahead);
+    for (int k : c.answer) script_key(k);
+    script_key(KC_ESC);
+    if (!c.replaced) script_key('y');  // leave without saving
+    CommandOutput output;
+    const ExitStatus status = edit_tables(output);
+    record_screens_at_key_reads(false);
+    EXPECT_EQ(status, ExitStatus::DONE) << output.err;
+    bool asked = false;
+    for (const std::string& screen : screens_at_key_reads())
+      asked |= screen.find(
+                   "'t1.tab' was changed by another program since it was read. Replace "
+                   "it? (Y/N)") != std::string::npos;
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(read_file("t1.tab"), c.replaced ? fixture_table_with(1, 0, 0, 7) : other_programs_t1);
+    if (!c.replaced) {
+      EXPECT_NE(output.out.find("t1.tab not saved: it stays as the other program left it."),
+                std::string::npos)
+          << output.out;
+    }
+  }
 }
 
 TEST(Tables, NoLogbookHereSaysHowToBeginOne) {
