@@ -150,11 +150,13 @@ void read_table_for_editor(int k, TableSource& source) {
     note_file_as_it_is(file, "");
     return;
   }
-  // The file's bytes and identity before the reader reads it: a change
-  // between the two is a change since it was read.
+  // The file's identity, then its bytes, before the reader reads it: a
+  // change in between is a change since it was read, one after the bytes
+  // counts too.
+  if (!identity_of_file(name, file.identity)) file.identity = FileIdentity{};
   std::string bytes, why;
   if (!read_regular_file(name, bytes, why)) bytes.clear();
-  note_file_as_it_is(file, bytes);
+  file.bytes = bytes;
   clear_reader_messages();
   TableRead (*const readers[3])() = {read_table1, read_table2, read_table3};
   const TableRead result = readers[k - 1]();
