@@ -6,8 +6,9 @@
 // its peak resident memory, and the time it takes to reach the logbook
 // screen beyond its one-second start-up pause.
 //
-// The changed cells are counted on a small terminal emulator of our own that
-// is fed everything the program writes. Not a test: nothing here fails a
+// The changed cells are counted on the tests' terminal emulator (libvterm,
+// tests/support/terminal_emulator.h), which is fed everything the program
+// writes and answers its status reports as a real terminal does. Not a test: nothing here fails a
 // build. Run it from the build directory:
 //
 //   bench/terminal_figures [--term NAME] [--screens]
@@ -50,6 +51,7 @@
 namespace {
 
 using namespace pty_terminal;
+namespace fs = std::filesystem;
 
 // The bytes the terminal sends for a key: the terminfo string of TERM (as
 // tput tells it; these are the strings of the keypad mode that curses turns
@@ -112,7 +114,7 @@ CpuTime cpu_time(pid_t pid) {
           "/proc/PID/stat, in clock ticks"};
 }
 
-bool logbook_screen_shown(const Terminal& t, const std::string& first_diver) {
+bool logbook_screen_shown(const EmulatedTerminal& t, const std::string& first_diver) {
   return t.text(0, 0, 1) != "╔" &&
          t.text(1, 2, static_cast<int>(first_diver.size())) == first_diver;
 }
@@ -135,7 +137,7 @@ void print_bytes(const std::string& bytes, const char* title) {
   if (!line.empty()) std::printf("%s\n", line.c_str());
 }
 
-void print_screen(const Terminal& t, const char* title) {
+void print_screen(const EmulatedTerminal& t, const char* title) {
   std::printf("---- %s\n", title);
   for (int y = 0; y < ROWS; ++y) std::printf("|%s\n", t.row_text(y).c_str());
 }
@@ -318,7 +320,7 @@ struct SlowLink {
 };
 
 // The number in the side panel of the first diver's row: the cursor's dive.
-int panel_dive_number(const Terminal& t) {
+int panel_dive_number(const EmulatedTerminal& t) {
   const std::string row = t.row_text(2);
   return std::atoi(row.c_str());
 }

@@ -280,7 +280,10 @@ TEST_F(DataFileTest, AnEmptyFileKeepsTheConfiguredNameAndNoDives) {
   EXPECT_TRUE(printed_line(CORRUPT_ANN));
 }
 
-TEST_F(DataFileTest, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
+// Reading 2 GiB takes seconds: a suite of its own, labelled slow.
+class DataFileSlow : public DataFileTest {};
+
+TEST_F(DataFileSlow, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
   // One run without white space longer than an int counts (a sparse file).
   write_files("");
   ASSERT_EQ(truncate("Ann.dat", (off_t{1} << 31) + 1), 0);
