@@ -497,6 +497,26 @@ TEST_F(PtyTest, TheTailOfASequenceSplitByASlowLinkIsNotTyped) {
   EXPECT_EQ(saved_first_location(run_), "lc: dive1x") << screen();
 }
 
+TEST_F(PtyTest, ACharacterSplitAcrossTwoReadsIsTypedWholeHoweverLongItsRestTakes) {
+  write_fixture_logbook(5, 3);
+  // The terminal answers nothing: the program reads only the keys, so that
+  // its count of bytes read tells which of them it has read.
+  answers_reports_ = false;
+  ASSERT_TRUE(start_program()) << screen();
+  ASSERT_TRUE(wait_until_waiting_without_limit(run_.pid, 5000));
+  const long long files = bytes_read(run_.pid) - run_.bytes_sent;
+  auto read_all_and_waits = [&] {
+    return bytes_read(run_.pid) - files == run_.bytes_sent && waits_without_limit(run_.pid);
+  };
+  ASSERT_TRUE(to_first_location(run_)) << screen();
+  send(run_, "\xc3");
+  // The first byte read, the program sleeps without a time limit for the rest.
+  ASSERT_TRUE(wait_until(run_, read_all_and_waits, 5000)) << "it does not wait for the rest";
+  send(run_, "\xb6");
+  ASSERT_TRUE(wait_for(run_, "lc: dive1ö", 3000)) << screen();
+  EXPECT_EQ(saved_first_location(run_), "lc: dive1\x94") << screen();  // ö in code page 437
+}
+
 // ---- Pastes ------------------------------------------------------------------------
 
 std::string pasted(const std::string& text) {

@@ -117,6 +117,19 @@ bool waits_without_limit(pid_t pid) {
   return false;
 }
 
+long long bytes_read(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/io";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return -1;
+  long long read_bytes = -1;
+  char name[32];
+  long long value = 0;
+  while (std::fscanf(f, "%31s %lld", name, &value) == 2)
+    if (std::string(name) == "rchar:") read_bytes = value;
+  std::fclose(f);
+  return read_bytes;
+}
+
 bool wait_until_waiting_without_limit(pid_t pid, int ms) {
   const double until = now_ms() + ms;
   while (!waits_without_limit(pid)) {
@@ -134,6 +147,7 @@ void send(Run& run, const std::string& keys) {
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += static_cast<size_t>(put);
+    run.bytes_sent += put;
   }
 }
 

@@ -32,6 +32,7 @@ struct Run {
   // (send_split): the line carries the terminal's bytes in order.
   bool hold_replies = false;
   std::string held_replies;
+  long long bytes_sent = 0;  // all that was written to the program
 };
 
 // Starts the program in an 80x25 pseudo-terminal in dir, with TERM=term and
@@ -71,6 +72,8 @@ int exit_status(Run& run, int ms);
 // with no timeout, as /proc/PID/syscall shows the call it is blocked in):
 // it has done all it had to do and waits for its terminal or a signal.
 bool waits_without_limit(pid_t pid);
+// How many bytes the process has read so far (rchar of /proc/PID/io).
+long long bytes_read(pid_t pid);
 // Polls, without reading the terminal, until the process waits without a
 // time limit; false when it did not within ms.
 bool wait_until_waiting_without_limit(pid_t pid, int ms);
