@@ -550,18 +550,6 @@ TEST_F(PtyTest, APasteIsTypedIntoTheEditorsFieldAndDroppedElsewhere) {
 
 // ---- A stop that did not come through Ctrl-Z --------------------------------------
 
-// The state letter of /proc/PID/stat: R running, S sleeping, T stopped, ...
-char process_state(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return '?';
-  char line[1024] = {};
-  const bool got = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* after_name = got ? std::strrchr(line, ')') : nullptr;
-  return after_name != nullptr && after_name[1] == ' ' ? after_name[2] : '?';
-}
-
 TEST_F(PtyTest, AfterSigstopAndSigcontTheProgramTakesTheTerminalBackAndRepaints) {
   write_fixture_logbook(5, 3);
   ASSERT_TRUE(start_program()) << screen();

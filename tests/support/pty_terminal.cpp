@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -100,34 +99,6 @@ int exit_status(Run& run, int ms) {
   }
   run.pid = -1;
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-}
-
-bool waits_without_limit(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return false;
-  // "NR arg1 arg2 arg3 ...", or "running" while the process is on a CPU.
-  long number = -1;
-  unsigned long long args[3] = {};
-  const int got = std::fscanf(f, "%ld %llx %llx %llx", &number, &args[0], &args[1], &args[2]);
-  std::fclose(f);
-  if (got != 4) return false;
-  if (number == SYS_ppoll) return args[2] == 0;  // no timespec: no time limit
-  if (number == SYS_poll) return static_cast<int>(args[2]) < 0;
-  return false;
-}
-
-long long bytes_read(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/io";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return -1;
-  long long read_bytes = -1;
-  char name[32];
-  long long value = 0;
-  while (std::fscanf(f, "%31s %lld", name, &value) == 2)
-    if (std::string(name) == "rchar:") read_bytes = value;
-  std::fclose(f);
-  return read_bytes;
 }
 
 bool wait_until_waiting_without_limit(pid_t pid, int ms) {

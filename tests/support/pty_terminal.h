@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/process_watch.h"
 #include "tests/support/terminal_emulator.h"
 
 namespace pty_terminal {
@@ -68,14 +69,8 @@ bool wait_until(Run& run, const std::function<bool()>& ready, int ms);
 // for a signal); -1 when it had to be killed.
 int exit_status(Run& run, int ms);
 
-// Whether the process sleeps in a wait without a time limit (ppoll or poll
-// with no timeout, as /proc/PID/syscall shows the call it is blocked in):
-// it has done all it had to do and waits for its terminal or a signal.
-bool waits_without_limit(pid_t pid);
-// How many bytes the process has read so far (rchar of /proc/PID/io).
-long long bytes_read(pid_t pid);
 // Polls, without reading the terminal, until the process waits without a
-// time limit; false when it did not within ms.
+// time limit (process_watch.h); false when it did not within ms.
 bool wait_until_waiting_without_limit(pid_t pid, int ms);
 
 // Kills the program if it still runs and closes the terminal.
