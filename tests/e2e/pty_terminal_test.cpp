@@ -618,6 +618,23 @@ TEST_F(PtyTest, ATerminalThatTakesNoOutputCostsNoCpuAndATerminationStillEndsTheP
   EXPECT_LT(now_ms() - sent, 2500) << "the program did not end soon after SIGTERM";
 }
 
+// ---- What the logbook program loads -----------------------------------------------
+
+// The libraries of the commands (UDDF, CSV, printing) are theirs alone: the
+// logbook program, running and used, has none of them in its memory.
+TEST_F(PtyTest, TheRunningLogbookHasNoneOfTheCommandsLibrariesLoaded) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen();
+  ASSERT_TRUE(probe_help(run_)) << screen();
+  send(run_, "\r");
+  ASSERT_TRUE(wait_for(run_, "Comment:", 3000)) << screen();
+  ASSERT_TRUE(leave_editor(run_)) << screen();
+  const std::string maps = read_file("/proc/" + std::to_string(run_.pid) + "/maps");
+  ASSERT_NE(maps.find("libncursesw"), std::string::npos) << "no libraries seen in:\n" << maps;
+  for (const char* library : {"libxml2", "libcsv", "libcairo", "libpango"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded:\n" << maps;
+}
+
 // ---- A terminal that never answers a status report ---------------------------------
 
 TEST_F(PtyTest, ATerminalThatNeverAnswersAStatusReportStillShowsEveryKey) {
