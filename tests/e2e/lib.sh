@@ -8,6 +8,8 @@
 #                               # directory $E2E_WORK and a tmux server of the
 #                               # test's own; both go away when the script ends.
 #   e2e_copy_fixture            # tests/e2e/fixture/* into $E2E_WORK
+#                               # (e2e_copy_sample: the sample logbook, for
+#                               # the commands, which `tavro ARGS` runs)
 #   e2e_start                   # tavro in the pane, working in $E2E_WORK
 #   e2e_wait_text "(  0')" || e2e_fail "no logbook screen"
 #   e2e_keys Escape             # tmux send-keys names: Escape, Enter, C-c, Right...
@@ -65,6 +67,22 @@ e2e_setup() {
 }
 
 e2e_copy_fixture() { cp "$E2E_FIXTURE"/* "$E2E_WORK"/; }
+
+# The sample logbook of the tree (data/, $E2E_SAMPLE) into $E2E_WORK, which
+# becomes the working directory: for the commands.
+E2E_SAMPLE="$E2E_DIR/../../data"
+e2e_copy_sample() {
+  cp "$E2E_SAMPLE"/* "$E2E_WORK"/
+  cd "$E2E_WORK" || e2e_fail "no working directory"
+}
+
+# tavro ARGS...: a command of the real binary with no terminal at all, ended
+# after E2E_WAIT seconds; its status in $status, what it wrote in
+# $E2E_ROOT/out and $E2E_ROOT/err.
+tavro() {
+  timeout "$E2E_WAIT" "$E2E_TAVRO" "$@" </dev/null >"$E2E_ROOT/out" 2>"$E2E_ROOT/err"
+  status=$?
+}
 
 # Starts a session whose pane runs the given command (default: tavro) in
 # $E2E_WORK; the options hold before the command runs, so even a program that

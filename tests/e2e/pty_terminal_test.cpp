@@ -98,6 +98,15 @@ bool leave_editor(Run& run) {
       run, [&] { return quiet_logbook(run); }, 5000);
 }
 
+// Reads the logbook the program saved, as a fresh start would; false when
+// it does not read.
+bool read_saved_logbook() {
+  reset_program_state();
+  std::strcpy(logbook.divers[0].diver_name, "Ann");
+  std::strcpy(logbook.divers[1].diver_name, "Bob");
+  return read_dive_data_files() == DataRead::READ;
+}
+
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_program_state(); }
@@ -333,10 +342,7 @@ void PtySlow::random_bursts(int ann, int bob, uint32_t seed) {
 
   // The saved logbook reads back without a question or a warning, and holds
   // every invariant.
-  reset_program_state();
-  std::strcpy(logbook.divers[0].diver_name, "Ann");
-  std::strcpy(logbook.divers[1].diver_name, "Bob");
-  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
+  ASSERT_TRUE(read_saved_logbook());
   EXPECT_EQ(screen_dump(), "");
   logbook_invariants::expect_logbook_invariants();
   std::printf("%d bursts, %ld bytes, in %.1f s\n", BURSTS, bytes_sent, (now_ms() - started) / 1000);
@@ -356,13 +362,8 @@ TEST_F(PtySlow, RandomBurstsNeitherEndTheProgramNorBreakAnEmptyLogAndOneOf2Dives
 
 // ---- Questions take a key typed ahead ------------------------------------------------
 
-// Reads the logbook the program saved, as a fresh start would.
 int saved_dive_count(int diver) {
-  reset_program_state();
-  std::strcpy(logbook.divers[0].diver_name, "Ann");
-  std::strcpy(logbook.divers[1].diver_name, "Bob");
-  if (read_dive_data_files() != DataRead::READ) return -1;
-  return logbook.divers[diver].dive_count;
+  return read_saved_logbook() ? logbook.divers[diver].dive_count : -1;
 }
 
 TEST_F(PtyTest, QuitAndYesInOneWriteShowTheQuestionRingAndSave) {
