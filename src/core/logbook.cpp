@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/dive_fields.h"
+
 Logbook logbook;
 
 void init_logbook() {
@@ -14,14 +16,16 @@ void init_logbook() {
 }
 
 void init_empty_dive(int diver, int slot) {
-  DiveRecord& dive = logbook.divers[diver].dives[slot];
+  init_empty_dive(logbook.divers[diver].dives[slot]);
+}
+
+void init_empty_dive(DiveRecord& dive) {
   dive = DiveRecord{};
   dive.edit_state = EDIT_STATE_NEW;
   dive.group_before = '-';
   dive.group_after = ' ';
-  std::strcpy(dive.location, "lc: ");
-  std::strcpy(dive.date, "dt: ");
-  std::strcpy(dive.time_of_day, "tm: ");
+  for (const DiveField& field : DIVE_FIELDS)
+    if (field.kind == FieldKind::TEXT) std::strcpy(text_of(dive, field), field.prefix);
 }
 
 DiverLog& current_log() {

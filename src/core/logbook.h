@@ -95,6 +95,10 @@ void init_logbook();
 
 // Overwrites one slot with a fresh empty dive; changes nothing else.
 void init_empty_dive(int diver, int slot);
+// Overwrites the record with a fresh empty dive: every number 0, new, no
+// group before it, the group after it not worked out, the texts empty but
+// for the prefixes of location, date and time of day.
+void init_empty_dive(DiveRecord& dive);
 
 // The dive under the cursor: first_visible + cursor_column of the current diver.
 int cursor_slot();
@@ -108,6 +112,12 @@ inline bool is_new_dive(const DiveRecord& dive) {
 }
 inline int edit_field_of(const DiveRecord& dive) {
   return dive.edit_state & 255;
+}
+// Whether the dive is complete: its surface interval, depth and bottom time
+// are all not 0 (slot 0 is tested the same way, although its surface
+// interval is never used).
+inline bool is_complete_dive(const DiveRecord& dive) {
+  return dive.surface_interval != 0 && dive.depth != 0 && dive.bottom_time != 0;
 }
 
 inline int16_t min_int(int16_t a, int16_t b) {

@@ -3,13 +3,8 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/dive_fields.h"
 #include "exchange/dive_values.h"
-
-const char CSV_COLUMNS[] =
-    "diver,dive,complete,date,date_iso,time,location,surface_interval,surface_interval_min,"
-    "depth_m,bottom_time_min,group_start,residual_nitrogen_time_min,group_end,off_table,buddy,"
-    "weight_kg,tank_l,pressure_start_bar,pressure_end_bar,suit,air_c,water_c,visibility_m,"
-    "comment";
 
 namespace {
 
@@ -24,11 +19,61 @@ std::string joined(const std::vector<std::string>& words, const char* between) {
   return text;
 }
 
-std::string row(const std::vector<std::string>& fields) {
+std::string number(int n) {
+  return std::to_string(n);
+}
+
+constexpr const DiveField* field(int editor_field) {
+  return &editor_dive_field(editor_field);
+}
+
+constexpr const char* OWN = "";
+
+constexpr CsvColumn COLUMNS[] = {
+    {nullptr, CSV_DIVER_COLUMN, [](const CsvRow& r) { return r.diver; }},
+    {nullptr, "dive", [](const CsvRow& r) { return number(r.dive.number); }},
+    {&field_of(&DiveRecord::edit_state), OWN,
+     [](const CsvRow& r) { return std::string(r.dive.complete ? "yes" : "no"); }},
+    {field(FIELD_DATE), OWN, [](const CsvRow& r) { return r.dive.date; }},
+    {nullptr, CSV_DATE_ISO_COLUMN,
+     [](const CsvRow& r) { return r.dive.date_read ? iso_date(*r.dive.date_read) : ""; }},
+    {field(FIELD_TIME_OF_DAY), OWN, [](const CsvRow& r) { return r.dive.time; }},
+    {field(FIELD_LOCATION), OWN, [](const CsvRow& r) { return r.dive.location; }},
+    {field(FIELD_SURFACE_INTERVAL), OWN,
+     [](const CsvRow& r) {
+       return minutes_as_hours(surface_interval_minutes(r.dive.surface_interval));
+     }},
+    {nullptr, CSV_INTERVAL_MINUTES_COLUMN,
+     [](const CsvRow& r) { return number(surface_interval_minutes(r.dive.surface_interval)); }},
+    {field(FIELD_DEPTH), OWN, [](const CsvRow& r) { return number(r.dive.depth); }},
+    {field(FIELD_BOTTOM_TIME), OWN, [](const CsvRow& r) { return number(r.dive.bottom_time); }},
+    {&field_of(&DiveRecord::group_before), OWN,
+     [](const CsvRow& r) { return r.dive.group_start.shown; }},
+    {&field_of(&DiveRecord::residual_nitrogen_time), OWN,
+     [](const CsvRow& r) { return r.dive.residual_nitrogen_time; }},
+    {&field_of(&DiveRecord::group_after), OWN,
+     [](const CsvRow& r) { return r.dive.group_end.shown; }},
+    {nullptr, "off_table", [](const CsvRow& r) { return joined(r.dive.off_table, "; "); }},
+    {field(FIELD_BUDDY), OWN, [](const CsvRow& r) { return r.dive.buddy; }},
+    {field(FIELD_WEIGHT_BELT), OWN, [](const CsvRow& r) { return number(r.dive.weight); }},
+    {field(FIELD_TANK_VOLUME), OWN, [](const CsvRow& r) { return number(r.dive.tank_volume); }},
+    {field(FIELD_START_PRESSURE), OWN,
+     [](const CsvRow& r) { return number(r.dive.start_pressure); }},
+    {field(FIELD_END_PRESSURE), OWN, [](const CsvRow& r) { return number(r.dive.end_pressure); }},
+    {field(FIELD_SUIT), OWN, [](const CsvRow& r) { return r.dive.suit; }},
+    {field(FIELD_AIR_TEMPERATURE), OWN,
+     [](const CsvRow& r) { return number(r.dive.air_temperature); }},
+    {field(FIELD_WATER_TEMPERATURE), OWN,
+     [](const CsvRow& r) { return number(r.dive.water_temperature); }},
+    {field(FIELD_VISIBILITY), OWN, [](const CsvRow& r) { return number(r.dive.visibility); }},
+    {field(FIELD_COMMENT), OWN, [](const CsvRow& r) { return r.dive.comment; }},
+};
+
+std::string row(const CsvRow& values) {
   std::string text;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) text += ',';
-    text += csv_field(fields[i]);
+  for (const CsvColumn& column : COLUMNS) {
+    if (&column != COLUMNS) text += ',';
+    text += csv_field(column.value(values));
   }
   return text + ROW_END;
 }
@@ -46,40 +91,29 @@ std::string csv_field(const std::string& value) {
   return quoted + "\"";
 }
 
+std::span<const CsvColumn> csv_columns() {
+  return COLUMNS;
+}
+
+const char* csv_column_name(const CsvColumn& column) {
+  return column.field != nullptr ? column.field->csv_column : column.own_name;
+}
+
+std::string csv_header() {
+  std::string header;
+  for (const CsvColumn& column : COLUMNS) {
+    if (!header.empty()) header += ',';
+    header += csv_column_name(column);
+  }
+  return header;
+}
+
 std::string csv_of_logbook(const Logbook& book, DateOrder order) {
-  std::string csv = std::string(CSV_COLUMNS) + ROW_END;
+  std::string csv = csv_header() + ROW_END;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     const DiverLog& log = book.divers[diver];
     const std::string name = utf8_of_cp437(log.diver_name, NAME_SIZE);
-    for (const DiveValues& v : logged_dives(log, order)) {
-      csv += row({
-          name,
-          std::to_string(v.number),
-          v.complete ? "yes" : "no",
-          v.date,
-          v.date_read ? iso_date(*v.date_read) : "",
-          v.time,
-          v.location,
-          minutes_as_hours(surface_interval_minutes(v.surface_interval)),
-          std::to_string(surface_interval_minutes(v.surface_interval)),
-          std::to_string(v.depth),
-          std::to_string(v.bottom_time),
-          v.group_start.shown,
-          v.residual_nitrogen_time,
-          v.group_end.shown,
-          joined(v.off_table, "; "),
-          v.buddy,
-          std::to_string(v.weight),
-          std::to_string(v.tank_volume),
-          std::to_string(v.start_pressure),
-          std::to_string(v.end_pressure),
-          v.suit,
-          std::to_string(v.air_temperature),
-          std::to_string(v.water_temperature),
-          std::to_string(v.visibility),
-          v.comment,
-      });
-    }
+    for (const DiveValues& v : logged_dives(log, order)) csv += row({name, v});
   }
   return csv;
 }

@@ -8,28 +8,7 @@
 #include <vector>
 
 #include "core/logbook.h"
-
-// How the numbers of a date written D.M.YY (and the other numeric forms) are
-// ordered.
-enum class DateOrder { DMY, MDY, YMD };
-
-struct CalendarDate {
-  int year, month, day;
-};
-
-struct TimeOfDay {
-  int hour, minute;
-};
-
-// D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY (the numbers in the given order; in
-// ymd order also YY-MM-DD) or YYYY-MM-DD, blanks around it allowed.
-// Two-digit years 69-99 are 19xx, 00-68 20xx. Nothing for any other text or a day that does not
-// exist.
-std::optional<CalendarDate> read_date(const std::string& text, DateOrder order);
-// H:MM or H.MM, hours 0-23, blanks around it allowed.
-std::optional<TimeOfDay> read_time(const std::string& text);
-
-std::string iso_date(const CalendarDate& date);  // YYYY-MM-DD
+#include "exchange/calendar.h"
 
 // A group value as the exports show it: the letter, "-" for no group held,
 // empty for one not worked out and for an off-table result (off then holds
@@ -82,9 +61,3 @@ bool is_logged_dive(const DiveRecord& dive);
 // The logged dives of a log, in log order: those of slots 0 to dive_count - 1
 // that is_logged_dive takes for dives.
 std::vector<DiveValues> logged_dives(const DiverLog& log, DateOrder order);
-
-// The surface interval as h:mm and in minutes.
-std::string surface_interval_text(int surface_interval);
-int surface_interval_minutes(int surface_interval);
-// Minutes as h:mm.
-std::string minutes_as_hours(long minutes);

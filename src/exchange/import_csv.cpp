@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/cp437.h"
+#include "core/dive_fields.h"
 #include "exchange/csv_export.h"
 #include "exchange/csv_rows.h"
 #include "exchange/dive_values.h"
@@ -50,24 +51,20 @@ bool interval_number(const std::string& text, long long& value) {
   return true;
 }
 
-struct NumberColumn {
-  const char* name;
-  int16_t DiveRecord::*field;
-  int lo, hi;
-  const char* unit;
-};
+constexpr const DiveField& DATE = editor_dive_field(FIELD_DATE);
+constexpr const DiveField& TIME = editor_dive_field(FIELD_TIME_OF_DAY);
+constexpr const DiveField& INTERVAL = editor_dive_field(FIELD_SURFACE_INTERVAL);
 
-const NumberColumn NUMBER_COLUMNS[] = {
-    {"depth_m", &DiveRecord::depth, 0, 99, "m"},
-    {"bottom_time_min", &DiveRecord::bottom_time, 0, 999, "min"},
-    {"weight_kg", &DiveRecord::weight_belt, 0, 99, "kg"},
-    {"tank_l", &DiveRecord::tank_volume, 0, 99, "l"},
-    {"pressure_start_bar", &DiveRecord::start_pressure, 0, 999, "bar"},
-    {"pressure_end_bar", &DiveRecord::end_pressure, 0, 999, "bar"},
-    {"air_c", &DiveRecord::air_temperature, 0, 99, "°C"},
-    {"water_c", &DiveRecord::water_temperature, 0, 99, "°C"},
-    {"visibility_m", &DiveRecord::visibility, 0, 99, "m"},
-};
+// The fields that the file gives as they stand, in the order of its columns:
+// the texts, and the numbers but for the surface interval (written h:mm) and
+// the figures, which the merge works out.
+bool is_text_read(const DiveField& field) {
+  return field.kind == FieldKind::TEXT;
+}
+bool is_number_read(const DiveField& field) {
+  return field.kind == FieldKind::NUMBER && field.editor_field != FIELD_NONE &&
+         field.editor_field != FIELD_SURFACE_INTERVAL;
+}
 
 // The order of the date texts: the one under which most of them read as
 // their date_iso.
@@ -78,8 +75,9 @@ DateOrder order_of_dates(const std::vector<Row>& rows, const Columns& columns) {
   for (const DateOrder order : orders) {
     int count = 0;
     for (std::size_t r = 1; r < rows.size(); ++r) {
-      const std::string& iso = columns.of(rows[r], "date_iso");
-      const std::optional<CalendarDate> date = read_date(columns.of(rows[r], "date"), order);
+      const std::string& iso = columns.of(rows[r], CSV_DATE_ISO_COLUMN);
+      const std::optional<CalendarDate> date =
+          read_date(columns.of(rows[r], DATE.csv_column), order);
       if (!iso.empty() && date && iso_date(*date) == iso) ++count;
     }
     if (count > best_count) {
@@ -105,9 +103,9 @@ CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
   Columns columns;
   if (!rows.empty())
     for (std::size_t c = 0; c < rows[0].size(); ++c) columns.index.emplace(rows[0][c], c);
-  if (!columns.has("diver")) {
+  if (!columns.has(CSV_DIVER_COLUMN)) {
     result.error = std::string("its first row is no header with a 'diver' column (the header of ") +
-                   "'tavro export csv' is " + CSV_COLUMNS + ")";
+                   "'tavro export csv' is " + csv_header() + ")";
     return result;
   }
   result.order = order_of_dates(rows, columns);
@@ -115,7 +113,7 @@ CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const Row& row = rows[r];
     const std::size_t line = r + 1;
-    const std::string& diver_name = columns.of(row, "diver");
+    const std::string& diver_name = columns.of(row, CSV_DIVER_COLUMN);
     int diver = -1;
     for (int d = 0; d < DIVER_CAPACITY; ++d)
       if (utf8_of_cp437(book.divers[d].diver_name, NAME_SIZE) == diver_name) diver = d;
@@ -127,77 +125,69 @@ CsvDives read_csv_dives(const std::string& csv, const Logbook& book) {
 
     ImportedDive dive;
     DiveRecord& d = dive.record;
-    d = DiveRecord{};
-    d.edit_state = EDIT_STATE_NEW;
-    d.group_before = '-';
-    d.group_after = ' ';
-    const std::string& date = columns.of(row, "date");
-    const std::string& time = columns.of(row, "time");
+    init_empty_dive(d);
+    const std::string& date = columns.of(row, DATE.csv_column);
+    const std::string& time = columns.of(row, TIME.csv_column);
     dive.label = diver_name + ", row " + std::to_string(line) + " (" + date +
                  (time.empty() ? "" : " " + time) + ")";
     std::vector<std::string>& report = result.report;
-    set_text_field(d.date, SHORT_TEXT_SIZE - 1, "dt: ", date, false, dive.label, "date", report);
-    set_text_field(d.time_of_day, SHORT_TEXT_SIZE - 1, "tm: ", time, false, dive.label, "time",
-                   report);
-    set_text_field(d.location, SHORT_TEXT_SIZE - 1, "lc: ", columns.of(row, "location"), false,
-                   dive.label, "location", report);
-    set_text_field(d.buddy, MEDIUM_TEXT_SIZE - 1, "", columns.of(row, "buddy"), false, dive.label,
-                   "buddy", report);
-    set_text_field(d.suit, MEDIUM_TEXT_SIZE - 1, "", columns.of(row, "suit"), false, dive.label,
-                   "suit", report);
-    set_text_field(d.comment, COMMENT_TEXT_SIZE - 1, "", columns.of(row, "comment"), false,
-                   dive.label, "comment", report);
+    for (const CsvColumn& column : csv_columns()) {
+      if (column.field == nullptr || !is_text_read(*column.field)) continue;
+      const DiveField& field = *column.field;
+      set_text_field(text_of(d, field), field.highest, field.prefix,
+                     columns.of(row, field.csv_column), false, dive.label, field.csv_column,
+                     report);
+    }
 
-    for (const NumberColumn& column : NUMBER_COLUMNS) {
+    for (const CsvColumn& column : csv_columns()) {
+      if (column.field == nullptr || !is_number_read(*column.field)) continue;
+      const DiveField& field = *column.field;
       long long value;
-      const std::string& text = columns.of(row, column.name);
+      const std::string& text = columns.of(row, field.csv_column);
       if (!whole_number(text, value)) {
-        result.error =
-            row_error(line, std::string(column.name) + " '" + one_line(text) + "' is no number");
+        result.error = row_error(
+            line, std::string(field.csv_column) + " '" + one_line(text) + "' is no number");
         return result;
       }
-      d.*column.field =
-          clamped_field(value, column.lo, column.hi, dive.label, column.name, column.unit, report);
+      d.*field.number = clamped_field(value, field, field.csv_column, dive.label, report);
     }
     long long interval = 0;
-    const std::string& interval_text = columns.of(row, "surface_interval");
-    const std::string& minutes_text = columns.of(row, "surface_interval_min");
+    const std::string& interval_text = columns.of(row, INTERVAL.csv_column);
+    const std::string& minutes_text = columns.of(row, CSV_INTERVAL_MINUTES_COLUMN);
     if (!interval_text.empty()) {
       if (!interval_number(interval_text, interval)) {
-        result.error =
-            row_error(line, "surface_interval '" + one_line(interval_text) + "' is no h:mm");
+        result.error = row_error(line, std::string(INTERVAL.csv_column) + " '" +
+                                           one_line(interval_text) + "' is no h:mm");
         return result;
       }
     } else if (!minutes_text.empty()) {
       long long minutes;
       if (!whole_number(minutes_text, minutes)) {
-        result.error =
-            row_error(line, "surface_interval_min '" + one_line(minutes_text) + "' is no number");
+        result.error = row_error(line, std::string(CSV_INTERVAL_MINUTES_COLUMN) + " '" +
+                                           one_line(minutes_text) + "' is no number");
         return result;
       }
-      interval =
-          minutes < 0 ? -(-minutes / 60 * 100 + -minutes % 60) : minutes / 60 * 100 + minutes % 60;
+      interval = hours_and_minutes(minutes);
     }
-    d.surface_interval =
-        clamped_field(interval, 0, 9999, dive.label, "surface interval", "(h*100+min)", report);
+    d.surface_interval = clamped_field(interval, INTERVAL, INTERVAL.name, dive.label, report);
     dive.interval_given = true;
 
-    const std::string& complete = columns.of(row, "complete");
+    const std::string& complete = columns.of(row, field_of(&DiveRecord::edit_state).csv_column);
     if (complete == "yes") dive.complete = true;
     if (complete == "no") dive.complete = false;
 
     // The dive stands at the date that its text gives, as the log will read
     // it (behind its prefix, cut to the field), where date_iso (when there)
     // agrees.
-    const std::string date_as_logged = d.date + 4, time_as_logged = d.time_of_day + 4;
+    const std::string date_as_logged = text_after_prefix(d, DATE);
+    const std::string time_as_logged = text_after_prefix(d, TIME);
     const std::optional<CalendarDate> day = read_date(date_as_logged, result.order);
-    const std::string& iso = columns.of(row, "date_iso");
+    const std::string& iso = columns.of(row, CSV_DATE_ISO_COLUMN);
     if (day && (iso.empty() || iso == iso_date(*day))) {
       dive.date_known = true;
       const std::optional<TimeOfDay> at = read_time(time_as_logged);
       dive.time_known = at.has_value();
-      dive.start =
-          local_seconds(day->year, day->month, day->day, at ? at->hour : 0, at ? at->minute : 0, 0);
+      dive.start = local_seconds(*day, at.value_or(TimeOfDay{0, 0}));
     }
     if (d.bottom_time > 0) dive.duration_seconds = d.bottom_time * 60.0;
     result.dives[diver].push_back(dive);

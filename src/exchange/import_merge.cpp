@@ -6,97 +6,13 @@
 #include <cstring>
 
 #include "core/cp437.h"
+#include "core/utf8.h"
 #include "exchange/dive_values.h"
 #include "tables/dive_tables.h"
 
 namespace {
 
 // ---- Texts -----------------------------------------------------------------------
-
-// The closest ASCII letters of U+00C0 to U+017F, for those that code page 437
-// lacks (the others never get here).
-constexpr const char LATIN_LETTERS[] =
-    "AAAAAAACEEEEIIII"
-    "DNOOOOOxOUUUUYTs"
-    "aaaaaaaceeeeiiii"
-    "dnooooo/ouuuuyty"
-    "AaAaAaCcCcCcCcDd"
-    "DdEeEeEeEeEeGgGg"
-    "GgGgHhHhIiIiIiIi"
-    "IiIiJjKkkLlLlLlL"
-    "lLlNnNnNnnNnOoOo"
-    "OoOoRrRrRrSsSsSs"
-    "SsTtTtTtUuUuUuUu"
-    "UuUuWwYyYZzZzZzs";
-
-// The closest ASCII form of a character that code page 437 has not, or "?".
-std::string ascii_form(char32_t c) {
-  if (c >= 0xC0 && c <= 0x17F) return std::string(1, LATIN_LETTERS[c - 0xC0]);
-  switch (c) {
-    case 0x0218:
-      return "S";
-    case 0x0219:
-      return "s";
-    case 0x021A:
-      return "T";
-    case 0x021B:
-      return "t";
-    case 0x2018:
-    case 0x2019:
-    case 0x201A:
-    case 0x201B:
-    case 0x2032:
-      return "'";
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-    case 0x201F:
-    case 0x2033:
-      return "\"";
-    case 0x2010:
-    case 0x2011:
-    case 0x2012:
-    case 0x2013:
-    case 0x2014:
-    case 0x2015:
-    case 0x2212:
-      return "-";
-    case 0x2026:
-      return "...";
-    case 0x20AC:
-      return "EUR";
-    case 0x2022:
-      return "*";
-    default:
-      return "?";
-  }
-}
-
-// The next character of UTF-8 text from i on; a byte that begins no
-// character is taken as U+FFFD.
-char32_t next_character(const std::string& text, std::size_t& i) {
-  const unsigned char b = static_cast<unsigned char>(text[i++]);
-  if (b < 0x80) return b;
-  int extra;
-  char32_t c;
-  if ((b & 0xE0) == 0xC0) {
-    extra = 1;
-    c = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    extra = 2;
-    c = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    extra = 3;
-    c = b & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return c;
-}
 
 bool is_space(char32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0;
@@ -105,19 +21,6 @@ bool is_space(char32_t c) {
 std::string quoted(const std::string& cp437) {
   return "\"" + utf8_of_cp437(cp437) + "\"";
 }
-
-// ---- Dates -----------------------------------------------------------------------
-
-long long days_from_civil(int y, int m, int d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const long long yoe = y - era * 400;
-  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-constexpr LocalSeconds SECONDS_PER_DAY = 86400;
 
 // ---- The merge -------------------------------------------------------------------
 
@@ -136,31 +39,15 @@ struct Entry {
   bool changed;
 };
 
-bool same_text(const char* a, const char* b, std::size_t size) {
-  return strncmp(a, b, size) == 0;
-}
-
-// The fields that a file brings, but for the surface interval, which the
-// merge may work out (nor the figures, nor the edit state).
-bool same_fields(const DiveRecord& a, const DiveRecord& b) {
-  return a.depth == b.depth && a.bottom_time == b.bottom_time &&
-         same_text(a.location, b.location, SHORT_TEXT_SIZE) &&
-         same_text(a.date, b.date, SHORT_TEXT_SIZE) &&
-         same_text(a.time_of_day, b.time_of_day, SHORT_TEXT_SIZE) &&
-         same_text(a.buddy, b.buddy, MEDIUM_TEXT_SIZE) && a.tank_volume == b.tank_volume &&
-         a.start_pressure == b.start_pressure && a.end_pressure == b.end_pressure &&
-         same_text(a.suit, b.suit, MEDIUM_TEXT_SIZE) && a.weight_belt == b.weight_belt &&
-         a.air_temperature == b.air_temperature && a.water_temperature == b.water_temperature &&
-         a.visibility == b.visibility && same_text(a.comment, b.comment, COMMENT_TEXT_SIZE);
-}
-
 bool same_minute(const Entry& a, const Entry& b) {
   return a.date_known && a.time_known && b.date_known && b.time_known &&
          a.start / 60 == b.start / 60;
 }
 
 bool is_duplicate(const Entry& a, const Entry& b) {
-  return same_minute(a, b) || same_fields(a.record, b.record);
+  // The fields that a file brings, but for the surface interval, which the
+  // merge may work out (nor the figures, nor the edit state).
+  return same_minute(a, b) || typed_fields_equal(a.record, b.record, FIELD_SURFACE_INTERVAL);
 }
 
 // Each dive's place in time; one without a date stands where the one
@@ -172,7 +59,7 @@ void set_places(std::vector<Entry>& entries) {
     if (!e.date_known) {
       e.place = previous;
     } else if (!e.time_known && previous != LLONG_MIN &&
-               previous / SECONDS_PER_DAY == e.start / SECONDS_PER_DAY) {
+               day_number(previous) == day_number(e.start)) {
       e.place = previous;
     } else {
       e.place = e.start;
@@ -209,12 +96,8 @@ Entry logged_entry(const DiverLog& log, int slot, const std::vector<DiveValues>&
     if (v.number != slot + 1) continue;
     if (v.date_read) {
       e.date_known = true;
-      e.start = days_from_civil(v.date_read->year, v.date_read->month, v.date_read->day) *
-                SECONDS_PER_DAY;
-      if (v.time_read) {
-        e.time_known = true;
-        e.start += v.time_read->hour * 3600LL + v.time_read->minute * 60LL;
-      }
+      e.time_known = v.time_read.has_value();
+      e.start = local_seconds(*v.date_read, v.time_read.value_or(TimeOfDay{0, 0}));
     }
     e.label += " (" + v.date + (v.time.empty() ? "" : " " + v.time) + ")";
   }
@@ -245,8 +128,9 @@ void work_out_intervals(std::vector<Entry>& merged, std::vector<std::string>& re
     if (e.imported && !e.interval_given) {
       if (m == 0) {
         e.record.surface_interval = LONGEST_SURFACE_INTERVAL;
-        report.push_back(e.label + ": no surface interval in the file; 99:59, as the first dive " +
-                         "of the log");
+        report.push_back(e.label + ": no surface interval in the file; " +
+                         surface_interval_text(LONGEST_SURFACE_INTERVAL) +
+                         ", as the first dive of the log");
         continue;
       }
       const std::optional<long long> minutes = minutes_between(merged[m - 1], e);
@@ -255,7 +139,9 @@ void work_out_intervals(std::vector<Entry>& merged, std::vector<std::string>& re
         report.push_back(e.label + ": no surface interval in the file; " +
                          surface_interval_text(e.record.surface_interval) +
                          " from the end of the dive before it" +
-                         (*minutes > 99 * 60 + 59 ? " (" + minutes_as_hours(*minutes) + ")" : ""));
+                         (*minutes > LONGEST_SURFACE_INTERVAL_MINUTES
+                              ? " (" + minutes_as_hours(*minutes) + ")"
+                              : ""));
       } else {
         e.record.surface_interval = 0;
         report.push_back(e.label +
@@ -279,11 +165,6 @@ void work_out_intervals(std::vector<Entry>& merged, std::vector<std::string>& re
 
 }  // namespace
 
-LocalSeconds local_seconds(int year, int month, int day, int hour, int minute, double second) {
-  return days_from_civil(year, month, day) * SECONDS_PER_DAY + hour * 3600LL + minute * 60LL +
-         static_cast<LocalSeconds>(std::floor(second));
-}
-
 void set_text_field(char* field, int limit, const std::string& prefix, const std::string& utf8,
                     bool collapse, const std::string& label, const char* field_name,
                     std::vector<std::string>& report) {
@@ -293,7 +174,7 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
   bool pending_blank = false;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t begin = i;
-    const char32_t c = next_character(utf8, i);
+    const char32_t c = utf8_next(utf8.data(), utf8.size(), i);
     if (collapse && is_space(c)) {
       pending_blank = !text.empty();
       continue;
@@ -314,7 +195,7 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
     } else if (code >= 0x20) {
       text += static_cast<char>(code);
     } else {
-      text += ascii_form(c);
+      text += nearest_plain_letters(c);  // "?" for bytes that are no UTF-8
       replaced = true;
     }
   }
@@ -345,25 +226,20 @@ std::string one_line(const std::string& text) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (line.size() > LONGEST) {
     std::size_t cut = LONGEST;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    while (cut > 0 && is_utf8_continuation(static_cast<unsigned char>(line[cut]))) --cut;
     line = line.substr(0, cut) + "...";
   }
   return line;
 }
 
-int16_t clamped_field(long long value, int lo, int hi, const std::string& label,
-                      const char* field_name, const char* unit, std::vector<std::string>& report) {
-  if (value >= lo && value <= hi) return static_cast<int16_t>(value);
-  const int to = value < lo ? lo : hi;
+int16_t clamped_field(long long value, const DiveField& field, const char* field_name,
+                      const std::string& label, std::vector<std::string>& report) {
+  if (value >= field.lowest && value <= field.highest) return static_cast<int16_t>(value);
+  const int to = value < field.lowest ? field.lowest : field.highest;
+  const std::string unit = utf8_of_cp437(field.unit);
   report.push_back(label + ": " + field_name + " " + std::to_string(value) + " " + unit +
                    " is out of the field's range; " + std::to_string(to) + " " + unit);
   return static_cast<int16_t>(to);
-}
-
-int16_t surface_interval_of_minutes(long long minutes) {
-  if (minutes < 0) return 0;
-  if (minutes > 99 * 60 + 59) return LONGEST_SURFACE_INTERVAL;
-  return static_cast<int16_t>(minutes / 60 * 100 + minutes % 60);
 }
 
 MergeResult merge_dives(int diver, const std::vector<ImportedDive>& dives, DateOrder order) {

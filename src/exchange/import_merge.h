@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/dive_fields.h"
 #include "core/logbook.h"
+#include "exchange/calendar.h"
 #include "exchange/dive_values.h"
-
-// A moment on the logbook's clock: whole seconds from 1970-01-01 00:00 of the
-// dive's own local time (a time zone in the file is ignored).
-using LocalSeconds = long long;
-
-LocalSeconds local_seconds(int year, int month, int day, int hour, int minute, double second);
 
 // One dive from the file, before the merge.
 struct ImportedDive {
@@ -57,14 +53,11 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
 // and control characters as one blank, cut after 60 bytes with "...".
 std::string one_line(const std::string& text);
 
-// A number from the file into a field of the range lo..hi; a value outside it
-// is clamped, with a line of the report.
-int16_t clamped_field(long long value, int lo, int hi, const std::string& label,
-                      const char* field_name, const char* unit, std::vector<std::string>& report);
-
-// Minutes as a surface interval, hours * 100 + minutes, at most 99:59.
-constexpr int16_t LONGEST_SURFACE_INTERVAL = 9959;
-int16_t surface_interval_of_minutes(long long minutes);
+// A number from the file into a number field, within its range; a value
+// outside it is clamped, with a line of the report that names the field as
+// field_name and gives its unit.
+int16_t clamped_field(long long value, const DiveField& field, const char* field_name,
+                      const std::string& label, std::vector<std::string>& report);
 
 // What a merge did to one log.
 struct MergeResult {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/cp437.h"
+#include "core/dive_fields.h"
 #include "exchange/dive_values.h"
 
 namespace {
@@ -226,7 +227,7 @@ class UddfReader {
 
 struct DateTime {
   CalendarDate date;
-  int hour, minute;
+  TimeOfDay time;
   double second;
 };
 
@@ -249,30 +250,13 @@ std::optional<DateTime> read_datetime(const std::string& raw) {
     return std::nullopt;
   const std::optional<CalendarDate> date = read_date(text.substr(0, 10), DateOrder::DMY);
   int hour, minute;
-  if (!date || !two_digits(text, 11, hour) || !two_digits(text, 14, minute) || hour > 23 ||
-      minute > 59)
-    return std::nullopt;
+  if (!date || !two_digits(text, 11, hour) || !two_digits(text, 14, minute)) return std::nullopt;
+  const std::optional<TimeOfDay> time = time_of_day(hour, minute);
+  if (!time) return std::nullopt;
   double second = 0;
   int whole;
   if (text.size() >= 19 && text[16] == ':' && two_digits(text, 17, whole)) second = whole;
-  return DateTime{*date, hour, minute, second};
-}
-
-std::string date_text(const CalendarDate& date, DateOrder order) {
-  char text[16];
-  const int year = date.year % 100;
-  switch (order) {
-    case DateOrder::MDY:
-      std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day, year);
-      break;
-    case DateOrder::YMD:
-      std::snprintf(text, sizeof text, "%02d-%02d-%02d", year, date.month, date.day);
-      break;
-    case DateOrder::DMY:
-      std::snprintf(text, sizeof text, "%02d.%02d.%02d", date.day, date.month, year);
-      break;
-  }
-  return text;
+  return DateTime{*date, *time, second};
 }
 
 long long rounded_up(double value) {
@@ -292,21 +276,35 @@ std::string decimal(double value) {
   return s;
 }
 
-// A figure rounded into its field, a line for a value that does not fit.
-int16_t fitted(long long value, int lo, int hi, double original, const char* unit_of_file,
-               const std::string& label, const char* field, const char* unit,
-               std::vector<std::string>& report) {
-  if (value >= lo && value <= hi) return static_cast<int16_t>(value);
-  const int to = value < lo ? lo : hi;
-  report.push_back(label + ": " + field + " " + decimal(original) + " " + unit_of_file +
+// A figure rounded into the number field, a line for a value that does not
+// fit it. The file's value is given in the field's unit.
+void fit(DiveRecord& dive, int editor_field, long long value, double original,
+         const std::string& label, std::vector<std::string>& report) {
+  const DiveField& field = editor_dive_field(editor_field);
+  int16_t& into = dive.*field.number;
+  if (value >= field.lowest && value <= field.highest) {
+    into = static_cast<int16_t>(value);
+    return;
+  }
+  const int to = value < field.lowest ? field.lowest : field.highest;
+  const std::string unit = utf8_of_cp437(field.unit);
+  report.push_back(label + ": " + field.name + " " + decimal(original) + " " + unit +
                    " does not fit the field; " + std::to_string(to) + " " + unit);
-  return static_cast<int16_t>(to);
+  into = static_cast<int16_t>(to);
 }
 
-int16_t celsius(double kelvin, const std::string& label, const char* field,
-                std::vector<std::string>& report) {
+void fit_celsius(DiveRecord& dive, int editor_field, double kelvin, const std::string& label,
+                 std::vector<std::string>& report) {
   const double c = kelvin - KELVIN_AT_ZERO_CELSIUS;
-  return fitted(rounded(c), 0, 99, c, "°C", label, field, "°C", report);
+  fit(dive, editor_field, rounded(c), c, label, report);
+}
+
+// A text of the file into a text field, behind the field's prefix.
+void set_text(DiveRecord& dive, int editor_field, const std::string& text, const std::string& label,
+              std::vector<std::string>& report) {
+  const DiveField& field = editor_dive_field(editor_field);
+  set_text_field(text_of(dive, field), field.highest, field.prefix, text, true, label, field.name,
+                 report);
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* between) {
@@ -328,30 +326,25 @@ struct Definitions {
 ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions& names,
                      DateOrder order, std::vector<std::string>& report) {
   ImportedDive dive;
-  char minute[8];
-  std::snprintf(minute, sizeof minute, "%02d:%02d", when.hour, when.minute);
+  const std::string minute = time_text(when.time);
   dive.label = "dive " + std::to_string(f.number) + " (" + iso_date(when.date) + " " + minute + ")";
   for (const std::string& line : f.report) report.push_back(dive.label + ": " + line);
   const std::string& label = dive.label;
 
   DiveRecord& r = dive.record;
-  r = DiveRecord{};
-  r.edit_state = EDIT_STATE_NEW;
-  r.group_before = '-';
-  r.group_after = ' ';
+  init_empty_dive(r);
   dive.date_known = dive.time_known = true;
-  dive.start = local_seconds(when.date.year, when.date.month, when.date.day, when.hour, when.minute,
-                             when.second);
-  std::snprintf(r.date, sizeof r.date, "dt: %s", date_text(when.date, order).c_str());
-  std::snprintf(r.time_of_day, sizeof r.time_of_day, "tm: %s", minute);
+  dive.start = local_seconds(when.date, when.time, when.second);
+  // In the log's own forms, which fit their fields as they are.
+  set_text(r, FIELD_DATE, date_text(when.date, order), label, report);
+  set_text(r, FIELD_TIME_OF_DAY, minute, label, report);
 
   const std::optional<double> depth = f.greatest_depth ? f.greatest_depth : f.deepest_sample;
-  if (depth) r.depth = fitted(rounded_up(*depth), 0, 99, *depth, "m", label, "depth", "m", report);
+  if (depth) fit(r, FIELD_DEPTH, rounded_up(*depth), *depth, label, report);
   dive.duration_seconds = f.duration ? f.duration : f.last_sample_time;
   if (dive.duration_seconds) {
     const double minutes = *dive.duration_seconds / 60.0;
-    r.bottom_time =
-        fitted(rounded_up(minutes), 0, 999, minutes, "min", label, "bottom time", "min", report);
+    fit(r, FIELD_BOTTOM_TIME, rounded_up(minutes), minutes, label, report);
   }
 
   if (f.infinity) {
@@ -361,9 +354,10 @@ ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions&
     const long long minutes = whole_number_below(*f.passed_time / 60.0);
     r.surface_interval = surface_interval_of_minutes(minutes);
     dive.interval_given = true;
-    if (minutes > 99 * 60 + 59)
+    if (minutes > LONGEST_SURFACE_INTERVAL_MINUTES)
       report.push_back(label + ": surface interval " + minutes_as_hours(minutes) +
-                       " is longer than the field takes; 99:59");
+                       " is longer than the field takes; " +
+                       surface_interval_text(LONGEST_SURFACE_INTERVAL));
   }
 
   std::string site, suit;
@@ -375,36 +369,29 @@ ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions&
         std::find(buddies.begin(), buddies.end(), names.buddies.at(ref)) == buddies.end())
       buddies.push_back(names.buddies.at(ref));
   }
-  set_text_field(r.location, SHORT_TEXT_SIZE - 1, "lc: ", site, true, label, "location", report);
-  set_text_field(r.buddy, MEDIUM_TEXT_SIZE - 1, "", joined(buddies, ", "), true, label, "buddy",
-                 report);
-  set_text_field(r.suit, MEDIUM_TEXT_SIZE - 1, "", suit, true, label, "suit", report);
-  set_text_field(r.comment, COMMENT_TEXT_SIZE - 1, "", joined(f.paragraphs, " "), true, label,
-                 "comment", report);
+  set_text(r, FIELD_LOCATION, site, label, report);
+  set_text(r, FIELD_BUDDY, joined(buddies, ", "), label, report);
+  set_text(r, FIELD_SUIT, suit, label, report);
+  set_text(r, FIELD_COMMENT, joined(f.paragraphs, " "), label, report);
 
-  if (f.air_temperature)
-    r.air_temperature = celsius(*f.air_temperature, label, "air temperature", report);
+  if (f.air_temperature) fit_celsius(r, FIELD_AIR_TEMPERATURE, *f.air_temperature, label, report);
   const std::optional<double> water =
       f.lowest_temperature ? f.lowest_temperature : f.coldest_sample;
-  if (water) r.water_temperature = celsius(*water, label, "water temperature", report);
+  if (water) fit_celsius(r, FIELD_WATER_TEMPERATURE, *water, label, report);
   if (f.tank_volume) {
     const double litres = *f.tank_volume * 1000.0;
-    r.tank_volume = fitted(rounded(litres), 0, 99, litres, "l", label, "tank", "l", report);
+    fit(r, FIELD_TANK_VOLUME, rounded(litres), litres, label, report);
   }
   if (f.pressure_begin) {
     const double bar = *f.pressure_begin / 1e5;
-    r.start_pressure =
-        fitted(rounded(bar), 0, 999, bar, "bar", label, "start pressure", "bar", report);
+    fit(r, FIELD_START_PRESSURE, rounded(bar), bar, label, report);
   }
   if (f.pressure_end) {
     const double bar = *f.pressure_end / 1e5;
-    r.end_pressure = fitted(rounded(bar), 0, 999, bar, "bar", label, "end pressure", "bar", report);
+    fit(r, FIELD_END_PRESSURE, rounded(bar), bar, label, report);
   }
-  if (f.lead)
-    r.weight_belt = fitted(rounded(*f.lead), 0, 99, *f.lead, "kg", label, "weight", "kg", report);
-  if (f.visibility)
-    r.visibility =
-        fitted(rounded(*f.visibility), 0, 99, *f.visibility, "m", label, "visibility", "m", report);
+  if (f.lead) fit(r, FIELD_WEIGHT_BELT, rounded(*f.lead), *f.lead, label, report);
+  if (f.visibility) fit(r, FIELD_VISIBILITY, rounded(*f.visibility), *f.visibility, label, report);
   return dive;
 }
 
@@ -474,8 +461,8 @@ UddfDives read_uddf_dives(const std::string& path, DateOrder order) {
                               ", so it cannot be placed in the log; left out");
       continue;
     }
-    if (when->date.year < 1969 || when->date.year > 2068) {
-      // The log writes years in two digits, which read as 1969 to 2068.
+    if (when->date.year < FIRST_TWO_DIGIT_YEAR || when->date.year > LAST_TWO_DIGIT_YEAR) {
+      // The log writes years in two digits, which read back only in their span.
       ++result.left_out;
       result.report.push_back("dive " + std::to_string(f.number) + ": its year " +
                               std::to_string(when->date.year) +

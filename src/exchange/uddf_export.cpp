@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/cp437.h"
+#include "core/dive_fields.h"
 #include "exchange/dive_values.h"
 #include "tables/dive_tables.h"
 
@@ -159,17 +160,22 @@ void write_person(Writer& w, const char* element, const std::string& id, const s
 }
 
 std::string datetime_of(const DiveValues& v) {
-  char text[32];
-  const TimeOfDay time = v.time_read.value_or(TimeOfDay{0, 0});
-  std::snprintf(text, sizeof text, "%sT%02d:%02d:00", iso_date(*v.date_read).c_str(), time.hour,
-                time.minute);
-  return text;
+  return iso_date(*v.date_read) + "T" + time_text(v.time_read.value_or(TimeOfDay{0, 0})) + ":00";
+}
+
+// A field's label, and a number of it with its unit, as the screens show them.
+std::string label_of(int editor_field) {
+  return utf8_of_cp437(std::string(editor_dive_field(editor_field).label));
+}
+std::string amount(int value, int editor_field) {
+  return std::to_string(value) + " " +
+         utf8_of_cp437(std::string(editor_dive_field(editor_field).unit));
 }
 
 std::vector<std::string> notes_of(const DiveRecord& record, const DiveValues& v) {
   std::vector<std::string> notes;
   if (!v.comment.empty()) notes.push_back(v.comment);
-  if (!v.suit.empty()) notes.push_back("Suit: " + v.suit);
+  if (!v.suit.empty()) notes.push_back(label_of(FIELD_SUIT) + " " + v.suit);
   notes.push_back(figures_line(record, v));
   if (!v.time_read) {
     if (v.time.empty()) {
@@ -181,17 +187,12 @@ std::vector<std::string> notes_of(const DiveRecord& record, const DiveValues& v)
   }
   if (v.start_pressure == 0 && (v.tank_volume != 0 || v.end_pressure != 0)) {
     // Tank data in UDDF needs the start pressure.
-    std::string tank = "Tank:";
-    if (v.tank_volume != 0) {
-      tank += ' ';
-      tank += std::to_string(v.tank_volume);
-      tank += " l";
-    }
+    std::string tank = label_of(FIELD_TANK_VOLUME);
+    if (v.tank_volume != 0) tank += " " + amount(v.tank_volume, FIELD_TANK_VOLUME);
     if (v.end_pressure != 0) {
       if (v.tank_volume != 0) tank += ',';
-      tank += " end pressure ";
-      tank += std::to_string(v.end_pressure);
-      tank += " bar";
+      tank += " " + std::string(editor_dive_field(FIELD_END_PRESSURE).name) + " " +
+              amount(v.end_pressure, FIELD_END_PRESSURE);
     }
     notes.push_back(tank + " (no start pressure logged)");
   }

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "core/dive_fields.h"
 #include "core/report_sink.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
@@ -301,6 +302,12 @@ char saved_group(char group, char unread) {
   return group == '\0' ? unread : group;
 }
 
+DiveRecord as_written(DiveRecord dive) {
+  dive.group_before = saved_group(dive.group_before, UNREAD_GROUP_BEFORE);
+  dive.group_after = saved_group(dive.group_after, UNREAD_GROUP_AFTER);
+  return dive;
+}
+
 void write_dive(DataFileContent& content, const DiveRecord& dive) {
   append_formatted(content, "%d %d %d %d %d ", dive.surface_interval, dive.residual_nitrogen_time,
                    dive.depth, dive.bottom_time, dive.edit_state);
@@ -330,11 +337,8 @@ void write_log(DataFileContent& content, const DiverLog& log) {
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-FileReplace save_file(const char* name, const DataFileContent& content) {
-  if (content.overflowed) {
-    errno = EFBIG;
-    return FileReplace::WRITE_FAILED;
-  }
+FileReplaced save_file(const char* name, const DataFileContent& content) {
+  if (content.overflowed) return FileReplaced{FileReplace::WRITE_FAILED, EFBIG};
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -346,6 +350,16 @@ void data_file_name(const char* diver_name, char* name) {
 
 void format_dive_log(const DiverLog& log, DataFileContent& content) {
   write_log(content, log);
+}
+
+bool same_saved_log(const DiverLog& a, const DiverLog& b) {
+  const int16_t count = limit_int(a.dive_count, 0, DIVE_CAPACITY);
+  if (std::strncmp(a.diver_name, b.diver_name, NAME_SIZE - 1) != 0 ||
+      count != limit_int(b.dive_count, 0, DIVE_CAPACITY))
+    return false;
+  for (int slot = 0; slot < count; ++slot)
+    if (!dives_equal(as_written(a.dives[slot]), as_written(b.dives[slot]))) return false;
+  return true;
 }
 
 DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged) {
@@ -382,8 +396,8 @@ DataFileWrite write_dive_data_file(int diver) {
   const DiverLog& log = logbook.divers[diver];
   data_file_name(log.diver_name, written.name);
   write_log(content, log);
-  errno = 0;
-  switch (save_file(written.name, content)) {
+  const FileReplaced saved = save_file(written.name, content);
+  switch (saved.outcome) {
     case FileReplace::REPLACED:
       mark_log_saved(diver);
       return written;
@@ -399,7 +413,7 @@ DataFileWrite write_dive_data_file(int diver) {
       written.result = DataWrite::WRITE_FAILED;
       break;
   }
-  written.error = errno != 0 ? errno : EIO;
+  written.error = saved.error;
   return written;
 }
 

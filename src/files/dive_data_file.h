@@ -39,6 +39,10 @@ struct DataFileContent {
 
 // The data file of a log, as a save writes it.
 void format_dive_log(const DiverLog& log, DataFileContent& content);
+// Whether two logs make the same data file: the same name, and the same
+// dives, each as a save writes it (a group that no reading gave, a zero
+// byte, stands as the group that it is written as).
+bool same_saved_log(const DiverLog& a, const DiverLog& b);
 
 // Results of read_dive_data_files.
 enum class DataRead {

@@ -25,7 +25,7 @@ struct LogAsRead {
   bool read;
   bool file_there;
   struct stat identity;
-  DataFileContent content;
+  DiverLog log;
   SaveState state;
 };
 
@@ -124,8 +124,7 @@ bool state_path(const char* logbook, const char* data_file, char* path, bool mak
 // A recovery file counts as written once its content is in place, also where
 // it could not be synced.
 bool write_recovery_file(const char* path, const DataFileContent& content) {
-  const FileReplace result = replace_file(path, content.bytes, content.used);
-  return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
+  return content_in_place(replace_file(path, content.bytes, content.used).outcome);
 }
 
 // A recovery file is a regular file (a link to one too).
@@ -149,7 +148,7 @@ void remember_log_as_read(int diver, const char* name, const struct stat* identi
   LogAsRead& log = as_read[diver];
   log.read = true;
   log.state = SaveState::NOT_SAVED;
-  format_dive_log(logbook.divers[diver], log.content);
+  log.log = logbook.divers[diver];
   // A header may rename the diver: the save then writes another file, and
   // that is the file whose state at the start counts.
   char saved_as[DATA_FILE_NAME_SIZE];
@@ -164,10 +163,7 @@ void remember_log_as_read(int diver, const char* name, const struct stat* identi
 
 bool log_changed_since_read(int diver) {
   if (!valid_diver(diver) || !as_read[diver].read) return false;
-  const LogAsRead& log = as_read[diver];
-  format_dive_log(logbook.divers[diver], now);
-  return now.overflowed || log.content.overflowed || now.used != log.content.used ||
-         std::memcmp(now.bytes, log.content.bytes, now.used) != 0;
+  return !same_saved_log(logbook.divers[diver], as_read[diver].log);
 }
 
 bool data_file_changed_since_read(int diver, const char* name) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "core/dive_fields.h"
 #include "core/logbook.h"
 #include "screens/colours.h"
 #include "screens/prompts.h"
@@ -30,8 +31,29 @@ constexpr int FOLLOWS = 0;
 constexpr int COMMENT_ROW = COMMENT_LABEL_ROW + 1;
 constexpr int COMMENT_LINES = 3;
 constexpr int COMMENT_LINE = 31;
-static_assert(COMMENT_LINES * COMMENT_LINE == COMMENT_TEXT_SIZE - 1,
+static_assert(COMMENT_LINES * COMMENT_LINE == editor_dive_field(FIELD_COMMENT).highest,
               "the rows show the whole comment");
+
+// The fields of the panel in the order they are drawn, each label on its row
+// or after the value before it: a text, or a number in its width with its
+// unit, then what follows it. The comment comes last, on rows of its own.
+struct PanelEntry {
+  int field;
+  int row;
+  int width;
+  const char* after;
+};
+const PanelEntry PANEL_ENTRIES[] = {
+    {FIELD_BUDDY, BUDDY_ROW, 0, " "},
+    {FIELD_WEIGHT_BELT, WEIGHT_AND_TANK_ROW, 0, ", "},
+    {FIELD_TANK_VOLUME, FOLLOWS, 2, " "},
+    {FIELD_START_PRESSURE, PRESSURES_ROW, 0, ", "},
+    {FIELD_END_PRESSURE, FOLLOWS, 0, " "},
+    {FIELD_SUIT, SUIT_ROW, 0, " "},
+    {FIELD_AIR_TEMPERATURE, TEMPERATURES_ROW, 0, ", "},
+    {FIELD_WATER_TEMPERATURE, FOLLOWS, 0, " "},
+    {FIELD_VISIBILITY, VISIBILITY_ROW, 0, " "},
+};
 
 // The label in its colours: blinking black on light grey for the field being
 // edited, normal otherwise. The value that follows is printed plain in the
@@ -80,25 +102,16 @@ void draw_details_panel(int field) {
   if (slot >= 0 && slot < DIVE_CAPACITY) {
     const DiveRecord& dive = current_log().dives[slot];
 
-    draw_label(FIELD_BUDDY, field, BUDDY_ROW, "Buddy:");
-    print_plain(" %s ", dive.buddy);
-    draw_label(FIELD_WEIGHT_BELT, field, WEIGHT_AND_TANK_ROW, "Weightbelt:");
-    print_plain(" %d kg, ", dive.weight_belt);
-    draw_label(FIELD_TANK_VOLUME, field, FOLLOWS, "Tank:");
-    print_plain(" %2d l ", dive.tank_volume);
-    draw_label(FIELD_START_PRESSURE, field, PRESSURES_ROW, "Start:");
-    print_plain(" %d bar, ", dive.start_pressure);
-    draw_label(FIELD_END_PRESSURE, field, FOLLOWS, "end:");
-    print_plain(" %d bar ", dive.end_pressure);
-    draw_label(FIELD_SUIT, field, SUIT_ROW, "Suit:");
-    print_plain(" %s ", dive.suit);
-    draw_label(FIELD_AIR_TEMPERATURE, field, TEMPERATURES_ROW, "Temp. air:");
-    print_plain(" %d °C, "_cp, dive.air_temperature);
-    draw_label(FIELD_WATER_TEMPERATURE, field, FOLLOWS, "water:");
-    print_plain(" %d °C "_cp, dive.water_temperature);
-    draw_label(FIELD_VISIBILITY, field, VISIBILITY_ROW, "Visibility:");
-    print_plain(" %d m ", dive.visibility);
-    draw_label(FIELD_COMMENT, field, COMMENT_LABEL_ROW, "Comment:");
+    for (const PanelEntry& entry : PANEL_ENTRIES) {
+      const DiveField& shown = editor_dive_field(entry.field);
+      draw_label(entry.field, field, entry.row, shown.label);
+      if (shown.kind == FieldKind::TEXT) {
+        print_plain(" %s%s", text_of(dive, shown), entry.after);
+      } else {
+        print_plain(" %*d %s%s", entry.width, dive.*shown.number, shown.unit, entry.after);
+      }
+    }
+    draw_label(FIELD_COMMENT, field, COMMENT_LABEL_ROW, editor_dive_field(FIELD_COMMENT).label);
 
     const int length = static_cast<int>(strnlen(dive.comment, sizeof dive.comment));
     for (int line = 0; line < COMMENT_LINES; ++line) draw_comment_line(dive.comment, length, line);

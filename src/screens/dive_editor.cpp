@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "core/dive_fields.h"
 #include "core/logbook.h"
 #include "screens/details_panel.h"
 #include "screens/logbook_screen.h"
@@ -25,49 +26,18 @@ constexpr int HELP_BOX_TOP = 14;
 constexpr int HELP_BOX_BOTTOM = 18;
 constexpr int HELP_BOX_TEXT_ROW = HELP_BOX_TOP + 1;
 
-// What the current field edits: a number with its upper limit, or a text
-// with its greatest length.
+// What the current field edits: a number with its range, or a text with its
+// greatest length.
 struct FieldTarget {
   int16_t* number;  // null for a text field
   char* text;       // null for a number field
-  int limit;
+  int lowest, highest;
 };
 
 FieldTarget field_target(DiveRecord& dive, int field) {
-  switch (field) {
-    case FIELD_SURFACE_INTERVAL:
-      return {&dive.surface_interval, nullptr, 9999};
-    case FIELD_DEPTH:
-      return {&dive.depth, nullptr, 99};
-    case FIELD_BOTTOM_TIME:
-      return {&dive.bottom_time, nullptr, 999};
-    case FIELD_LOCATION:
-      return {nullptr, dive.location, SHORT_TEXT_SIZE - 1};
-    case FIELD_DATE:
-      return {nullptr, dive.date, SHORT_TEXT_SIZE - 1};
-    case FIELD_TIME_OF_DAY:
-      return {nullptr, dive.time_of_day, SHORT_TEXT_SIZE - 1};
-    case FIELD_BUDDY:
-      return {nullptr, dive.buddy, MEDIUM_TEXT_SIZE - 1};
-    case FIELD_WEIGHT_BELT:
-      return {&dive.weight_belt, nullptr, 99};
-    case FIELD_TANK_VOLUME:
-      return {&dive.tank_volume, nullptr, 99};
-    case FIELD_START_PRESSURE:
-      return {&dive.start_pressure, nullptr, 999};
-    case FIELD_END_PRESSURE:
-      return {&dive.end_pressure, nullptr, 999};
-    case FIELD_SUIT:
-      return {nullptr, dive.suit, MEDIUM_TEXT_SIZE - 1};
-    case FIELD_AIR_TEMPERATURE:
-      return {&dive.air_temperature, nullptr, 99};
-    case FIELD_WATER_TEMPERATURE:
-      return {&dive.water_temperature, nullptr, 99};
-    case FIELD_VISIBILITY:
-      return {&dive.visibility, nullptr, 99};
-    default:  // FIELD_COMMENT
-      return {nullptr, dive.comment, COMMENT_TEXT_SIZE - 1};
-  }
+  const DiveField& f = editor_dive_field(field);
+  if (f.kind == FieldKind::TEXT) return {nullptr, text_of(dive, f), 0, f.highest};
+  return {&(dive.*f.number), nullptr, f.lowest, f.highest};
 }
 
 // The sixteen fields form a ring: below 2 comes 17, above 17 comes 2.
@@ -111,27 +81,27 @@ void show_help_box(int field) {
 // field's limit. Computed in int, so that it cannot overflow the 16-bit field.
 bool enter_digit(const FieldTarget& target, int digit) {
   const int candidate = *target.number * 10 + digit;
-  if (candidate > target.limit) return false;
+  if (candidate > target.highest) return false;
   *target.number = static_cast<int16_t>(candidate);
   return true;
 }
 
 void add_to_number(const FieldTarget& target, int step) {
   int value = *target.number + step;
-  if (value > target.limit) value = target.limit;
-  if (value < 0) value = 0;
+  if (value > target.highest) value = target.highest;
+  if (value < target.lowest) value = target.lowest;
   *target.number = static_cast<int16_t>(value);
 }
 
 void append_character(const FieldTarget& target, int key) {
-  const size_t length = strnlen(target.text, static_cast<size_t>(target.limit) + 1);
-  if (length >= static_cast<size_t>(target.limit)) return;  // full: dropped silently
+  const size_t length = strnlen(target.text, static_cast<size_t>(target.highest) + 1);
+  if (length >= static_cast<size_t>(target.highest)) return;  // full: dropped silently
   const char typed[2] = {static_cast<char>(key), '\0'};
   std::strcat(target.text, typed);
 }
 
 void remove_last_character(const FieldTarget& target) {
-  const size_t length = strnlen(target.text, static_cast<size_t>(target.limit) + 1);
+  const size_t length = strnlen(target.text, static_cast<size_t>(target.highest) + 1);
   if (length > 0) target.text[length - 1] = '\0';
 }
 

@@ -11,10 +11,6 @@ bool is_slot_of_a_log(int diver, int k) {
 
 }  // namespace
 
-bool is_complete_dive(const DiveRecord& dive) {
-  return dive.surface_interval != 0 && dive.depth != 0 && dive.bottom_time != 0;
-}
-
 void finish_dive_edit(int diver, int k, bool was_new) {
   if (!is_slot_of_a_log(diver, k)) return;
   DiverLog& log = logbook.divers[diver];

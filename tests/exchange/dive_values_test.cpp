@@ -10,81 +10,6 @@
 
 namespace {
 
-std::string date_of(const std::string& text, DateOrder order = DateOrder::DMY) {
-  const auto date = read_date(text, order);
-  return date ? iso_date(*date) : "none";
-}
-
-TEST(DiveValues, DatesInEachFormAndOrder) {
-  const struct {
-    const char* text;
-    DateOrder order;
-    const char* iso;
-  } cases[] = {
-      {"3.6.24", DateOrder::DMY, "2024-06-03"},
-      {"03.06.24", DateOrder::DMY, "2024-06-03"},
-      {"3.6.2024", DateOrder::DMY, "2024-06-03"},
-      {"3/6/24", DateOrder::DMY, "2024-06-03"},
-      {"03/06/2024", DateOrder::DMY, "2024-06-03"},
-      {"2024-06-03", DateOrder::DMY, "2024-06-03"},
-      {"  3.6.24 ", DateOrder::DMY, "2024-06-03"},
-      {"3.6.24", DateOrder::MDY, "2024-03-06"},
-      {"12/31/1999", DateOrder::MDY, "1999-12-31"},
-      {"24.6.3", DateOrder::YMD, "2024-06-03"},
-      {"2024/6/3", DateOrder::YMD, "2024-06-03"},
-      {"2024-06-03", DateOrder::MDY, "2024-06-03"},  // the ISO form is never reordered
-      {"2024-06-03", DateOrder::YMD, "2024-06-03"},
-      // Two-digit years: 69 to 99 are 19xx, 00 to 68 20xx.
-      {"1.1.69", DateOrder::DMY, "1969-01-01"},
-      {"1.1.99", DateOrder::DMY, "1999-01-01"},
-      {"1.1.00", DateOrder::DMY, "2000-01-01"},
-      {"1.1.68", DateOrder::DMY, "2068-01-01"},
-      // Real days only.
-      {"29.2.24", DateOrder::DMY, "2024-02-29"},
-      {"29.2.2000", DateOrder::DMY, "2000-02-29"},
-      {"29.2.23", DateOrder::DMY, "none"},
-      {"29.2.1900", DateOrder::DMY, "none"},
-      {"31.4.24", DateOrder::DMY, "none"},
-      {"0.6.24", DateOrder::DMY, "none"},
-      {"3.13.24", DateOrder::DMY, "none"},
-      {"2024-02-30", DateOrder::DMY, "none"},
-      {"0000-01-01", DateOrder::DMY, "none"},
-      // Other texts.
-      {"", DateOrder::DMY, "none"},
-      {"later", DateOrder::DMY, "none"},
-      {"3.6", DateOrder::DMY, "none"},
-      {"3.6.24.", DateOrder::DMY, "none"},
-      {"3.6/24", DateOrder::DMY, "none"},
-      {"3.6.124", DateOrder::DMY, "none"},
-      {"003.6.24", DateOrder::DMY, "none"},
-      {"3.-6.24", DateOrder::DMY, "none"},
-      {"2024-6-03", DateOrder::DMY, "none"},
-      {"3 6 24", DateOrder::DMY, "none"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(date_of(c.text, c.order), c.iso) << "'" << c.text << "'";
-}
-
-TEST(DiveValues, TimesOfDay) {
-  const struct {
-    const char* text;
-    int hour, minute;  // -1: not read
-  } cases[] = {
-      {"9:40", 9, 40},  {"09:40", 9, 40}, {"9.40", 9, 40},   {" 23:59 ", 23, 59}, {"0:00", 0, 0},
-      {"24:00", -1, 0}, {"9:60", -1, 0},  {"9:5", -1, 0},    {"940", -1, 0},      {"noon", -1, 0},
-      {"", -1, 0},      {":40", -1, 0},   {"123:00", -1, 0}, {"9:40h", -1, 0},
-  };
-  for (const auto& c : cases) {
-    const auto time = read_time(c.text);
-    if (c.hour < 0) {
-      EXPECT_FALSE(time) << c.text;
-    } else {
-      ASSERT_TRUE(time) << c.text;
-      EXPECT_EQ(time->hour, c.hour) << c.text;
-      EXPECT_EQ(time->minute, c.minute) << c.text;
-    }
-  }
-}
-
 TEST(DiveValues, OnlyAFreshEmptyDiveIsNoLoggedDive) {
   EXPECT_FALSE(is_logged_dive(fresh_dive()));
   DiveRecord no_prefixes = fresh_dive();
@@ -133,19 +58,6 @@ TEST(DiveValues, FiguresOffTheTablesAreWordsNotCodes) {
   EXPECT_EQ(dives[2].group_start.shown, "");
   EXPECT_EQ(dives[2].group_end.shown, "Q");
   EXPECT_EQ(dives[2].off_table, std::vector<std::string>{"start group: not a group (code 0)"});
-}
-
-TEST(DiveValues, SurfaceIntervalsAndHours) {
-  EXPECT_EQ(surface_interval_text(130), "1:30");
-  EXPECT_EQ(surface_interval_minutes(130), 90);
-  EXPECT_EQ(surface_interval_text(5), "0:05");
-  EXPECT_EQ(surface_interval_text(9999), "99:99");  // as typed: the editor does not check minutes
-  EXPECT_EQ(surface_interval_minutes(9999), 6039);
-  EXPECT_EQ(surface_interval_text(-130), "-1:30");
-  EXPECT_EQ(surface_interval_minutes(-130), -90);
-  EXPECT_EQ(minutes_as_hours(173), "2:53");
-  EXPECT_EQ(minutes_as_hours(0), "0:00");
-  EXPECT_EQ(minutes_as_hours(100000), "1666:40");
 }
 
 TEST(Csv, FieldsQuotedOnlyWhereNeeded) {

@@ -42,6 +42,27 @@ TEST_F(RecoveryFileTest, AChangeIsWhatASaveWouldWriteDifferently) {
   EXPECT_FALSE(log_needs_keeping(1));
 }
 
+// Groups that no reading gave (a zero byte, where a file ended early) are
+// written as "no group" and "not yet worked out": worked out as those, they
+// change nothing a save would write; as anything else they do.
+TEST_F(RecoveryFileTest, GroupsThatNoReadingGaveCountAsWhatASaveWrites) {
+  DiveRecord& dive = logbook.divers[0].dives[0];
+  dive.group_before = '\0';
+  dive.group_after = '\0';
+  remember_log_as_read(0, "Ann.dat", nullptr);
+  dive.group_before = '-';
+  dive.group_after = ' ';
+  EXPECT_FALSE(log_changed_since_read(0));
+  dive.group_after = 'C';
+  EXPECT_TRUE(log_changed_since_read(0));
+  dive.group_after = ' ';
+  std::strcpy(logbook.divers[0].diver_name, "Anna");
+  EXPECT_TRUE(log_changed_since_read(0)) << "the name is part of the file";
+  std::strcpy(logbook.divers[0].diver_name, "Ann");
+  logbook.divers[0].dive_count = 1;
+  EXPECT_TRUE(log_changed_since_read(0)) << "so is the number of dives";
+}
+
 TEST_F(RecoveryFileTest, TheFileIsStillTheOneReadUntilAnotherProgramTouchesIt) {
   const struct {
     const char* what;
