@@ -40,6 +40,15 @@ using namespace pty_terminal;
 namespace fs = std::filesystem;
 
 const char TERM_NAME[] = "xterm-256color";
+
+// Whether this build runs under the sanitizers (so does the program it tests).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
 const char LEFT[] = "\x1bOD";
 const char RIGHT[] = "\x1bOC";
 const char F1[] = "\x1bOP";
@@ -622,7 +631,10 @@ TEST_F(PtyTest, ATerminalThatTakesNoOutputCostsNoCpuAndATerminationStillEndsTheP
 // ---- What the logbook program loads -----------------------------------------------
 
 // The libraries of the commands (UDDF, CSV, printing) are theirs alone: the
-// logbook program, running and used, has none of them in its memory.
+// logbook program, running and used, has none of them in its memory. Nor
+// the C++ library, which its code never needs (it allocates nothing) and
+// which would cost it, with libm and libgcc_s, some 1.1 MB of its peak of
+// under 3 MB; the sanitizers' runtime loads it, so there it is let be.
 TEST_F(PtyTest, TheRunningLogbookHasNoneOfTheCommandsLibrariesLoaded) {
   write_fixture_logbook(5, 3);
   ASSERT_TRUE(start_program()) << screen();
@@ -634,6 +646,9 @@ TEST_F(PtyTest, TheRunningLogbookHasNoneOfTheCommandsLibrariesLoaded) {
   ASSERT_NE(maps.find("libncursesw"), std::string::npos) << "no libraries seen in:\n" << maps;
   for (const char* library : {"libxml2", "libcsv", "libcairo", "libpango"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded:\n" << maps;
+  if (!SANITIZED) {
+    EXPECT_EQ(maps.find("libstdc++"), std::string::npos) << maps;
+  }
 }
 
 // ---- A terminal that never answers a status report ---------------------------------
