@@ -630,8 +630,9 @@ TEST_F(PtyTest, ATerminalThatTakesNoOutputCostsNoCpuAndATerminationStillEndsTheP
 
 // ---- What the logbook program loads -----------------------------------------------
 
-// The libraries of the commands (UDDF, CSV, printing) are theirs alone: the
-// logbook program, running and used, has none of them in its memory. Nor
+// The libraries of the commands (UDDF, CSV, printing with its fonts) are
+// theirs alone: the logbook program, running and used, has none of them in
+// its memory. Nor
 // the C++ library, which its code never needs (it allocates nothing) and
 // which would cost it, with libm and libgcc_s, some 1.1 MB of its peak of
 // under 3 MB; the sanitizers' runtime loads it, so there it is let be.
@@ -644,7 +645,7 @@ TEST_F(PtyTest, TheRunningLogbookHasNoneOfTheCommandsLibrariesLoaded) {
   ASSERT_TRUE(leave_editor(run_)) << screen();
   const std::string maps = read_file("/proc/" + std::to_string(run_.pid) + "/maps");
   ASSERT_NE(maps.find("libncursesw"), std::string::npos) << "no libraries seen in:\n" << maps;
-  for (const char* library : {"libxml2", "libcsv", "libcairo", "libpango"})
+  for (const char* library : {"libxml2", "libcsv", "libcairo", "libpango", "libfontconfig"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded:\n" << maps;
   if (!SANITIZED) {
     EXPECT_EQ(maps.find("libstdc++"), std::string::npos) << maps;
