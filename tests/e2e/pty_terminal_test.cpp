@@ -116,6 +116,15 @@ bool read_saved_logbook() {
   return read_dive_data_files() == DataRead::READ;
 }
 
+// 'q' and, once it asks, 'y': the program saves and ends. Its exit status
+// (-1 when the question did not come or it had to be killed).
+int quit_saving(Run& run) {
+  send(run, "q");
+  if (!wait_for(run, "Quit program ? (Y/N)", 3000)) return -1;
+  send(run, "y");
+  return exit_status(run, 5000);
+}
+
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_program_state(); }
@@ -343,10 +352,7 @@ void PtySlow::random_bursts(int ann, int bob, uint32_t seed) {
   }
   ASSERT_TRUE(back_to_logbook(run_)) << screen();
   // It answers the next real key: 'q' asks, 'y' saves and ends.
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen();
-  send(run_, "y");
-  ASSERT_EQ(exit_status(run_, 5000), 0) << screen();
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
   EXPECT_TRUE(run_.terminal.shows("Saving dive data... ok.")) << screen();
 
   // The saved logbook reads back without a question or a warning, and holds
@@ -402,10 +408,7 @@ TEST_F(PtyTest, DelAndYesInOneWriteDeleteTheDive) {
       << screen();
   send(run_, "\x1b[3~y");
   ASSERT_TRUE(probe_logbook(run_, 1)) << screen();
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen();
-  send(run_, "y");
-  ASSERT_EQ(exit_status(run_, 5000), 0) << screen();
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
   EXPECT_EQ(saved_dive_count(0), 4);
   EXPECT_EQ(saved_dive_count(1), 3);
 }
@@ -421,10 +424,7 @@ TEST_F(PtyTest, TwoYesInOneWriteAnswerBothNewDiverQuestions) {
       << screen();
   // Each new log holds one fresh dive: the cursor has nowhere to go.
   ASSERT_TRUE(probe_help(run_)) << screen();
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen();
-  send(run_, "y");
-  ASSERT_EQ(exit_status(run_, 5000), 0) << screen();
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
   EXPECT_EQ(saved_dive_count(0), 1);
   EXPECT_EQ(saved_dive_count(1), 1);
 }
@@ -464,10 +464,7 @@ TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
   ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000)) << screen();
   send(run_, "n");
   ASSERT_TRUE(probe_logbook(run_, 1)) << screen();
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen();
-  send(run_, "y");
-  ASSERT_EQ(exit_status(run_, 5000), 0) << screen();
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
   ASSERT_EQ(saved_dive_count(0), 5);
   EXPECT_EQ(std::string(logbook.divers[0].dives[0].location), "lc: dive1");
 }
@@ -490,10 +487,7 @@ bool to_first_location(Run& run) {
 // saved ("?" when the program did not end well).
 std::string saved_first_location(Run& run) {
   if (!leave_editor(run)) return "?";
-  send(run, "q");
-  if (!wait_for(run, "Quit program ? (Y/N)", 3000)) return "?";
-  send(run, "y");
-  if (exit_status(run, 5000) != 0 || saved_dive_count(0) < 1) return "?";
+  if (quit_saving(run) != 0 || saved_dive_count(0) < 1) return "?";
   return logbook.divers[0].dives[0].location;
 }
 
@@ -589,10 +583,7 @@ TEST_F(PtyTest, AfterSigstopAndSigcontTheProgramTakesTheTerminalBackAndRepaints)
   // Ctrl-C is a key again, not an interrupt that would end the program.
   send(run_, "\x03");
   ASSERT_TRUE(probe_logbook(run_, 5)) << screen();
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen();
-  send(run_, "y");
-  EXPECT_EQ(exit_status(run_, 5000), 0) << screen();
+  EXPECT_EQ(quit_saving(run_), 0) << screen();
 }
 
 // ---- A terminal that takes no output -----------------------------------------------
