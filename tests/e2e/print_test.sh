@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # tavro print, the real binary: a PDF of the sample with every layout; in a
-# terminal it refuses to write one there. The logbook program beside it has
-# none of the printing libraries in its memory.
+# terminal it refuses to write one there.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
-SAMPLE="$E2E_DIR/../../data"
-cp "$SAMPLE"/* "$E2E_WORK"/
-cd "$E2E_WORK" || e2e_fail "no working directory"
+e2e_copy_sample
 
 timeout 20 "$E2E_TAVRO" print -o log.pdf </dev/null >"$E2E_ROOT/out" 2>"$E2E_ROOT/err"
 status=$?
@@ -28,17 +25,6 @@ e2e_has_text "tavro: standard output is a terminal; the PDF is not written to on
 e2e_lacks_text "%PDF" || e2e_fail "a PDF reached the terminal"
 e2e_tmux kill-session -t "$E2E_TARGET"
 
-# The logbook program: its memory maps hold neither cairo nor pango (nor
-# fontconfig, libxml2, libcsv), which only tavro-commands loads.
-e2e_start
-e2e_wait_text "(  0')" || e2e_fail "no logbook screen"
-maps=$(cat "/proc/$(e2e_pid)/maps") || e2e_fail "no memory maps of the logbook"
-[ -n "$maps" ] || e2e_fail "empty memory maps"
-if grep -E 'lib(cairo|pango|fontconfig|xml2|csv)' <<<"$maps"; then
-  e2e_fail "the logbook program loaded a library of the commands"
-fi
-e2e_keys Escape
-e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask"
-e2e_keys y
-e2e_wait_exit || e2e_fail "the logbook did not end"
+# That the logbook program loads none of the libraries of the commands
+# (cairo, pango, fontconfig among them): tests/e2e/pty_terminal_test.cpp.
 e2e_pass

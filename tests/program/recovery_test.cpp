@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/logbook.h"
@@ -20,6 +18,7 @@
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
+#include "tests/support/state_home.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -234,9 +233,8 @@ const struct Change {
 } CHANGES[] = {
     {"rewritten in place, as long as before",
      [] {
-       // Later than the file's last change by more than the file system's
-       // clock tick, which its change time is taken from.
-       std::this_thread::sleep_for(std::chrono::milliseconds(30));
+       // A change time of its own, later than the one the program read.
+       wait_until_change_time_passes("Ann.dat");
        std::string text = read_file("Ann.dat");
        text[text.find("dive1")] = 'D';
        std::FILE* f = std::fopen("Ann.dat", "r+");
