@@ -11,6 +11,7 @@
 
 #include "access/reading.h"
 #include "exchange/dive_values.h"
+#include "print/print_logbook.h"
 
 struct CommandRow;
 
@@ -26,6 +27,15 @@ struct CommandLine {
   bool force = false;                 // recover --force: a damaged recovery file put in place too
   bool discard_older = false;         // recover --discard-older: the older ones removed, asked
   DateOrder date_order = DateOrder::DMY;
+  // print: --paper (else the locale's), --layout, --dives N-M (the log's
+  // numbers), --first-number, --earlier-time (in minutes)
+  bool paper_given = false;
+  Paper paper = Paper::A4;
+  PrintLayout layout = PrintLayout::ALL;
+  bool dives_given = false;
+  int first_dive = 1, last_dive = DIVE_CAPACITY;
+  int first_number = 1;
+  long earlier_bottom_time = 0;
   std::string error;        // without a command: what was wrong, one line
   bool show_usage = false;  // with error: the usage follows it
 };

@@ -13,6 +13,7 @@
 #include "commands/command_line.h"
 #include "commands/import_command.h"
 #include "commands/init_command.h"
+#include "commands/print_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
 #include "core/logbook.h"
@@ -51,10 +52,8 @@ ExitStatus write_to_device(const std::string& name, const std::string& text,
   return ExitStatus::OUTPUT_NOT_WRITTEN;
 }
 
-// Replaces the file with text, as a save replaces a data file: a temporary
-// file beside it, synced, renamed over it. Standard output or error named
-// as a file is written to as such; a device (/dev/null, a terminal) is
-// written as it stands. The logbook's own files are refused.
+}  // namespace
+
 ExitStatus write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
   const std::string& name = line.output_file;
   if (name.empty() || same_as_descriptor(name, STDOUT_FILENO)) {
@@ -91,6 +90,8 @@ ExitStatus write_output(const CommandLine& line, const std::string& text, Comman
       return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
 }
+
+namespace {
 
 ExitStatus export_csv(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
@@ -205,6 +206,13 @@ const CommandRow COMMANDS[] = {
      "older ones removed,\nafter a question)",
      recover,
      "recover takes at most one diver"},
+    {"print",
+     {{"[DIVER]", &CommandLine::diver, "the name of a diver"},
+      {"[DIVER]", &CommandLine::second_diver, "the name of a diver"}},
+     "-o --paper --layout --dives --first-number --earlier-time --date-order",
+     "the logbook as PDF: a summary, a list\nof the dives, a page per dive to sign",
+     print_command,
+     "print takes at most two divers"},
     {"--help | -h", {}, "", "this text", help, nullptr, true},
     {"--version", {}, "", "the version", version, "--version takes no arguments"},
 };
@@ -216,17 +224,18 @@ const char USAGE_NOTES[] =
     "(new files only) and tables (the table files you save) change any. Output\n"
     "goes to standard output (-o FILE: to FILE, replaced whole;\n"
     "-o - is standard output), messages to standard error; -- ends the options.\n"
+    "print writes no PDF to a terminal.\n"
     "Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
     "--date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
-    "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
+    "Exit status: 0 done; 1 check found errors, export uddf left out a dive whose\n"
     "date cannot be read, import left dives out or found no room for them, or\n"
     "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
-    "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"
-    "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
-    "64 wrong command line; 65 the file to import not read; 73 init: a file exists\n"
-    "or cannot be created; 74 output not written\n"
-    "(import: the log not saved).\n";
+    "(edits not saved kept as .unsaved), 2 no terminal; 3 the logbook is in use;\n"
+    "5 tavro.cfg not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
+    "64 wrong command line (print: also an output that is a terminal); 65 the\n"
+    "file to import not read; 70 the command failed; 73 init: a file exists or\n"
+    "cannot be created; 74 output not written (import: the log not saved).\n";
 
 ExitStatus (*run_table_editor_command)(CommandOutput& output) = nullptr;
 

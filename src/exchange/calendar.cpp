@@ -4,13 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
 std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+bool earlier_date(const CalendarDate& a, const CalendarDate& b) {
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
+  return a.day < b.day;
+}
+
+namespace {
 
 bool all_digits(const std::string& text) {
   if (text.empty()) return false;

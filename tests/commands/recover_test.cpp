@@ -19,6 +19,7 @@
 #include "files/recovery_file.h"
 #include "files/safe_file.h"
 #include "tests/commands/commands_support.h"
+#include "tests/support/state_home.h"
 
 namespace {
 
@@ -109,13 +110,10 @@ bool answer_as_set(const std::string& question, CommandOutput&) {
 // are listed, the newest first across both places; the newest is put in
 // place, the others stay, or go with --discard-older on yes.
 TEST_F(Recover, TakesTheNewestOfManyAndKeepsTheOthersUnlessAskedToDiscardThem) {
-  const StateHome state(dir_.path() / "state");
-  std::string encoded;
-  for (char c : (dir_.path() / "Ann.dat").string())
-    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
-  const std::string in_state = state.directory() + "/" + encoded + ".unsaved";
-  std::filesystem::create_directories(state.directory());
-  std::filesystem::permissions(state.directory(), std::filesystem::perms::owner_all);
+  const ScopedStateHome state((dir_.path() / "state").string());
+  const std::string in_state = state.recovery_file_of((dir_.path() / "Ann.dat").string());
+  std::filesystem::create_directories(state.directory() + "/tavro");
+  std::filesystem::permissions(state.directory() + "/tavro", std::filesystem::perms::owner_all);
   const std::string newest = changed_ann();
   write_file("Ann.dat.unsaved", read_file("Ann.dat"));
   write_file("Ann.dat.unsaved.2", read_file("Ann.dat"));
@@ -270,7 +268,7 @@ TEST_F(Recover, RefusesWhatItCannotDoAndChangesNothing) {
 // path too long for a name: the list shows each path as the file system has
 // it, the whole path of the log kept for from the index.
 TEST_F(Recover, ShowsPathsAsTheFileSystemHasThem) {
-  const StateHome state(dir_.path() / "zuständig");
+  const ScopedStateHome state((dir_.path() / "zuständig").string());
   std::string deep = (dir_.path() / "logbooks").string();
   while (deep.size() < 200) deep += "/" + std::string(30, 'd');
   std::filesystem::create_directories(deep);

@@ -5,9 +5,9 @@
 # second hang-up leaves Ann.dat.unsaved.2 beside it, and the start after it
 # names both. `tavro recover` lists them, the newest first, and puts the
 # newest in place of the log, the old log kept as Ann.dat.bak and the older
-# recovery file kept until --discard-older removes it. A data file that another program changed while the logbook
-# is open is replaced only on Y; N keeps it and this run's log goes to the
-# recovery file.
+# recovery file kept until --discard-older removes it. A data file that
+# another program changed while the logbook is open is replaced only on Y;
+# N keeps it and this run's log goes to the recovery file.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 e2e_copy_fixture
@@ -17,7 +17,7 @@ e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear"
 e2e_keys Enter
 e2e_wait_text "Weightbelt:" || e2e_fail "the editor did not open"
 e2e_keys 7 7
-sleep 0.3
+e2e_wait_text "0:77" || e2e_fail "the digits did not reach the surface interval"
 pid=$(e2e_pid)
 kill -HUP "$pid"
 e2e_wait_exit 3 || e2e_fail "the program did not end within 3 s of the hang-up"
@@ -35,14 +35,15 @@ e2e_tmux kill-session -t "$E2E_TARGET"
 e2e_start
 e2e_wait_text "WARNING: Unsaved dives of an earlier run: 'Ann.dat.unsaved' (tavro recover)." ||
   e2e_fail "start-up does not warn of the recovery file: $(e2e_screen)"
-sleep 0.5
-e2e_has_text "(  0')" && e2e_fail "start-up went on without waiting for a key"
-e2e_keys x
+# The key is 'q': had start-up gone on without waiting for it, the logbook
+# screen would take it and ask to quit, and the probe would find the question.
+e2e_keys q
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not follow the key"
+e2e_probe_logbook "the key after the warning"
 e2e_keys Enter
 e2e_wait_text "Weightbelt:" || e2e_fail "the editor did not open the second time"
 e2e_keys 8
-sleep 0.3
+e2e_wait_text "0:08" || e2e_fail "the digit did not reach the surface interval"
 kill -HUP "$(e2e_pid)"
 e2e_wait_exit 3 || e2e_fail "the program did not end within 3 s of the second hang-up"
 [ "$(cat "$E2E_WORK/Ann.dat.unsaved")" = "$unsaved" ] || e2e_fail "the first recovery file was written over"
@@ -54,8 +55,9 @@ e2e_tmux kill-session -t "$E2E_TARGET"
 e2e_start
 e2e_wait_text "WARNING: 2 recovery files of Ann, the newest 'Ann.dat.unsaved.2' (tavro recover" ||
   e2e_fail "start-up does not name how many and the newest: $(e2e_screen)"
-e2e_keys x
+e2e_keys q
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not follow the key"
+e2e_probe_logbook "the key after the second warning"
 e2e_keys Escape
 e2e_wait_text "(Y/N)" || e2e_fail "no quit question"
 e2e_keys Y
@@ -83,7 +85,6 @@ esac
 e2e_tmux kill-session -t "$E2E_TARGET"
 e2e_start
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear: $(e2e_screen)"
-sleep 0.1
 printf 'Ann 0\n.\n' > Ann.dat  # another program
 e2e_keys q
 e2e_wait_text "Quit program ?" || e2e_fail "q did not ask"

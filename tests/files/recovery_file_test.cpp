@@ -6,13 +6,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "files/dive_data_file.h"
 #include "tests/files/files_support.h"
 #include "tests/support/skip_or_fail.h"
+#include "tests/support/state_home.h"
 
 namespace {
 
@@ -24,9 +23,8 @@ class RecoveryFileTest : public FilesTest {
     std::strcpy(logbook.divers[1].diver_name, "Bob");
     write_file("Ann.dat", file_text("Ann", {complete_dive(0), fresh_dive()}));
     write_file("Bob.dat", file_text("Bob", {fresh_dive()}));
-    // Later than the files' last change by more than the file system's
-    // clock tick, which the change time is taken from.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Any later change gets a change time of its own (Bob.dat was written last).
+    wait_until_change_time_passes("Bob.dat");
     ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   }
 };
@@ -179,7 +177,9 @@ class KeepTest : public FilesTest {
     return false;
   }
   void TearDown() override { file_system_calls = POSIX_FILE_SYSTEM_CALLS; }
-  StateHome state_{dir_.path() / "state"};
+  ScopedStateHome state_{(dir_.path() / "state").string()};
+  // Where the program keeps its recovery files under it.
+  std::string state_directory() const { return state_.directory() + "/tavro"; }
 };
 
 // Four runs, four recovery files: none written over, each with its own
@@ -283,7 +283,7 @@ TEST_F(KeepTest, WhereNoNameBesideTheFileCanBeWrittenTheStateDirectoryTakesThem)
   file_system_calls.open = open_refusing_here;
   const std::string first = keep("Ann.dat", "first");
   const std::string second = keep("Ann.dat", "second");
-  ASSERT_EQ(first.rfind(state_.directory() + "/", 0), 0u) << first;
+  ASSERT_EQ(first.rfind(state_directory() + "/", 0), 0u) << first;
   EXPECT_EQ(second, first + ".2");
   EXPECT_EQ(read_file(first), "first");
   EXPECT_EQ(read_file(second), "second");
@@ -341,8 +341,8 @@ TEST_F(StateDirectoryTest, ALongPathFitsAndItsIndexHoldsTheWholePath) {
     enter_logbook_at(dir_.path() / "logbooks", length);
     const std::string whole = std::filesystem::current_path().string() + "/Ann.dat";
     const std::string kept = keep("Ann.dat", "log");
-    ASSERT_EQ(kept.rfind(state_.directory() + "/", 0), 0u) << kept;
-    const std::string entry = kept.substr(state_.directory().size() + 1);
+    ASSERT_EQ(kept.rfind(state_directory() + "/", 0), 0u) << kept;
+    const std::string entry = kept.substr(state_directory().size() + 1);
     EXPECT_LE(entry.size(), 200u) << entry;
     EXPECT_EQ(read_file(kept), "log");
     EXPECT_EQ(keep("Ann.dat", "again"), kept + ".2");
@@ -383,10 +383,10 @@ TEST_F(StateDirectoryTest, LongPathsThatEndAlikeKeepApart) {
 // user owns is neither written nor read.
 TEST_F(StateDirectoryTest, AStateDirectoryOfAnotherUserIsRefused) {
   ASSERT_NE(keep("Ann.dat", "mine"), "");
-  EXPECT_EQ(std::filesystem::status(state_.directory()).permissions() & std::filesystem::perms::all,
+  EXPECT_EQ(std::filesystem::status(state_directory()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   if (geteuid() != 0) SKIP_OR_FAIL_UNDER_CI("giving a directory to another user needs root");
-  ASSERT_EQ(chown(state_.directory().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(state_directory().c_str(), 65534, 65534), 0);
   reset_test_terminal();
   EXPECT_EQ(keep("Ann.dat", "refused"), "");
   EXPECT_TRUE(found("Ann.dat").empty());

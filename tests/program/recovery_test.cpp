@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/logbook.h"
@@ -20,6 +18,7 @@
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
+#include "tests/support/state_home.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -109,18 +108,16 @@ std::string screen_at_first_key() {
 // Where the recovery file cannot be written beside the data file, it goes to
 // the state directory under a name made of the data file's whole path.
 TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirectory) {
-  const StateHome state(dir_.path() / "state");
+  const ScopedStateHome state((dir_.path() / "state").string());
   file_system_calls.open = open_refusing_here;
   for (int key : EDIT_ANN) script_key(key);
   EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   file_system_calls = POSIX_FILE_SYSTEM_CALLS;
 
-  std::string encoded;
-  for (char c : (dir_.path() / "Ann.dat").string())
-    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
-  const std::string kept = state.directory() + "/" + encoded + ".unsaved";
+  const std::string kept = state.recovery_file_of((dir_.path() / "Ann.dat").string());
   EXPECT_EQ(read_file(kept), log_text(0));
-  EXPECT_EQ(std::filesystem::status(state.directory()).permissions() & std::filesystem::perms::all,
+  EXPECT_EQ(std::filesystem::status(state.directory() + "/tavro").permissions() &
+                std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   EXPECT_TRUE(printed_anywhere("The unsaved dives of 'Ann' are kept in '" + kept + "'"));
 
@@ -137,14 +134,15 @@ TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirector
 // A path under a directory named in UTF-8 is shown as it is named, in code
 // page 437 on the screen (not its UTF-8 bytes as code page 437 glyphs).
 TEST_F(RecoveryTest, APathUnderADirectoryNamedInUtf8IsShownAsNamed) {
-  const StateHome state(dir_.path() / "zuständig");
+  const ScopedStateHome state((dir_.path() / "zuständig").string());
   file_system_calls.open = open_refusing_here;
   for (int key : EDIT_ANN) script_key(key);
   EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   file_system_calls = POSIX_FILE_SYSTEM_CALLS;
   std::string shown = to_utf8(screen_dump());
   std::erase(shown, '\n');  // the line is longer than a row
-  EXPECT_NE(shown.find("are kept in '" + state.directory() + "/"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("are kept in '" + state.directory() + "/tavro/"), std::string::npos)
+      << shown;
   EXPECT_EQ(shown.find("zust├"), std::string::npos) << shown;
 }
 
@@ -167,7 +165,7 @@ TEST_F(RecoveryTest, APlantedRecoveryFileLinkLeavesItsTargetUntouched) {
 // warning: four recovery files, none written over, and the warning names how
 // many there are and the newest.
 TEST_F(RecoveryTest, EachHangUpLeavesARecoveryFileOfItsOwn) {
-  const StateHome state(dir_.path() / "state");
+  const ScopedStateHome state((dir_.path() / "state").string());
   std::vector<std::string> kept;
   for (int run = 1; run <= 4; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -200,7 +198,7 @@ TEST_F(RecoveryTest, EachHangUpLeavesARecoveryFileOfItsOwn) {
   }
   for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_NE(kept[i], kept[i - 1]);
   EXPECT_EQ(read_file("Ann.dat"), old_ann_);
-  EXPECT_FALSE(std::filesystem::exists(state.directory())) << "nothing went elsewhere";
+  EXPECT_FALSE(std::filesystem::exists(state.directory() + "/tavro")) << "nothing went elsewhere";
 }
 
 TEST_F(RecoveryTest, AStartWithARecoveryFileWarnsAndWaitsForOneKey) {
@@ -234,9 +232,8 @@ const struct Change {
 } CHANGES[] = {
     {"rewritten in place, as long as before",
      [] {
-       // Later than the file's last change by more than the file system's
-       // clock tick, which its change time is taken from.
-       std::this_thread::sleep_for(std::chrono::milliseconds(30));
+       // A change time of its own, later than the one the program read.
+       wait_until_change_time_passes("Ann.dat");
        std::string text = read_file("Ann.dat");
        text[text.find("dive1")] = 'D';
        std::FILE* f = std::fopen("Ann.dat", "r+");

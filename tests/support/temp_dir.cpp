@@ -1,5 +1,7 @@
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,21 +27,6 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-StateHome::StateHome(const fs::path& home) : home_(home.string()) {
-  const char* before = std::getenv("XDG_STATE_HOME");
-  had_ = before != nullptr;
-  if (had_) before_ = before;
-  setenv("XDG_STATE_HOME", home_.c_str(), 1);
-}
-
-StateHome::~StateHome() {
-  if (had_) {
-    setenv("XDG_STATE_HOME", before_.c_str(), 1);
-  } else {
-    unsetenv("XDG_STATE_HOME");
-  }
-}
-
 void write_file(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -52,6 +39,24 @@ std::string read_file(const std::string& name) {
 
 bool file_exists(const std::string& name) {
   return fs::exists(name);
+}
+
+void wait_until_change_time_passes(const std::string& name) {
+  struct stat file {};
+  if (stat(name.c_str(), &file) != 0) return;
+  const fs::path watch = fs::path(name).parent_path() / ".tavro-clock";
+  write_file(watch.string(), "");
+  auto later = [&](const struct stat& now) {
+    return now.st_ctim.tv_sec > file.st_ctim.tv_sec || (now.st_ctim.tv_sec == file.st_ctim.tv_sec &&
+                                                        now.st_ctim.tv_nsec > file.st_ctim.tv_nsec);
+  };
+  for (;;) {
+    struct stat now {};
+    if (utimensat(AT_FDCWD, watch.c_str(), nullptr, 0) != 0 || stat(watch.c_str(), &now) != 0 ||
+        later(now))
+      break;
+  }
+  fs::remove(watch);
 }
 
 std::vector<std::string> directory_names() {
