@@ -44,6 +44,12 @@ long long days_from_civil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
+// Rounded toward minus infinity: the moments of 1969 lie before 0.
+long long floor_quotient(long long a, long long b) {
+  const long long q = a / b;
+  return a % b < 0 ? q - 1 : q;
+}
+
 // The three parts of a numeric date with one separator, or nothing.
 bool split_three(const std::string& text, char separator, std::string parts[3]) {
   std::size_t start = 0;
@@ -148,9 +154,17 @@ LocalSeconds local_seconds(const CalendarDate& date, const TimeOfDay& time, doub
 }
 
 long long day_number(LocalSeconds moment) {
-  // Rounded toward minus infinity: the moments of 1969 lie before 0.
-  const long long day = moment / SECONDS_PER_DAY;
-  return moment % SECONDS_PER_DAY < 0 ? day - 1 : day;
+  return floor_quotient(moment, SECONDS_PER_DAY);
+}
+
+long long minute_number(LocalSeconds moment) {
+  return floor_quotient(moment, 60);
+}
+
+TimeOfDay time_at(LocalSeconds moment) {
+  const long long second_of_day = moment - day_number(moment) * SECONDS_PER_DAY;
+  return TimeOfDay{static_cast<int>(second_of_day / 3600),
+                   static_cast<int>(second_of_day / 60 % 60)};
 }
 
 std::string surface_interval_text(int surface_interval) {

@@ -50,8 +50,11 @@ constexpr LocalSeconds SECONDS_PER_DAY = 86400;
 
 // The moment, the seconds rounded toward minus infinity.
 LocalSeconds local_seconds(const CalendarDate& date, const TimeOfDay& time, double second = 0);
-// The number of the moment's day, counted from 1970-01-01.
+// The number of the moment's day, counted from 1970-01-01, and of its minute.
 long long day_number(LocalSeconds moment);
+long long minute_number(LocalSeconds moment);
+// The moment's time of day.
+TimeOfDay time_at(LocalSeconds moment);
 
 // The surface interval, stored as hours * 100 + minutes, as h:mm and in
 // minutes.

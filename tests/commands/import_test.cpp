@@ -11,6 +11,7 @@
 
 #include "access/reading.h"
 #include "commands/import_command.h"
+#include "core/dive_fields.h"
 #include "core/logbook.h"
 #include "exchange/dive_values.h"
 #include "files/dive_data_file.h"
@@ -262,7 +263,7 @@ TEST(ImportUddf, InvalidLinksDivesWithoutADateAndValuesOutOfRange) {
        {"dive 1 (2024-07-01 08:05): depth 120.4 m does not fit the field; 99 m",
         "dive 1 (2024-07-01 08:05): visibility 150 m does not fit the field; 99 m",
         "dive 1 (2024-07-01 08:05): air temperature -13.15 °C does not fit the field; 0 °C",
-        "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; passed over",
+        "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; left empty",
         "dive 2: it has no date and time, so it cannot be placed in the log; left out",
         "dive 3: its date and time \"3.7.2024 10:00\" cannot be read",
         "dive 4: its year 1950 cannot be written in the log's two digits; left out",
@@ -381,10 +382,12 @@ TEST(ImportMerge, PlacedByTimeAmongTheLoggedDivesWithTheIntervalsAround) {
     EXPECT_TRUE(same_dive(log.dives[slot], before.dives[slot])) << "slot " << slot;
   EXPECT_EQ(text(log.dives[3].time_of_day), "tm: 12:00");
   EXPECT_EQ(log.dives[3].surface_interval, 247) << "12:00 less 09:05 + 8 min";
-  EXPECT_EQ(log.dives[4].surface_interval, 150) << "14:20 less 12:00 + 30 min";
-  EXPECT_EQ(text(log.dives[4].location), text(before.dives[3].location));
+  EXPECT_TRUE(typed_fields_equal(log.dives[4], before.dives[3], FIELD_NONE))
+      << "the typed interval 4:00 stays: " << dive_differences(log.dives[4], before.dives[3]);
   expect_chain_worked_out(0);
-  EXPECT_TRUE(has_line(r.out, "Marta's dive 4 (04.06.24 14:20): surface interval 4:00 became 1:50"))
+  EXPECT_TRUE(has_line(r.out,
+                       "Marta's dive 4 (04.06.24 14:20): its interval 4:00 now counts from the "
+                       "imported dive of 12:00; check it"))
       << r.out;
   EXPECT_TRUE(has_line(r.out, "dive 2 (2024-06-03 09:40): already in the log as Marta's dive 1"))
       << r.out;
@@ -407,8 +410,16 @@ TEST(ImportMerge, UnreadableDatesStandWithTheDiveBefore) {
   EXPECT_EQ(text(log.dives[5].time_of_day), "tm: 10:00") << "after the two without a date";
   EXPECT_EQ(log.dives[5].surface_interval, 0);
   EXPECT_EQ(log.dives[5].edit_state, EDIT_STATE_NEW);
-  EXPECT_EQ(log.dives[6].surface_interval, 2035) << "6.6. 7:05 less 5.6. 10:30";
-  EXPECT_TRUE(has_line(r.out, "the surface interval is unknown; left empty")) << r.out;
+  EXPECT_EQ(log.dives[6].surface_interval, 1005) << "typed, so kept (6.6. 7:05 is 20:35 later)";
+  EXPECT_TRUE(
+      has_line(r.out, "dive 1 (2024-06-05 10:00): the surface interval is unknown; left empty"))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out, "dive 1 (2024-06-05 10:00): incomplete, without a surface interval"))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out,
+                       "Ann's dive 6 (6.6.2024 7:05): its interval 10:05 now counts from the "
+                       "imported dive of 10:00; check it"))
+      << r.out;
 }
 
 TEST(ImportMerge, MoreThanAHundredDivesImportsNothing) {
@@ -422,8 +433,8 @@ TEST(ImportMerge, MoreThanAHundredDivesImportsNothing) {
   const CommandRun r = run({"import", "uddf", "four.uddf", "Ann"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has_line(r.err,
-                       "Ann: the new dives do not fit: a log holds 100 dives, and only "
-                       "3 dives more fit; nothing was imported"))
+                       "Ann: the file's 4 new dives do not fit: a log holds 100 dives, and "
+                       "only 3 dives more fit; nothing was imported"))
       << r.err;
   EXPECT_EQ(directory_contents(), before);
 
@@ -466,7 +477,7 @@ TEST(ImportCsv, RoundTripOfTheSampleLogbook) {
 // A log built here, its figures worked out by the recalculation: texts with
 // commas, quotes and letters beyond ASCII, an incomplete dive in the middle,
 // a dive out of date order, one without a readable date, off-table results,
-// a first dive marked complete without an interval.
+// a first dive without an interval (incomplete, as the editor leaves it).
 TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
   TempDir dir;
   write_fixture_config("t", "Ann", "Bob");
@@ -485,7 +496,8 @@ TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
     set_text(d.comment, "Said \"wow\", twice");
     ann.push_back(d);
   }
-  ann[0].surface_interval = 0;  // complete, without an interval: slot 0's is never read
+  ann[0].surface_interval = 0;  // incomplete; slot 0's interval is never read
+  ann[0].edit_state = EDIT_STATE_NEW;
   ann[4].surface_interval = 0;  // incomplete
   ann[4].edit_state = EDIT_STATE_NEW;
   ann[5].depth = 40;                      // off Table 1
@@ -499,11 +511,7 @@ TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
   set_text(bob.date, "dt: 21.05.98");
   set_text(bob.time_of_day, "tm: 10:30");
   set_log(1, {bob, fresh_dive()});
-  for (int d = 0; d < 2; ++d) {
-    logbook.divers[d].dives[logbook.divers[d].dive_count - 1].edit_state = EDIT_STATE_FREE;
-    recalculate_dive_chain(d, 0);
-    logbook.divers[d].dives[logbook.divers[d].dive_count - 1].edit_state = EDIT_STATE_NEW;
-  }
+  for (int d = 0; d < 2; ++d) recalculate_dive_chain(d, 0);  // the cards too, as the editor
   ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   expect_round_trip();
 }
@@ -581,7 +589,7 @@ TEST(ImportStatus, FilesThatAreNoUddf) {
       {"cut.uddf", "<uddf version=\"3.2.0\"><profiledata><repetitiongroup><dive>",
        "no well-formed XML"},
       {"other.uddf", "<?xml version=\"1.0\"?><gpx><trk/></gpx>", "its root element is 'gpx'"},
-      {"empty.uddf", "", "no well-formed XML"},
+      {"empty.uddf", "", "empty.uddf: the file is empty; nothing was imported"},
   };
   const auto before_all = directory_contents();
   for (const auto& f : files) {

@@ -15,14 +15,29 @@
 
 namespace {
 
-int lines_with(const std::vector<std::string>& report, const std::string& part) {
-  return static_cast<int>(std::count_if(report.begin(), report.end(), [&](const std::string& l) {
-    return l.find(part) != std::string::npos;
+int lines_with(const ImportReport& report, const std::string& part) {
+  return static_cast<int>(std::count_if(report.begin(), report.end(), [&](const ReportLine& l) {
+    return l.text.find(part) != std::string::npos;
   }));
 }
 
-bool has_line(const std::vector<std::string>& report, const std::string& line) {
-  return std::find(report.begin(), report.end(), line) != report.end();
+bool has_line(const ImportReport& report, const std::string& line) {
+  return std::any_of(report.begin(), report.end(),
+                     [&](const ReportLine& l) { return l.text == line; });
+}
+
+// The file's dives for each diver, as the reader gives them.
+struct CsvRead {
+  CsvDives file;
+  std::vector<ImportedDive> dives[DIVER_CAPACITY];
+};
+CsvRead read_csv(const std::string& csv, const Logbook& book) {
+  CsvRead read;
+  read.file = read_csv_dives(
+      csv, book,
+      {[](DateOrder) {},
+       [&read](int diver, ImportedDive&& dive) { read.dives[diver].push_back(std::move(dive)); }});
+  return read;
 }
 
 // Each number field that the editor changes holds the end of its range that
@@ -47,9 +62,10 @@ TEST(ImportLimits, CsvNumbersGoIntoTheirFieldsWithinTheEditorsRanges) {
       // Whole numbers at their own ends: held as well, without overflowing.
       "Marta,9223372036854775807,9223372036854775807,0,0,0,0,0,0,0,0\n"
       "Marta,-9223372036854775808,-9223372036854775808,0,0,0,0,0,0,0,0\n";
-  const CsvDives read = read_csv_dives(csv, book);
+  const CsvRead csv_read = read_csv(csv, book);
+  const CsvDives& read = csv_read.file;
   ASSERT_TRUE(read.read) << read.error;
-  const std::vector<ImportedDive>& dives = read.dives[0];
+  const std::vector<ImportedDive>& dives = csv_read.dives[0];
   ASSERT_EQ(dives.size(), 5U);
 
   const DiveRecord& d = dives[0].record;
