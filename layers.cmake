@@ -34,7 +34,9 @@ set(TAVRO_exchange_USES core tables)
 
 # The logbook's files read for a tool without a terminal, the readers'
 # messages collected as lines: the configuration and data files (files) and
-# the tables (tables).
+# the tables (tables). And the logbook opened for a tool that changes it:
+# the locks (files), the table files' names for theirs (tables), the old log
+# kept and every file written through replace_file (files).
 set(TAVRO_access_FOLDER src/access)
 set(TAVRO_access_USES core files tables)
 

@@ -176,6 +176,11 @@ void add_reader_messages(CommandOutput& output) {
   for (const std::string& message : reader_messages()) output.err += "tavro: " + message + "\n";
 }
 
+bool name_taken(const std::string& name) {
+  struct stat status {};
+  return lstat(name.c_str(), &status) == 0 || errno != ENOENT;
+}
+
 bool read_regular_file(const std::string& path, std::string& bytes, std::string& why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

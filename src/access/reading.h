@@ -36,6 +36,10 @@ void add_reader_messages(CommandOutput& output);
 // the reason in why otherwise.
 bool read_regular_file(const std::string& path, std::string& bytes, std::string& why);
 
+// Whether anything stands under the name: a file, a directory, a link (also
+// one that points nowhere); true also where it cannot be told.
+bool name_taken(const std::string& name);
+
 // Reads tavro.cfg into the logbook. ExitStatus::DONE, or
 // ExitStatus::CONFIGURATION_OR_SAVE_FAILED after the reader's message on err.
 ExitStatus read_configuration_for_command(CommandOutput& output);

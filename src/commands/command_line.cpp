@@ -1,163 +1,257 @@
 #include "commands/command_line.h"
 
-#include <cstddef>
-
-const char VERSION_TEXT[] = "tavro 1.02";
-
-const char USAGE_TEXT[] =
-    "Usage: tavro                            the logbook (in a terminal)\n"
-    "       tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]\n"
-    "                                        every logged dive of both divers as CSV\n"
-    "       tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]\n"
-    "                                        one diver's log as UDDF 3.2.2\n"
-    "       tavro init DIVER1 DIVER2 [--table NAME]\n"
-    "                                        a new logbook here, its tables empty\n"
-    "       tavro tables                     the tables of tavro.cfg, in an editor\n"
-    "       tavro check                      the tables named in tavro.cfg, checked\n"
-    "       tavro stats [--date-order dmy|mdy|ymd]\n"
-    "                                        a summary per diver\n"
-    "       tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]\n"
-    "                                        a UDDF file's dives into a diver's log\n"
-    "       tavro import csv FILE [--dry-run]\n"
-    "                                        dives from a CSV file of export csv\n"
-    "       tavro recover [DIVER]            the recovery files of unsaved dives;\n"
-    "                                        DIVER's newest one in place of the log\n"
-    "       tavro --help | -h                this text\n"
-    "       tavro --version                  the version\n"
-    "\n"
-    "The commands read the files of the current directory; only import and\n"
-    "recover DIVER (a diver's data file, the old one kept as NAME.dat.bak), init\n"
-    "(new files only) and tables (the table files you save) change any. Output\n"
-    "goes to standard output (-o FILE: to FILE, replaced whole;\n"
-    "-o - is standard output), messages to standard error; -- ends the options.\n"
-    "Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
-    "--date-order mdy or ymd reorders the numeric forms.\n"
-    "\n"
-    "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
-    "date cannot be read, import left dives out or found no room for them, or\n"
-    "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
-    "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"
-    "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
-    "64 wrong command line; 65 the file to import not read; 73 init: a file exists\n"
-    "or cannot be created; 74 output not written\n"
-    "(import: the log not saved).\n";
+#include <algorithm>
+#include <sstream>
 
 namespace {
 
-bool is_help(const std::string& argument) {
-  return argument == "-h" || argument == "--help";
+// ---- The options -------------------------------------------------------------------
+
+struct OptionRow;
+// Takes the option's value into the line: "" when it is taken, else why not.
+using TakeValue = std::string (*)(const OptionRow& option, const std::string& value,
+                                  CommandLine& line);
+
+struct OptionRow {
+  const char* name;   // "-o"; a long one ("--table") may have its value after '='
+  const char* value;  // as the usage names it ("FILE"); nullptr for an option without one
+  const char* needs;  // what its value is to be, for "-o needs a file name"
+  TakeValue take;
+};
+
+std::string needs(const OptionRow& option) {
+  return std::string(option.name) + " needs " + option.needs;
 }
 
-CommandLine usage_error(const std::string& error) {
+std::string take_output(const OptionRow& option, const std::string& value, CommandLine& line) {
+  if (value.empty()) return needs(option);
+  line.output_file = value == "-" ? "" : value;  // "-": standard output
+  return "";
+}
+
+std::string take_dry_run(const OptionRow&, const std::string&, CommandLine& line) {
+  line.dry_run = true;
+  return "";
+}
+
+std::string take_date_order(const OptionRow& option, const std::string& value, CommandLine& line) {
+  if (value == "dmy") {
+    line.date_order = DateOrder::DMY;
+  } else if (value == "mdy") {
+    line.date_order = DateOrder::MDY;
+  } else if (value == "ymd") {
+    line.date_order = DateOrder::YMD;
+  } else {
+    return std::string(option.name) + " takes " + option.needs + ", not '" + value + "'";
+  }
+  return "";
+}
+
+std::string take_table(const OptionRow& option, const std::string& value, CommandLine& line) {
+  if (value.empty()) return needs(option);
+  line.table_name = value;
+  return "";
+}
+
+const OptionRow OPTIONS[] = {
+    {"-o", "FILE", "a file name", take_output},
+    {"--dry-run", nullptr, nullptr, take_dry_run},
+    {"--date-order", "dmy|mdy|ymd", "dmy, mdy or ymd", take_date_order},
+    {"--table", "NAME", "a name", take_table},
+};
+constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+
+// The words of a text between blanks.
+std::vector<std::string> words_of(const char* text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The command's options, in the order it names them.
+std::vector<std::size_t> options_of(const CommandRow& command) {
+  std::vector<std::size_t> options;
+  for (const std::string& name : words_of(command.options))
+    for (std::size_t k = 0; k < OPTION_COUNT; ++k)
+      if (name == OPTIONS[k].name) options.push_back(k);
+  return options;
+}
+
+// ---- The commands' names -----------------------------------------------------------
+
+bool is_optional(const OperandRow& operand) {
+  return operand.name[0] == '[';
+}
+
+// The names a command goes by, each its words: "--help | -h" is "--help"
+// and "-h"; "export csv" is one name of two words.
+std::vector<std::vector<std::string>> names_of(const CommandRow& command) {
+  std::vector<std::vector<std::string>> names(1);
+  for (const std::string& word : words_of(command.name)) {
+    if (word == "|") {
+      names.emplace_back();
+    } else {
+      names.back().push_back(word);
+    }
+  }
+  return names;
+}
+
+// The first word of a command's name, and the second ("csv" of "export
+// csv") or "".
+std::string first_word(const CommandRow& command) {
+  return names_of(command)[0][0];
+}
+std::string second_word(const CommandRow& command) {
+  const std::vector<std::string> words = names_of(command)[0];
+  return words.size() > 1 ? words[1] : "";
+}
+
+// Optimal string alignment distance: insertions, deletions, changes and
+// swaps of two neighbours, each one step.
+std::size_t distance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The command nearest to a word that is none: one or two steps away (one
+// for a word of up to three letters), the first in the table of those
+// nearest; "" when none is that near.
+std::string nearest_command(const std::string& word) {
+  const std::size_t limit = word.size() <= 3 ? 1 : 2;
+  std::string nearest;
+  std::size_t nearest_distance = limit + 1;
+  for (std::size_t k = 0; k < COMMAND_COUNT; ++k) {
+    const std::string name = first_word(COMMANDS[k]);
+    if (name[0] == '-') continue;
+    const std::size_t d = distance(word, name);
+    if (d < nearest_distance) {
+      nearest = name;
+      nearest_distance = d;
+    }
+  }
+  return nearest;
+}
+
+// ---- Reading the line --------------------------------------------------------------
+
+CommandLine refused(const std::string& error, bool show_usage = true) {
   CommandLine line;
-  line.kind = CommandKind::USAGE_ERROR;
   line.error = error;
+  line.show_usage = show_usage;
   return line;
 }
 
-bool read_date_order(const std::string& value, DateOrder& order) {
-  if (value == "dmy") {
-    order = DateOrder::DMY;
-  } else if (value == "mdy") {
-    order = DateOrder::MDY;
-  } else if (value == "ymd") {
-    order = DateOrder::YMD;
-  } else {
-    return false;
-  }
-  return true;
+CommandLine unknown_command(const std::string& word) {
+  const std::string nearest = nearest_command(word);
+  if (!nearest.empty())
+    return refused("unknown command '" + word + "'; did you mean '" + nearest + "'?", false);
+  return refused("unknown command '" + word + "'; tavro --help lists the commands", false);
 }
 
-// The options and arguments after the command's own words.
-CommandLine read_options(CommandLine line, const std::vector<std::string>& arguments,
-                         std::size_t first, const std::string& command) {
-  const bool exports =
-      line.kind == CommandKind::EXPORT_CSV || line.kind == CommandKind::EXPORT_UDDF;
-  const bool imports =
-      line.kind == CommandKind::IMPORT_UDDF || line.kind == CommandKind::IMPORT_CSV;
-  const bool reads_dates =
-      exports || line.kind == CommandKind::STATS || line.kind == CommandKind::IMPORT_UDDF;
-  bool have_dry_run = false;
-  bool have_input = false;
-  bool have_output = false;
-  bool have_date_order = false;
-  bool have_diver = false;
-  bool have_second_diver = false;
-  bool have_table = false;
+// The options and the other arguments after the command's words.
+CommandLine read_arguments(const CommandRow& command, const std::vector<std::string>& arguments,
+                           std::size_t first) {
+  CommandLine line;
+  line.command = &command;
+  const std::string name = command.name;
+  const std::vector<std::size_t> options = options_of(command);
+  bool given[OPTION_COUNT] = {};
+  int operands = 0;
   bool options_ended = false;
   for (std::size_t i = first; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
-    if (!options_ended) {
-      if (a == "--") {  // what follows is no option: a diver's name may begin with '-'
-        options_ended = true;
-        continue;
-      }
-      if (a == "-o" && exports) {
-        if (have_output) return usage_error("-o is given twice");
-        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-          return usage_error("-o needs a file name");
-        line.output_file = arguments[++i];
-        if (line.output_file == "-") line.output_file.clear();  // standard output
-        have_output = true;
-        continue;
-      }
-      if ((a == "--date-order" || a.rfind("--date-order=", 0) == 0) && reads_dates) {
-        if (have_date_order) return usage_error("--date-order is given twice");
-        std::string value;
-        if (a == "--date-order") {
-          if (i + 1 >= arguments.size()) return usage_error("--date-order needs dmy, mdy or ymd");
-          value = arguments[++i];
-        } else {
-          value = a.substr(a.find('=') + 1);
-        }
-        if (!read_date_order(value, line.date_order))
-          return usage_error("--date-order takes dmy, mdy or ymd, not '" + value + "'");
-        have_date_order = true;
-        continue;
-      }
-      if ((a == "--table" || a.rfind("--table=", 0) == 0) && line.kind == CommandKind::INIT) {
-        if (have_table) return usage_error("--table is given twice");
-        if (a == "--table") {
-          if (i + 1 >= arguments.size()) return usage_error("--table needs a name");
-          line.table_name = arguments[++i];
-        } else {
-          line.table_name = a.substr(a.find('=') + 1);
-        }
-        if (line.table_name.empty()) return usage_error("--table needs a name");
-        have_table = true;
-        continue;
-      }
-      if (a == "--dry-run" && imports) {
-        if (have_dry_run) return usage_error("--dry-run is given twice");
-        line.dry_run = have_dry_run = true;
-        continue;
-      }
-      if (!a.empty() && a[0] == '-')
-        return usage_error("unknown option '" + a + "' for " + command);
+    if (!options_ended && a == "--") {  // what follows is no option: a name may begin with '-'
+      options_ended = true;
+      continue;
     }
-    if (imports && !have_input) {
-      line.input_file = a;
-      have_input = true;
-    } else if ((line.kind == CommandKind::EXPORT_UDDF || line.kind == CommandKind::IMPORT_UDDF ||
-                line.kind == CommandKind::INIT) &&
-               !have_diver) {
-      line.diver = a;
-      have_diver = true;
-    } else if (line.kind == CommandKind::INIT && !have_second_diver) {
-      line.second_diver = a;
-      have_second_diver = true;
-    } else {
-      return usage_error("unexpected argument '" + a + "' for " + command);
+    if (!options_ended && !a.empty() && a[0] == '-') {
+      const std::size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+      const std::string option_name = a.substr(0, equals);
+      const OptionRow* option = nullptr;
+      for (const std::size_t k : options)
+        if (option_name == OPTIONS[k].name) option = &OPTIONS[k];
+      if (option == nullptr || (equals != std::string::npos && option->value == nullptr))
+        return refused("unknown option '" + a + "' for " + name);
+      bool& option_given = given[option - OPTIONS];
+      if (option_given) return refused(option_name + " is given twice");
+      option_given = true;
+      std::string value;
+      if (equals != std::string::npos) {
+        value = a.substr(equals + 1);
+      } else if (option->value != nullptr) {
+        if (i + 1 >= arguments.size()) return refused(needs(*option));
+        value = arguments[++i];
+      }
+      const std::string error = option->take(*option, value, line);
+      if (!error.empty()) return refused(error);
+      continue;
     }
+    if (operands == MOST_OPERANDS || command.operands[operands].name == nullptr)
+      return refused(command.too_many != nullptr ? command.too_many
+                                                 : "unexpected argument '" + a + "' for " + name);
+    const OperandRow& operand = command.operands[operands++];
+    if (a.empty() && is_optional(operand)) return refused(name + " needs " + operand.needs);
+    line.*operand.value = a;
   }
-  if (line.kind == CommandKind::EXPORT_UDDF && !have_diver)
-    return usage_error("export uddf needs the name of a diver");
-  if (line.kind == CommandKind::INIT && !have_second_diver)
-    return usage_error("init needs the names of two divers");
-  if (imports && !have_input) return usage_error(command + " needs the file to import");
-  if (line.kind == CommandKind::IMPORT_UDDF && !have_diver)
-    return usage_error("import uddf needs the name of the diver whose log takes the dives");
+  if (operands < MOST_OPERANDS && command.operands[operands].name != nullptr &&
+      !is_optional(command.operands[operands]))
+    return refused(name + " needs " + command.operands[operands].needs);
   return line;
+}
+
+// "csv or uddf": the second words of the commands that begin with the word.
+std::string second_words(const std::string& word) {
+  std::vector<std::string> seconds;
+  for (std::size_t k = 0; k < COMMAND_COUNT; ++k)
+    if (first_word(COMMANDS[k]) == word) seconds.push_back(second_word(COMMANDS[k]));
+  std::string text;
+  for (std::size_t k = 0; k < seconds.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == seconds.size() ? " or " : ", ") + seconds[k];
+  return text;
+}
+
+// ---- The usage ---------------------------------------------------------------------
+
+// A command's own line of the usage: its words, its other arguments, its options.
+std::string synopsis(const CommandRow& command) {
+  std::string text = "tavro ";
+  text += command.name;
+  for (const OperandRow& operand : command.operands)
+    if (operand.name != nullptr) text += std::string(" ") + operand.name;
+  for (const std::size_t k : options_of(command)) {
+    text += std::string(" [") + OPTIONS[k].name;
+    if (OPTIONS[k].value != nullptr) text += std::string(" ") + OPTIONS[k].value;
+    text += "]";
+  }
+  return text;
+}
+
+// The synopsis and, from column 40 on (on the next line when the synopsis
+// reaches it), the purpose, its further lines below it.
+std::string usage_lines(const char* lead, const std::string& synopsis, const char* purpose) {
+  constexpr std::size_t PURPOSE_COLUMN = 40;
+  std::string text = lead;
+  text += synopsis;
+  const std::string indent(PURPOSE_COLUMN, ' ');
+  if (text.size() < PURPOSE_COLUMN) {
+    text.append(PURPOSE_COLUMN - text.size(), ' ');
+  } else {
+    text += "\n" + indent;
+  }
+  for (const char* c = purpose; *c != '\0'; ++c)
+    text += *c == '\n' ? "\n" + indent : std::string(1, *c);
+  return text + "\n";
 }
 
 }  // namespace
@@ -165,66 +259,35 @@ CommandLine read_options(CommandLine line, const std::vector<std::string>& argum
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) {
     if (a == "--") break;  // what follows is no option
-    if (is_help(a)) {
-      CommandLine line;
-      line.kind = CommandKind::HELP;
-      return line;
+    for (std::size_t k = 0; k < COMMAND_COUNT; ++k)
+      if (COMMANDS[k].anywhere)
+        for (const std::vector<std::string>& name : names_of(COMMANDS[k]))
+          if (name.size() == 1 && a == name[0]) return read_arguments(COMMANDS[k], {}, 0);
+  }
+  if (arguments.empty()) return refused("no command given; tavro --help lists the commands", false);
+
+  const std::string& word = arguments[0];
+  bool begins_commands = false;  // the first of the words of commands of two words
+  for (std::size_t k = 0; k < COMMAND_COUNT; ++k)
+    for (const std::vector<std::string>& name : names_of(COMMANDS[k])) {
+      if (name[0] != word) continue;
+      if (name.size() == 1) return read_arguments(COMMANDS[k], arguments, 1);
+      begins_commands = true;
+      if (arguments.size() > 1 && name[1] == arguments[1])
+        return read_arguments(COMMANDS[k], arguments, 2);
     }
+  if (begins_commands) {
+    if (arguments.size() < 2) return refused(word + " needs a format: " + second_words(word));
+    return refused("unknown " + word + " format '" + arguments[1] + "' (" + second_words(word) +
+                   ")");
   }
-  if (arguments.empty()) return usage_error("no command");
-  const std::string& command = arguments[0];
-  CommandLine line;
-  if (command == "--version") {
-    if (arguments.size() > 1) return usage_error("--version takes no arguments");
-    line.kind = CommandKind::VERSION;
-    return line;
-  }
-  if (command == "check") {
-    line.kind = CommandKind::CHECK;
-    return read_options(line, arguments, 1, "check");
-  }
-  if (command == "init" || command == "tables") {
-    line.kind = command == "init" ? CommandKind::INIT : CommandKind::TABLES;
-    return read_options(line, arguments, 1, command);
-  }
-  if (command == "stats") {
-    line.kind = CommandKind::STATS;
-    return read_options(line, arguments, 1, "stats");
-  }
-  if (command == "recover") {
-    line.kind = CommandKind::RECOVER;
-    if (arguments.size() > 2) return usage_error("recover takes at most one diver");
-    if (arguments.size() == 2) {
-      if (arguments[1].empty() || arguments[1][0] == '-')
-        return usage_error("unknown option '" + arguments[1] + "' for recover");
-      line.diver = arguments[1];
-    }
-    return line;
-  }
-  if (command == "export") {
-    if (arguments.size() < 2) return usage_error("export needs a format: csv or uddf");
-    if (arguments[1] == "csv") {
-      line.kind = CommandKind::EXPORT_CSV;
-      return read_options(line, arguments, 2, "export csv");
-    }
-    if (arguments[1] == "uddf") {
-      line.kind = CommandKind::EXPORT_UDDF;
-      return read_options(line, arguments, 2, "export uddf");
-    }
-    return usage_error("unknown export format '" + arguments[1] + "' (csv or uddf)");
-  }
-  if (command == "import") {
-    if (arguments.size() < 2) return usage_error("import needs a format: uddf or csv");
-    if (arguments[1] == "uddf") {
-      line.kind = CommandKind::IMPORT_UDDF;
-      return read_options(line, arguments, 2, "import uddf");
-    }
-    if (arguments[1] == "csv") {
-      line.kind = CommandKind::IMPORT_CSV;
-      return read_options(line, arguments, 2, "import csv");
-    }
-    return usage_error("unknown import format '" + arguments[1] + "' (uddf or csv)");
-  }
-  if (!command.empty() && command[0] == '-') return usage_error("unknown option '" + command + "'");
-  return usage_error("unknown command '" + command + "'");
+  if (!word.empty() && word[0] == '-') return refused("unknown option '" + word + "'");
+  return unknown_command(word);
+}
+
+std::string usage_text() {
+  std::string text = usage_lines("Usage: ", "tavro", "the logbook (in a terminal)");
+  for (std::size_t k = 0; k < COMMAND_COUNT; ++k)
+    text += usage_lines("       ", synopsis(COMMANDS[k]), COMMANDS[k].purpose);
+  return text + "\n" + USAGE_NOTES;
 }

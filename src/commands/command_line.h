@@ -1,29 +1,22 @@
-// The command line of the commands beside the logbook: which command, its
-// diver, its output file and the order of the numbers in a date.
+// The command line of the commands beside the logbook. Every command is a
+// row of one table (COMMANDS, in commands.cpp): its name, its arguments, its
+// options, its line of the usage and its function. The usage that --help
+// prints, the dispatch and the reading of the options all come from it:
+// adding a command is adding its row.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "access/reading.h"
 #include "exchange/dive_values.h"
 
-enum class CommandKind {
-  USAGE_ERROR,  // unknown command or option, or a missing or extra argument
-  HELP,
-  VERSION,
-  EXPORT_CSV,
-  EXPORT_UDDF,
-  CHECK,
-  STATS,
-  INIT,
-  TABLES,
-  IMPORT_UDDF,
-  IMPORT_CSV,
-  RECOVER,
-};
+struct CommandRow;
 
+// What the command line says, for the command's function.
 struct CommandLine {
-  CommandKind kind = CommandKind::USAGE_ERROR;
+  const CommandRow* command = nullptr;  // none: error says what was wrong
   std::string diver;  // export and import uddf, recover: the diver whose log it is; init: the first
   std::string second_diver;           // init
   std::string table_name = "tables";  // init: --table NAME
@@ -31,13 +24,46 @@ struct CommandLine {
   std::string input_file;             // import: the file whose dives are brought in
   bool dry_run = false;               // import --dry-run: the report only, nothing written
   DateOrder date_order = DateOrder::DMY;
-  std::string error;  // for USAGE_ERROR: what was wrong, one line
+  std::string error;        // without a command: what was wrong, one line
+  bool show_usage = false;  // with error: the usage follows it
 };
 
-// The arguments after the program name.
+// One argument of a command that is no option: "FILE", or "[DIVER]" for one
+// that may be left out (only at the end). An optional argument given empty
+// is refused as missing.
+struct OperandRow {
+  const char* name;
+  std::string CommandLine::*value;
+  const char* needs;  // "import uddf needs the file to import"
+};
+
+constexpr int MOST_OPERANDS = 2;
+
+struct CommandRow {
+  // The command's words, "stats" or "export csv"; "--help | -h" for a name
+  // with another one.
+  const char* name;
+  OperandRow operands[MOST_OPERANDS];
+  // The options it takes, by name, in the order the usage shows them: "-o
+  // --date-order" (the options themselves are in command_line.cpp).
+  const char* options;
+  // Its line of the usage, after the synopsis; '\n' between the lines.
+  const char* purpose;
+  ExitStatus (*run)(const CommandLine& line, CommandOutput& output);
+  // What an argument too many is told, if not "unexpected argument 'X' for NAME".
+  const char* too_many = nullptr;
+  // The command wherever it stands before "--", whatever the other words are.
+  bool anywhere = false;
+};
+
+// The table itself (commands.cpp): the commands in the order of the usage.
+extern const CommandRow COMMANDS[];
+extern const std::size_t COMMAND_COUNT;
+// What --help prints after the commands (commands.cpp).
+extern const char USAGE_NOTES[];
+
+// Reads the arguments after the program's name.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
-// The usage text, lines ending in "\n".
-extern const char USAGE_TEXT[];
-// What --version prints, without the line end.
-extern const char VERSION_TEXT[];
+// The usage text, each line ending in "\n".
+std::string usage_text();

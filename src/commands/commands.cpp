@@ -8,23 +8,18 @@
 #include <cstring>
 #include <exception>
 
+#include "commands/check_command.h"
 #include "commands/command_line.h"
 #include "commands/import_command.h"
 #include "commands/init_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
-#include "commands/table_check.h"
 #include "core/logbook.h"
 #include "exchange/csv_export.h"
 #include "exchange/uddf_export.h"
 #include "files/safe_file.h"
 
 namespace {
-
-ExitStatus usage_error(CommandOutput& output, const std::string& error) {
-  output.err += "tavro: " + error + "\n" + USAGE_TEXT;
-  return ExitStatus::USAGE_ERROR;
-}
 
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa {
@@ -47,21 +42,20 @@ ExitStatus write_output(const CommandLine& line, const std::string& text, Comman
                     "; choose another name\n";
       return ExitStatus::USAGE_ERROR;
     }
-  errno = 0;
-  switch (replace_file(name.c_str(), text.data(), text.size())) {
+  const FileReplaced written = replace_file(name.c_str(), text.data(), text.size());
+  const std::string why = std::strerror(written.error);
+  switch (written.outcome) {
     case FileReplace::REPLACED:
       return ExitStatus::DONE;
     case FileReplace::NOT_DURABLE:
-      output.err += "tavro: warning: '" + name + "' was written, but it could not be synced (" +
-                    std::strerror(errno) + ")\n";
+      output.err +=
+          "tavro: warning: '" + name + "' was written, but it could not be synced (" + why + ")\n";
       return ExitStatus::DONE;
     case FileReplace::REWRITE_FAILED:
-      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
-                    "); it may be left short\n";
+      output.err += "tavro: cannot write '" + name + "' (" + why + "); it may be left short\n";
       return ExitStatus::OUTPUT_NOT_WRITTEN;
     default:
-      output.err += "tavro: cannot write '" + name + "' (" + std::strerror(errno) +
-                    "); it is left as it was\n";
+      output.err += "tavro: cannot write '" + name + "' (" + why + "); it is left as it was\n";
       return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
 }
@@ -105,6 +99,34 @@ ExitStatus stats(const CommandLine& line, CommandOutput& output) {
   return ExitStatus::DONE;
 }
 
+ExitStatus check(const CommandLine&, CommandOutput& output) {
+  return check_table_set(output);
+}
+
+ExitStatus tables(const CommandLine&, CommandOutput& output) {
+  if (run_table_editor_command == nullptr) {
+    output.err += "tavro: the table editor is not part of this program\n";
+    return ExitStatus::INTERNAL_ERROR;
+  }
+  return run_table_editor_command(output);
+}
+
+ExitStatus recover(const CommandLine& line, CommandOutput& output) {
+  return recover_command(line.diver, output);
+}
+
+ExitStatus help(const CommandLine&, CommandOutput& output) {
+  output.out += usage_text();
+  return ExitStatus::DONE;
+}
+
+constexpr char VERSION[] = "tavro 1.02";
+
+ExitStatus version(const CommandLine&, CommandOutput& output) {
+  output.out += std::string(VERSION) + "\n";
+  return ExitStatus::DONE;
+}
+
 bool write_all(std::FILE* stream, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
          std::fflush(stream) == 0;
@@ -112,43 +134,74 @@ bool write_all(std::FILE* stream, const std::string& text) {
 
 }  // namespace
 
+// The commands, in the order of the usage. A row: the command's words, its
+// arguments (what "NAME needs" when one is missing), its options, its purpose
+// in the usage, its function; then, where they differ from the rule, what an
+// argument too many is told and whether the command counts wherever it stands.
+const CommandRow COMMANDS[] = {
+    {"export csv", {}, "-o --date-order", "every logged dive of both divers as CSV", export_csv},
+    {"export uddf",
+     {{"DIVER", &CommandLine::diver, "the name of a diver"}},
+     "-o --date-order",
+     "one diver's log as UDDF 3.2.2",
+     export_uddf},
+    {"init",
+     {{"DIVER1", &CommandLine::diver, "the names of two divers"},
+      {"DIVER2", &CommandLine::second_diver, "the names of two divers"}},
+     "--table",
+     "a new logbook here, its tables empty",
+     init_logbook_here},
+    {"tables", {}, "", "the tables of tavro.cfg, in an editor", tables},
+    {"check", {}, "", "the tables named in tavro.cfg, checked", check},
+    {"stats", {}, "--date-order", "a summary per diver", stats},
+    {"import uddf",
+     {{"FILE", &CommandLine::input_file, "the file to import"},
+      {"DIVER", &CommandLine::diver, "the name of the diver whose log takes the dives"}},
+     "--dry-run --date-order",
+     "a UDDF file's dives into a diver's log",
+     import_uddf},
+    {"import csv",
+     {{"FILE", &CommandLine::input_file, "the file to import"}},
+     "--dry-run",
+     "dives from a CSV file of export csv",
+     import_csv},
+    {"recover",
+     {{"[DIVER]", &CommandLine::diver, "the name of a diver"}},
+     "",
+     "the recovery files of unsaved dives;\nDIVER's newest one in place of the log",
+     recover,
+     "recover takes at most one diver"},
+    {"--help | -h", {}, "", "this text", help, nullptr, true},
+    {"--version", {}, "", "the version", version, "--version takes no arguments"},
+};
+const std::size_t COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
+
+const char USAGE_NOTES[] =
+    "The commands read the files of the current directory; only import and\n"
+    "recover DIVER (a diver's data file, the old one kept as NAME.dat.bak), init\n"
+    "(new files only) and tables (the table files you save) change any. Output\n"
+    "goes to standard output (-o FILE: to FILE, replaced whole;\n"
+    "-o - is standard output), messages to standard error; -- ends the options.\n"
+    "Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
+    "--date-order mdy or ymd reorders the numeric forms.\n"
+    "\n"
+    "Exit status: 0 done; 1 check found faults, export uddf left out a dive whose\n"
+    "date cannot be read, import left dives out or found no room for them, or\n"
+    "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
+    "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"
+    "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
+    "64 wrong command line; 65 the file to import not read; 73 init: a file exists\n"
+    "or cannot be created; 74 output not written\n"
+    "(import: the log not saved).\n";
+
 ExitStatus (*run_table_editor_command)(CommandOutput& output) = nullptr;
 
 ExitStatus run_command(const std::vector<std::string>& arguments, CommandOutput& output) {
   const CommandLine line = parse_command_line(arguments);
-  switch (line.kind) {
-    case CommandKind::HELP:
-      output.out += USAGE_TEXT;
-      return ExitStatus::DONE;
-    case CommandKind::VERSION:
-      output.out += std::string(VERSION_TEXT) + "\n";
-      return ExitStatus::DONE;
-    case CommandKind::EXPORT_CSV:
-      return export_csv(line, output);
-    case CommandKind::EXPORT_UDDF:
-      return export_uddf(line, output);
-    case CommandKind::CHECK:
-      return check_table_set(output);
-    case CommandKind::STATS:
-      return stats(line, output);
-    case CommandKind::INIT:
-      return init_logbook_here(line, output);
-    case CommandKind::TABLES:
-      if (run_table_editor_command == nullptr) {
-        output.err += "tavro: the table editor is not part of this program\n";
-        return ExitStatus::INTERNAL_ERROR;
-      }
-      return run_table_editor_command(output);
-    case CommandKind::IMPORT_UDDF:
-      return import_uddf(line, output);
-    case CommandKind::IMPORT_CSV:
-      return import_csv(line, output);
-    case CommandKind::RECOVER:
-      return recover_command(line.diver, output);
-    case CommandKind::USAGE_ERROR:
-      break;
-  }
-  return usage_error(output, line.error);
+  if (line.command != nullptr) return line.command->run(line, output);
+  output.err += "tavro: " + line.error + "\n";
+  if (line.show_usage) output.err += usage_text();
+  return ExitStatus::USAGE_ERROR;
 }
 
 int run_command_line(int argc, char** argv) {

@@ -1,26 +1,16 @@
-// The commands beside the logbook, started by arguments:
-//
-//   tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]
-//   tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]
-//   tavro init DIVER1 DIVER2 [--table NAME]
-//   tavro tables
-//   tavro check
-//   tavro stats [--date-order dmy|mdy|ymd]
-//   tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]
-//   tavro import csv FILE [--dry-run]
-//   tavro recover [DIVER]
-//   tavro --help | -h
-//   tavro --version
+// The commands beside the logbook, started by arguments: tavro export,
+// init, tables, check, stats, import, recover, --help and --version, each a
+// row of the command table (COMMANDS in commands.cpp, command_line.h).
 //
 // They read the files of the current directory through the program's own
 // readers and write no data file, but for the imports (import_command.h),
 // which save the logs they bring dives into, recover DIVER (recover.h),
 // tavro init, which writes new files only, and tavro tables, which saves the
-// table files (see table_commands.h). Their output goes to standard output
-// (or, with -o, replaces FILE whole, as a save replaces a data file), their
-// messages to standard error. Except tavro tables, the table editor, they
-// never ask a question, never wait for a key and never take the terminal
-// over. The exit statuses are in reading.h.
+// table files (table_editor/tables_command.h). Their output goes to standard
+// output (or, with -o, replaces FILE whole, as a save replaces a data file),
+// their messages to standard error. Except tavro tables, the table editor,
+// they never ask a question, never wait for a key and never take the
+// terminal over. The exit statuses are in core/exit_status.h.
 #pragma once
 
 #include <string>

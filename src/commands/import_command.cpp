@@ -1,95 +1,28 @@
 #include "commands/import_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <functional>
 
+#include "access/logbook_writing.h"
 #include "core/logbook.h"
 #include "exchange/dive_values.h"
 #include "exchange/import_csv.h"
 #include "exchange/import_merge.h"
 #include "exchange/import_uddf.h"
 #include "files/dive_data_file.h"
-#include "files/logbook_lock.h"
-#include "files/safe_file.h"
 
 namespace {
-
-// The logbook as read for an import: whether each diver's data file was
-// there, and its bytes as they were (the backup).
-struct ReadLogbook {
-  bool existed[DIVER_CAPACITY] = {};
-  std::string file_name[DIVER_CAPACITY];
-  std::string old_bytes[DIVER_CAPACITY];
-};
-
-// Takes a lock as the program does; a warning that none could be had goes to
-// err, and the command goes on without it.
-bool locked(LogbookLock (*lock)(), CommandOutput& output) {
-  clear_reader_messages();
-  const LogbookLock result = lock();
-  add_reader_messages(output);
-  if (result == LogbookLock::LOCKED) return true;
-  output.err += "tavro: nothing was imported\n";
-  return false;
-}
-
-// Lock, tavro.cfg, the tables and both divers' logs; a diver without a data
-// file begins a new log, as the program offers.
-ExitStatus read_logbook_for_import(CommandOutput& output, ReadLogbook& read) {
-  reset_for_command();
-  if (!locked(lock_logbook, output)) return ExitStatus::LOGBOOK_IN_USE;
-  ExitStatus status = read_configuration_for_command(output);
-  if (status != ExitStatus::DONE) return status;
-  // The directories where the data files lie, as the program locks them.
-  if (!locked(lock_data_file_directories, output)) return ExitStatus::LOGBOOK_IN_USE;
-  status = read_tables_for_command(output);
-  if (status != ExitStatus::DONE) return status;
-  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(logbook.divers[diver].diver_name, name);
-    read.file_name[diver] = name;
-    struct stat status_of_file {};
-    if (lstat(name, &status_of_file) != 0 && errno == ENOENT) {
-      init_empty_dive(diver, 0);
-      logbook.divers[diver].dive_count = 1;
-      continue;
-    }
-    std::string why;
-    if (!read_regular_file(name, read.old_bytes[diver], why)) {
-      output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
-      return ExitStatus::DIVE_DATA_NOT_READ;
-    }
-    read.existed[diver] = true;
-    clear_reader_messages();
-    const DataRead result = read_dive_data_file(diver);
-    add_reader_messages(output);  // a warning about damage: the log as read goes on
-    if (result != DataRead::READ) return ExitStatus::DIVE_DATA_NOT_READ;
-  }
-  return ExitStatus::DONE;
-}
 
 std::string dive_count_words(int n) {
   return std::to_string(n) + (n == 1 ? " dive" : " dives");
 }
 
 // The old file as NAME.dat.bak, then the new log; both through replace_file.
-ExitStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output) {
-  const std::string backup = read.file_name[diver] + ".bak";
-  if (read.existed[diver]) {
-    errno = 0;
-    const FileReplace saved =
-        replace_file(backup.c_str(), read.old_bytes[diver].data(), read.old_bytes[diver].size());
-    if (saved != FileReplace::REPLACED && saved != FileReplace::NOT_DURABLE) {
-      output.err += "tavro: cannot write the backup '" + utf8_of_cp437(backup) + "' (" +
-                    std::strerror(errno) + "); '" + utf8_of_cp437(read.file_name[diver]) +
-                    "' is left as it was\n";
-      return ExitStatus::OUTPUT_NOT_WRITTEN;
-    }
-  }
+ExitStatus save_log(int diver, CommandOutput& output) {
+  char name[DATA_FILE_NAME_SIZE];
+  data_file_name(logbook.divers[diver].diver_name, name);
+  const OldLog old = keep_old_log(name, output);
+  if (old.status != ExitStatus::DONE) return old.status;
   const DataFileWrite written = write_dive_data_file(diver);
   const std::string shown = utf8_of_cp437(written.name, DATA_FILE_NAME_SIZE);
   switch (written.result) {
@@ -100,17 +33,15 @@ ExitStatus save_log(int diver, const ReadLogbook& read, CommandOutput& output) {
                     "); it is left as it was\n";
       return ExitStatus::OUTPUT_NOT_WRITTEN;
     case DataWrite::WRITE_FAILED:
-      output.err +=
-          "tavro: writing '" + shown + "' failed (" + std::strerror(written.error) +
-          "); it may be left as it was, cut short or not yet on the disk" +
-          (read.existed[diver] ? "; the log as it was is in '" + utf8_of_cp437(backup) + "'"
-                               : std::string()) +
-          "\n";
+      output.err += "tavro: writing '" + shown + "' failed (" + std::strerror(written.error) +
+                    "); it may be left as it was, cut short or not yet on the disk" +
+                    (old.kept ? "; the log as it was is in '" + utf8_of_cp437(old.backup) + "'"
+                              : std::string()) +
+                    "\n";
       return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
   output.out += "Saved " + shown;
-  output.out +=
-      read.existed[diver] ? "; the log as it was is in " + utf8_of_cp437(backup) + ".\n" : ".\n";
+  output.out += old.kept ? "; the log as it was is in " + utf8_of_cp437(old.backup) + ".\n" : ".\n";
   return ExitStatus::DONE;
 }
 
@@ -135,8 +66,7 @@ bool brought(const Import& import, int diver) {
 
 // Finishes each diver's merge, reports dive by dive, and saves the logs that
 // changed.
-ExitStatus merge_and_save(Import& import, bool dry_run, const ReadLogbook& read,
-                          CommandOutput& output) {
+ExitStatus merge_and_save(Import& import, bool dry_run, CommandOutput& output) {
   const Logbook before = logbook;
   MergeResult merged[DIVER_CAPACITY];
   bool fits = true;
@@ -194,7 +124,7 @@ ExitStatus merge_and_save(Import& import, bool dry_run, const ReadLogbook& read,
   }
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     if (merged[diver].imported == 0) continue;
-    const ExitStatus saved = save_log(diver, read, output);
+    const ExitStatus saved = save_log(diver, output);
     if (saved != ExitStatus::DONE) return saved;
   }
   return status;
@@ -207,9 +137,6 @@ int diver_of(const std::string& name) {
 }
 
 ExitStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
-  ReadLogbook read;
-  const ExitStatus status = read_logbook_for_import(output, read);
-  if (status != ExitStatus::DONE) return status;
   const int diver = diver_of(line.diver);
   if (diver < 0) {
     output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
@@ -231,13 +158,10 @@ ExitStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
   import.left_out[diver] = file.left_out;
   import.report = std::move(file.report);
   for (ImportedDive& dive : file.dives) offer_dive(import.merges[diver], std::move(dive));
-  return merge_and_save(import, line.dry_run, read, output);
+  return merge_and_save(import, line.dry_run, output);
 }
 
 ExitStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
-  ReadLogbook read;
-  const ExitStatus status = read_logbook_for_import(output, read);
-  if (status != ExitStatus::DONE) return status;
   std::string text, why;
   if (!read_regular_file(line.input_file, text, why)) {
     output.err +=
@@ -270,20 +194,27 @@ ExitStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
     return ExitStatus::DONE;
   }
   import.report = std::move(file.report);
-  return merge_and_save(import, line.dry_run, read, output);
+  return merge_and_save(import, line.dry_run, output);
+}
+
+// The logbook open for writing the logs, the tables read for the figures of
+// the merged dives: a diver without a data file begins a new log, as the
+// program offers.
+ExitStatus import_into_logbook(CommandOutput& output,
+                               const std::function<ExitStatus()>& import_file) {
+  const ExitStatus status =
+      with_logbook_open(LogbookOpening{LogbookChange::DIVER_LOGS, true}, output,
+                        [&](const LogsAsRead&) { return import_file(); });
+  if (status == ExitStatus::LOGBOOK_IN_USE) output.err += "tavro: nothing was imported\n";
+  return status;
 }
 
 }  // namespace
 
-// The lock is held from the first file read to the last one written.
 ExitStatus import_uddf(const CommandLine& line, CommandOutput& output) {
-  const ExitStatus status = import_uddf_file(line, output);
-  unlock_logbook();
-  return status;
+  return import_into_logbook(output, [&] { return import_uddf_file(line, output); });
 }
 
 ExitStatus import_csv(const CommandLine& line, CommandOutput& output) {
-  const ExitStatus status = import_csv_file(line, output);
-  unlock_logbook();
-  return status;
+  return import_into_logbook(output, [&] { return import_csv_file(line, output); });
 }

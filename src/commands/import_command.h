@@ -2,10 +2,11 @@
 // program's UDDF file, or from a CSV file that export csv wrote, merged into
 // the logs and saved.
 //
-// The command takes the logbook lock, reads tavro.cfg, the tables and the
-// data files (a diver without one begins a new log), merges, recalculates
-// the chain and saves each changed log through replace_file, the old file
-// kept beside it as NAME.dat.bak. With --dry-run it prints the same report
+// The command opens the logbook for writing (access/logbook_writing.h): the
+// locks, tavro.cfg, the tables and the data files (a diver without one
+// begins a new log); it merges, recalculates the chain and saves each
+// changed log through replace_file, the old file kept beside it as
+// NAME.dat.bak. With --dry-run it prints the same report
 // and writes nothing. When nothing is new, nothing is written.
 #pragma once
 

@@ -1,17 +1,15 @@
 #include "commands/init_command.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "access/logbook_writing.h"
 #include "core/cp437.h"
 #include "core/logbook.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
-#include "files/logbook_lock.h"
 #include "files/safe_file.h"
 #include "tables/dive_tables.h"
 #include "tables/table_text.h"
@@ -36,30 +34,14 @@ std::string name_fault(const std::string& name, bool is_table, std::string& cp43
   return "";
 }
 
-bool exists(const std::string& name) {
-  struct stat status {};
-  return lstat(name.c_str(), &status) == 0 || errno != ENOENT;
-}
-
 // The result of replace_file as a status and a message.
 ExitStatus write_new_file(const std::string& name, const std::string& text, CommandOutput& output) {
-  errno = 0;
-  const FileReplace result = replace_file(name.c_str(), text.data(), text.size());
-  if (result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE)
-    return ExitStatus::DONE;
+  const FileReplaced written = replace_file(name.c_str(), text.data(), text.size());
+  if (content_in_place(written.outcome)) return ExitStatus::DONE;
   output.err +=
-      "tavro: cannot write '" + utf8_of_cp437(name) + "' (" + std::strerror(errno) + ")\n";
-  return result == FileReplace::NOT_REPLACED ? ExitStatus::FILE_EXISTS
-                                             : ExitStatus::OUTPUT_NOT_WRITTEN;
-}
-
-// The lock, or the holder's message and the status.
-// A warning that no lock could be had is passed on, and the command goes on.
-bool take_lock(CommandOutput& output) {
-  clear_reader_messages();
-  const bool locked = lock_logbook() == LogbookLock::LOCKED;
-  add_reader_messages(output);
-  return locked;
+      "tavro: cannot write '" + utf8_of_cp437(name) + "' (" + std::strerror(written.error) + ")\n";
+  return written.outcome == FileReplace::NOT_REPLACED ? ExitStatus::FILE_EXISTS
+                                                      : ExitStatus::OUTPUT_NOT_WRITTEN;
 }
 
 ExitStatus init_locked(const CommandLine& line, CommandOutput& output) {
@@ -83,7 +65,7 @@ ExitStatus init_locked(const CommandLine& line, CommandOutput& output) {
                   "; nothing was written\n";
     return ExitStatus::USAGE_ERROR;
   }
-  if (exists(CONFIGURATION_FILE_NAME)) {
+  if (name_taken(CONFIGURATION_FILE_NAME)) {
     output.err += std::string("tavro: ") + CONFIGURATION_FILE_NAME +
                   " exists already: this directory has a logbook; nothing was written\n";
     return ExitStatus::FILE_EXISTS;
@@ -95,7 +77,7 @@ ExitStatus init_locked(const CommandLine& line, CommandOutput& output) {
   for (int k = 1; k <= 3; ++k) {
     char name[TABLE_FILE_NAME_SIZE];
     table_file_name(table.c_str(), k, name);
-    if (exists(name)) {
+    if (name_taken(name)) {
       kept += std::string(kept.empty() ? "" : ", ") + utf8_of_cp437(name);
       continue;
     }
@@ -141,9 +123,6 @@ ExitStatus init_locked(const CommandLine& line, CommandOutput& output) {
 }  // namespace
 
 ExitStatus init_logbook_here(const CommandLine& line, CommandOutput& output) {
-  reset_for_command();
-  if (!take_lock(output)) return ExitStatus::LOGBOOK_IN_USE;
-  const ExitStatus status = init_locked(line, output);
-  unlock_logbook();
-  return status;
+  return with_logbook_open(LogbookOpening{LogbookChange::NEW_LOGBOOK, false}, output,
+                           [&](const LogsAsRead&) { return init_locked(line, output); });
 }

@@ -9,16 +9,14 @@
 #include <ctime>
 #include <vector>
 
+#include "access/logbook_writing.h"
 #include "core/dive_fields.h"
 #include "core/logbook.h"
 #include "files/dive_data_file.h"
-#include "files/logbook_lock.h"
 #include "files/recovery_file.h"
 #include "files/safe_file.h"
 
 namespace {
-
-constexpr char BACKUP_SUFFIX[] = ".bak";
 
 struct RecoveryFile {
   std::string path;
@@ -70,35 +68,22 @@ std::vector<RecoveryFile> recovery_files_of(const char* data_file) {
   return found;
 }
 
-// Reads the configuration and each diver's data file (where there is one).
-ExitStatus read_divers(std::vector<DiverState>& divers, CommandOutput& output) {
-  reset_for_command();
-  const ExitStatus configuration = read_configuration_for_command(output);
-  if (configuration != ExitStatus::DONE) return configuration;
+// Each diver as the logs were read: a diver without a data file has no dives.
+std::vector<DiverState> divers_as_read(const LogsAsRead& logs) {
+  std::vector<DiverState> divers;
   for (int d = 0; d < DIVER_CAPACITY; ++d) {
     DiverState state;
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(logbook.divers[d].diver_name, name);
-    bool damaged = false;
-    clear_reader_messages();
-    const DataRead read = read_dive_data_file_at(name, d, damaged);
-    if (read != DataRead::READ && read != DataRead::FILE_MISSING) {
-      output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name, sizeof name) +
-                    "' of diver '" + utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) + "'\n";
-      return ExitStatus::DIVE_DATA_NOT_READ;
-    }
-    if (read == DataRead::FILE_MISSING) {
-      logbook.divers[d].dive_count = 0;
-    }
-    state.data_file_there = read == DataRead::READ;
+    state.data_file_there = logs.data_file_there[d];
     state.log = logbook.divers[d];
+    if (!state.data_file_there) state.log.dive_count = 0;
     state.name = std::string(state.log.diver_name, strnlen(state.log.diver_name, NAME_SIZE));
+    char name[DATA_FILE_NAME_SIZE];
     data_file_name(state.log.diver_name, name);
     state.data_file = name;
     state.recovery_files = recovery_files_of(name);
     divers.push_back(state);
   }
-  return ExitStatus::DONE;
+  return divers;
 }
 
 // The numbers of the dives (1 for slot 0) in which two logs differ, a dive
@@ -152,10 +137,14 @@ std::string describe(const DiverState& state, int diver, const RecoveryFile& fil
   return line + "\n";
 }
 
+// Reads the logs as the open does, but without a lock: a list changes nothing.
 ExitStatus list_recovery_files(CommandOutput& output) {
-  std::vector<DiverState> divers;
-  const ExitStatus read = read_divers(divers, output);
-  if (read != ExitStatus::DONE) return read;
+  reset_for_command();
+  ExitStatus status = read_configuration_for_command(output);
+  LogsAsRead logs{};
+  if (status == ExitStatus::DONE) status = read_diver_logs(logs, output);
+  if (status != ExitStatus::DONE) return status;
+  const std::vector<DiverState> divers = divers_as_read(logs);
   bool any = false;
   for (int d = 0; d < static_cast<int>(divers.size()); ++d)
     for (const RecoveryFile& file : divers[d].recovery_files) {
@@ -171,20 +160,9 @@ ExitStatus list_recovery_files(CommandOutput& output) {
   return ExitStatus::DONE;
 }
 
-bool replaced(const std::string& path, const std::string& bytes) {
-  const FileReplace result = replace_file(path.c_str(), bytes.data(), bytes.size());
-  return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
-}
-
-ExitStatus restore_newest_recovery_file(const std::string& wanted, CommandOutput& output) {
-  std::vector<DiverState> divers;
-  const ExitStatus read = read_divers(divers, output);
-  if (read != ExitStatus::DONE) return read;
-  clear_reader_messages();
-  if (lock_data_file_directories() != LogbookLock::LOCKED) {
-    add_reader_messages(output);
-    return ExitStatus::LOGBOOK_IN_USE;
-  }
+ExitStatus restore_newest_recovery_file(const std::string& wanted, const LogsAsRead& logs,
+                                        CommandOutput& output) {
+  const std::vector<DiverState> divers = divers_as_read(logs);
   int diver = -1;
   for (int d = 0; d < static_cast<int>(divers.size()); ++d)
     if (utf8_of_cp437(divers[d].name) == wanted) diver = d;
@@ -208,47 +186,30 @@ ExitStatus restore_newest_recovery_file(const std::string& wanted, CommandOutput
     return ExitStatus::DIVE_DATA_NOT_READ;
   }
   const std::string shown_log = utf8_of_cp437(state.data_file);
-  const std::string backup = state.data_file + BACKUP_SUFFIX;
-  if (state.data_file_there) {
-    std::string old;
-    if (!read_regular_file(state.data_file, old, why)) {
-      output.err += "tavro: cannot read " + shown_log + " (" + why + "); nothing was changed\n";
-      return ExitStatus::DIVE_DATA_NOT_READ;
-    }
-    if (!replaced(backup, old)) {
-      output.err += "tavro: cannot write " + utf8_of_cp437(backup) + " (" + std::strerror(errno) +
-                    "); nothing was changed\n";
-      return ExitStatus::OUTPUT_NOT_WRITTEN;
-    }
-  }
-  if (!replaced(state.data_file, bytes)) {
-    output.err += "tavro: cannot write " + shown_log + " (" + std::strerror(errno) + ")" +
-                  (state.data_file_there ? "; the old log is in " + utf8_of_cp437(backup) : "") +
-                  "; " + shown_from + " stays\n";
+  const OldLog old = keep_old_log(state.data_file, output);
+  if (old.status != ExitStatus::DONE) return old.status;
+  const FileReplaced written = replace_file(state.data_file.c_str(), bytes.data(), bytes.size());
+  if (!content_in_place(written.outcome)) {
+    output.err += "tavro: cannot write " + shown_log + " (" + std::strerror(written.error) + ")" +
+                  (old.kept ? "; the old log is in " + utf8_of_cp437(old.backup) : "") + "; " +
+                  shown_from + " stays\n";
     return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
   if (::unlink(from.c_str()) != 0)
     output.err +=
         "tavro: warning: " + shown_from + " could not be removed (" + std::strerror(errno) + ")\n";
   output.out += shown_log + " now holds the log of " + shown_from;
-  output.out +=
-      state.data_file_there ? "; the old log is kept as " + utf8_of_cp437(backup) + ".\n" : ".\n";
+  output.out += old.kept ? "; the old log is kept as " + utf8_of_cp437(old.backup) + ".\n" : ".\n";
   return ExitStatus::DONE;
 }
 
 }  // namespace
 
+// Nothing is changed while the program, or another command, works on the
+// logbook: the locks are taken before anything is read.
 ExitStatus recover_command(const std::string& diver, CommandOutput& output) {
   if (diver.empty()) return list_recovery_files(output);
-  // Nothing is changed while the program, or another command, works on the
-  // logbook.
-  reset_for_command();
-  clear_reader_messages();
-  if (lock_logbook() != LogbookLock::LOCKED) {
-    add_reader_messages(output);
-    return ExitStatus::LOGBOOK_IN_USE;
-  }
-  const ExitStatus status = restore_newest_recovery_file(diver, output);
-  unlock_logbook();
-  return status;
+  return with_logbook_open(
+      LogbookOpening{LogbookChange::DIVER_LOGS, false}, output,
+      [&](const LogsAsRead& logs) { return restore_newest_recovery_file(diver, logs, output); });
 }

@@ -1,74 +1,86 @@
 #include "core/cp437.h"
 
-#include <string>
+#include "core/utf8.h"
 
-int cp437_glyph_utf8(unsigned char byte, char* out) {
-  const char32_t c = CP437_GLYPHS[byte];
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
-}
-
-std::string utf8_of_cp437(const char* text, int size) {
-  std::string result;
-  for (int i = 0; i < size && text[i] != '\0'; ++i) {
+std::size_t utf8_of_cp437(const char* cp437, std::size_t size, char* out, std::size_t capacity) {
+  std::size_t length = 0;
+  bool fits = true;  // once a character does not fit, none after it goes in either
+  for (std::size_t i = 0; i < size; ++i) {
     char bytes[4];
-    const int n = cp437_glyph_utf8(static_cast<unsigned char>(text[i]), bytes);
-    result.append(bytes, static_cast<std::size_t>(n));
+    const auto n =
+        static_cast<std::size_t>(cp437_glyph_utf8(static_cast<unsigned char>(cp437[i]), bytes));
+    fits = fits && length + n <= capacity;
+    for (std::size_t k = 0; fits && k < n; ++k) out[length + k] = bytes[k];
+    length += n;
   }
-  return result;
+  return length;
 }
 
-std::string utf8_of_cp437(const std::string& text) {
-  std::string result;
-  for (const char c : text) {
-    char bytes[4];
-    const int n = cp437_glyph_utf8(static_cast<unsigned char>(c), bytes);
-    result.append(bytes, static_cast<std::size_t>(n));
-  }
-  return result;
-}
-
-// UTF-8 as code page 437, as the program shows and stores the bytes. False
-// for bytes that are no UTF-8 or a character code page 437 does not have.
-bool cp437_of_utf8(const std::string& text, std::string& cp437) {
-  cp437.clear();
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    int length = 1;
-    char32_t c = b;
-    if (b >= 0xF0 && b < 0xF8) {
-      length = 4;
-      c = b & 0x07;
-    } else if (b >= 0xE0) {
-      length = 3;
-      c = b & 0x0F;
-    } else if (b >= 0xC2 && b < 0xE0) {
-      length = 2;
-      c = b & 0x1F;
-    } else if (b >= 0x80) {
+bool cp437_of_utf8(const char* utf8, std::size_t size, char* out, std::size_t capacity,
+                   std::size_t& length) {
+  length = 0;
+  for (std::size_t i = 0; i < size;) {
+    const int code = cp437_from_unicode(utf8_next(utf8, size, i));  // UTF8_ILL_FORMED: -1
+    if (code <= 0 || length == capacity) {
+      length = 0;
       return false;
     }
-    if (i + static_cast<std::size_t>(length) > text.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const int code = cp437_from_unicode(c);
-    if (code <= 0) return false;
-    cp437 += static_cast<char>(code);
-    i += static_cast<std::size_t>(length);
+    out[length++] = static_cast<char>(code);
   }
   return true;
+}
+
+namespace {
+
+// The nearest ASCII letter of each of U+00C0 to U+017F (those code page 437
+// has are here too, as the table runs).
+constexpr const char LATIN_LETTERS[] =
+    "AAAAAAACEEEEIIII"
+    "DNOOOOOxOUUUUYTs"
+    "aaaaaaaceeeeiiii"
+    "dnooooo/ouuuuyty"
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "IiIiJjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo"
+    "OoOoRrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUu"
+    "UuUuWwYyYZzZzZzs";
+
+constexpr char32_t LATIN_FIRST = 0xC0;
+constexpr char32_t LATIN_LAST = 0x17F;
+static_assert(sizeof LATIN_LETTERS - 1 == LATIN_LAST - LATIN_FIRST + 1);
+
+// The ligatures of two letters, which the table above cannot hold, and beyond
+// that range: the comma-below letters, quotation marks, dashes and a few
+// signs. Looked up first.
+struct PlainLetters {
+  char32_t c;
+  const char* letters;
+};
+constexpr PlainLetters OTHER_LETTERS[] = {
+    {0x0152, "OE"},  {0x0153, "oe"}, {0x0218, "S"},  {0x0219, "s"},  {0x021A, "T"}, {0x021B, "t"},
+    {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},  {0x2032, "'"}, {0x201C, "\""},
+    {0x201D, "\""},  {0x201E, "\""}, {0x201F, "\""}, {0x2033, "\""}, {0x2010, "-"}, {0x2011, "-"},
+    {0x2012, "-"},   {0x2013, "-"},  {0x2014, "-"},  {0x2015, "-"},  {0x2212, "-"}, {0x2026, "..."},
+    {0x20AC, "EUR"}, {0x2022, "*"},
+};
+
+// One string of a single letter each, for the Latin range.
+struct SingleLetters {
+  char text[2 * (LATIN_LAST - LATIN_FIRST + 1)];
+  constexpr SingleLetters() : text{} {
+    for (std::size_t k = 0; k + 1 < sizeof LATIN_LETTERS; ++k) text[2 * k] = LATIN_LETTERS[k];
+  }
+};
+constexpr SingleLetters SINGLE_LETTERS;
+
+}  // namespace
+
+const char* nearest_plain_letters(char32_t c) {
+  for (const PlainLetters& row : OTHER_LETTERS)
+    if (row.c == c) return row.letters;
+  if (c >= LATIN_FIRST && c <= LATIN_LAST) return &SINGLE_LETTERS.text[2 * (c - LATIN_FIRST)];
+  return "?";
 }

@@ -1,13 +1,17 @@
-// Code page 437: the character set of the screen model and of the data files.
+// Code page 437: the character set of the screen model and of the data files,
+// and the logbook's texts to and from UTF-8 (decoded by core/utf8.h).
 //
 // Text literals in the source are written in UTF-8 and turned into code page
 // 437 bytes at compile time with the _cp suffix: "║ Press F1"_cp. A character
-// that code page 437 cannot show is a compile-time error.
+// that code page 437 cannot show, or bytes that are no UTF-8, are a
+// compile-time error.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "core/utf8.h"
 
 // The glyph the screen shows for each byte, including the graphic glyphs of
 // the control codes 1 to 31 and 127. Byte 0 shows as a blank.
@@ -79,26 +83,7 @@ constexpr Bytes<N> convert(const Utf8Literal<N>& s) {
   Bytes<N> out{};
   std::size_t o = 0;
   for (std::size_t i = 0; i + 1 < N;) {
-    const unsigned char b = static_cast<unsigned char>(s.text[i]);
-    char32_t c;
-    int extra;
-    if (b < 0x80) {
-      c = b;
-      extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      extra = 2;
-    } else {
-      c = b & 0x07;
-      extra = 3;
-    }
-    ++i;
-    for (int k = 0; k < extra; ++k, ++i)
-      c = (c << 6) | (static_cast<unsigned char>(s.text[i]) & 0x3F);
-    const int code = cp437_from_unicode(c);
+    const int code = cp437_from_unicode(utf8_next(s.text, N - 1, i));
     if (code < 0) character_not_in_code_page_437();
     out.bytes[o++] = static_cast<char>(code);
   }
@@ -121,13 +106,57 @@ constexpr const char* operator""_cp() {
 }
 
 // UTF-8 encoding of the glyph of one byte into out (at least 4 bytes);
-// returns the number of bytes written.
-int cp437_glyph_utf8(unsigned char byte, char* out);
+// returns the number of bytes written, 1 to 3.
+constexpr int cp437_glyph_utf8(unsigned char byte, char* out) {
+  return utf8_encode(CP437_GLYPHS[byte], out);
+}
 
-// Code page 437 text (up to its terminator, at most size bytes) as UTF-8,
-// each byte as the glyph the screen shows for it.
-std::string utf8_of_cp437(const char* text, int size);
-std::string utf8_of_cp437(const std::string& text);
-// UTF-8 as code page 437, as the program shows and stores the bytes. False
-// for bytes that are no UTF-8 or a character code page 437 does not have.
-bool cp437_of_utf8(const std::string& text, std::string& cp437);
+// ---- Texts -----------------------------------------------------------------------
+// The logbook program allocates nothing: these write into the caller's buffer.
+
+// Code page 437 text as UTF-8: each of the size bytes as the glyph the screen
+// shows for it (a NUL byte as a blank). Writes the characters that fit whole
+// into out, at most capacity bytes and no terminator, and returns the length
+// of the whole text as UTF-8 (at most 3 bytes a character).
+std::size_t utf8_of_cp437(const char* cp437, std::size_t size, char* out, std::size_t capacity);
+
+// UTF-8 as code page 437, as the program shows and stores the bytes: a
+// character code page 437 has, as a glyph or as itself, is that byte (one
+// byte a character, so capacity == size is always room enough). False, with
+// length 0, for bytes that are no well-formed UTF-8, a NUL, a character code
+// page 437 lacks, or a text that takes more than capacity bytes.
+bool cp437_of_utf8(const char* utf8, std::size_t size, char* out, std::size_t capacity,
+                   std::size_t& length);
+
+// The nearest plain letters, in ASCII, for a character that a text of the
+// logbook cannot hold as it is: one code page 437 lacks ('ő' "o", 'Ș' "S",
+// '€' "EUR", '…' "...", '“' "\"") or has only as the glyph of a control code
+// ('•' "*"). "?" for any other.
+const char* nearest_plain_letters(char32_t c);
+
+// ---- The same as strings, for the commands -----------------------------------------
+// They allocate: the logbook program's code never calls them.
+
+// Code page 437 text up to its terminator, at most size bytes, as UTF-8.
+inline std::string utf8_of_cp437(const char* text, int size) {
+  std::size_t length = 0;
+  while (static_cast<int>(length) < size && text[length] != '\0') ++length;
+  std::string utf8(3 * length, '\0');
+  utf8.resize(utf8_of_cp437(text, length, utf8.data(), utf8.size()));
+  return utf8;
+}
+// Every byte of the text as UTF-8.
+inline std::string utf8_of_cp437(const std::string& text) {
+  std::string utf8(3 * text.size(), '\0');
+  utf8.resize(utf8_of_cp437(text.data(), text.size(), utf8.data(), utf8.size()));
+  return utf8;
+}
+// UTF-8 as code page 437; false (cp437 empty) as for the buffers above.
+inline bool cp437_of_utf8(const std::string& text, std::string& cp437) {
+  cp437.assign(text.size(), '\0');
+  std::size_t length = 0;
+  const bool converted =
+      cp437_of_utf8(text.data(), text.size(), cp437.data(), cp437.size(), length);
+  cp437.resize(length);
+  return converted;
+}

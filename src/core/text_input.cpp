@@ -20,11 +20,16 @@ std::FILE* open_text_file(const char* name) {
   return file;
 }
 
-void scan_skip_space(std::FILE* file) {
+void scan_skip_space(std::FILE* file, int& line) {
   int c;
-  do c = std::getc(file);
-  while (c != EOF && is_scan_space(c));
+  while ((c = std::getc(file)) != EOF && is_scan_space(c))
+    if (c == '\n') ++line;
   if (c != EOF) std::ungetc(c, file);
+}
+
+void scan_skip_space(std::FILE* file) {
+  int line = 0;
+  scan_skip_space(file, line);
 }
 
 bool scan_int16(std::FILE* file, int16_t* value, bool& fits) {

@@ -14,6 +14,8 @@ std::FILE* open_text_file(const char* name);
 
 // Skips blanks, tabs, line ends (CR included) and other white space.
 void scan_skip_space(std::FILE* file);
+// The same, adding the line ends ('\n') it passes to line.
+void scan_skip_space(std::FILE* file, int& line);
 
 // "%d" into a 16-bit field: skips white space, then an optionally signed
 // decimal number. Values beyond the 16-bit range are clamped to it. When no

@@ -7,108 +7,13 @@
 #include <cstring>
 
 #include "core/cp437.h"
+#include "core/utf8.h"
 #include "exchange/dive_values.h"
 #include "tables/dive_tables.h"
 
 namespace {
 
 // ---- Texts -----------------------------------------------------------------------
-
-// The closest ASCII letters of U+00C0 to U+017F, for those that code page 437
-// lacks (the others never get here).
-constexpr const char LATIN_LETTERS[] =
-    "AAAAAAACEEEEIIII"
-    "DNOOOOOxOUUUUYTs"
-    "aaaaaaaceeeeiiii"
-    "dnooooo/ouuuuyty"
-    "AaAaAaCcCcCcCcDd"
-    "DdEeEeEeEeEeGgGg"
-    "GgGgHhHhIiIiIiIi"
-    "IiIiJjKkkLlLlLlL"
-    "lLlNnNnNnnNnOoOo"
-    "OoOoRrRrRrSsSsSs"
-    "SsTtTtTtUuUuUuUu"
-    "UuUuWwYyYZzZzZzs";
-
-// What next_character gives for bytes that are no character.
-constexpr char32_t ILL_FORMED = 0x110000;
-
-// The closest ASCII form of a character that code page 437 has not, or "?".
-std::string ascii_form(char32_t c) {
-  switch (c) {
-    case 0x0152:
-      return "OE";
-    case 0x0153:
-      return "oe";
-    default:
-      break;
-  }
-  if (c >= 0xC0 && c <= 0x17F) return std::string(1, LATIN_LETTERS[c - 0xC0]);
-  switch (c) {
-    case 0x0218:
-      return "S";
-    case 0x0219:
-      return "s";
-    case 0x021A:
-      return "T";
-    case 0x021B:
-      return "t";
-    case 0x2018:
-    case 0x2019:
-    case 0x201A:
-    case 0x201B:
-    case 0x2032:
-      return "'";
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-    case 0x201F:
-    case 0x2033:
-      return "\"";
-    case 0x2010:
-    case 0x2011:
-    case 0x2012:
-    case 0x2013:
-    case 0x2014:
-    case 0x2015:
-    case 0x2212:
-      return "-";
-    case 0x2026:
-      return "...";
-    case 0x20AC:
-      return "EUR";
-    case 0x2022:
-      return "*";
-    default:
-      return "?";
-  }
-}
-
-// The next character of UTF-8 text from i on; bytes that begin no character
-// give ILL_FORMED.
-char32_t next_character(const std::string& text, std::size_t& i) {
-  const unsigned char b = static_cast<unsigned char>(text[i++]);
-  if (b < 0x80) return b;
-  int extra;
-  char32_t c;
-  if (b >= 0xC2 && b <= 0xDF) {
-    extra = 1;
-    c = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    extra = 2;
-    c = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    extra = 3;
-    c = b & 0x07;
-  } else {
-    return ILL_FORMED;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return ILL_FORMED;
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return c;
-}
 
 // Bytes that are no UTF-8 as a report shows them: \xF6 for each.
 void append_escaped(std::string& shown, const std::string& text, std::size_t begin,
@@ -327,7 +232,7 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
   bool pending_blank = false;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t begin = i;
-    const char32_t c = next_character(utf8, i);
+    const char32_t c = utf8_next(utf8.data(), utf8.size(), i);
     if (collapse && is_space(c)) {
       pending_blank = !text.empty();
       continue;
@@ -337,7 +242,7 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
       shown += ' ';
     }
     pending_blank = false;
-    if (c == ILL_FORMED) {
+    if (c == UTF8_ILL_FORMED) {
       append_escaped(shown, utf8, begin, i);
       text += '?';
       replaced = true;
@@ -353,7 +258,7 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
     if (code >= 0x20) {
       text += static_cast<char>(code);
     } else {
-      text += ascii_form(c);
+      text += nearest_plain_letters(c);
       replaced = true;
     }
   }
@@ -378,8 +283,8 @@ std::string one_line(const std::string& text) {
   std::string line;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t begin = i;
-    const char32_t c = next_character(text, i);
-    if (c == ILL_FORMED) {
+    const char32_t c = utf8_next(text.data(), text.size(), i);
+    if (c == UTF8_ILL_FORMED) {
       append_escaped(line, text, begin, i);
     } else if (c == ' ' || is_control(c)) {
       if (!line.empty() && line.back() != ' ') line += ' ';
@@ -390,7 +295,7 @@ std::string one_line(const std::string& text) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (line.size() > LONGEST) {
     std::size_t cut = LONGEST;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    while (cut > 0 && is_utf8_continuation(static_cast<unsigned char>(line[cut]))) --cut;
     line = line.substr(0, cut) + "...";
   }
   return line;

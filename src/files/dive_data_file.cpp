@@ -337,11 +337,8 @@ void write_log(DataFileContent& content, const DiverLog& log) {
 
 // One diver's file replaced with its new content: the one place where a
 // save changes a file.
-FileReplace save_file(const char* name, const DataFileContent& content) {
-  if (content.overflowed) {
-    errno = EFBIG;
-    return FileReplace::WRITE_FAILED;
-  }
+FileReplaced save_file(const char* name, const DataFileContent& content) {
+  if (content.overflowed) return FileReplaced{FileReplace::WRITE_FAILED, EFBIG};
   return replace_file(name, content.bytes, content.used);
 }
 
@@ -399,8 +396,8 @@ DataFileWrite write_dive_data_file(int diver) {
   const DiverLog& log = logbook.divers[diver];
   data_file_name(log.diver_name, written.name);
   write_log(content, log);
-  errno = 0;
-  switch (save_file(written.name, content)) {
+  const FileReplaced saved = save_file(written.name, content);
+  switch (saved.outcome) {
     case FileReplace::REPLACED:
       mark_log_saved(diver);
       return written;
@@ -416,7 +413,7 @@ DataFileWrite write_dive_data_file(int diver) {
       written.result = DataWrite::WRITE_FAILED;
       break;
   }
-  written.error = errno != 0 ? errno : EIO;
+  written.error = saved.error;
   return written;
 }
 

@@ -18,8 +18,9 @@
 
 namespace {
 
-// The directory, tavro.cfg, and the directory of each data file.
-constexpr int LOCK_CAPACITY = 2 + DIVER_CAPACITY;
+// The directory, tavro.cfg, and the directory of each data file and of each
+// of the three table files.
+constexpr int LOCK_CAPACITY = 2 + DIVER_CAPACITY + 3;
 
 struct HeldLock {
   int fd;
@@ -133,10 +134,9 @@ LogbookLock lock_logbook() {
   return LogbookLock::LOCKED;
 }
 
-LogbookLock lock_data_file_directories() {
-  for (int diver = 0; diver < limit_int(logbook.diver_count, 0, DIVER_CAPACITY); ++diver) {
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(logbook.divers[diver].diver_name, name);
+LogbookLock lock_file_directories(const char* const* names, int count, const char* what) {
+  for (int i = 0; i < count; ++i) {
+    const char* name = names[i];
     char target[PATH_MAX];
     if (realpath(name, target) == nullptr) continue;  // not there yet: it lies here
     char directory[PATH_MAX];
@@ -148,10 +148,10 @@ LogbookLock lock_data_file_directories() {
       case Taken::IN_USE:
         if (holder > 0) {
           report_line(ReportKind::MESSAGE,
-                      "ERROR: The data file '%s' is in use by another TAVRO (process %ld)!", name,
+                      "ERROR: The %s '%s' is in use by another TAVRO (process %ld)!", what, name,
                       holder);
         } else {
-          report_line(ReportKind::MESSAGE, "ERROR: The data file '%s' is in use by another TAVRO!",
+          report_line(ReportKind::MESSAGE, "ERROR: The %s '%s' is in use by another TAVRO!", what,
                       name);
         }
         return LogbookLock::IN_USE;
@@ -162,13 +162,24 @@ LogbookLock lock_data_file_directories() {
         if (stat(".", &here) == 0 && stat(directory, &there) == 0 && here.st_dev == there.st_dev &&
             here.st_ino == there.st_ino)
           break;
-        char what[DATA_FILE_NAME_SIZE + 32];
-        std::snprintf(what, sizeof what, "the directory of '%s'", name);
-        warn_not_locked(what);
+        char about[256];
+        std::snprintf(about, sizeof about, "the directory of '%s'", name);
+        warn_not_locked(about);
       }
     }
   }
   return LogbookLock::LOCKED;
+}
+
+LogbookLock lock_data_file_directories() {
+  char names[DIVER_CAPACITY][DATA_FILE_NAME_SIZE];
+  const char* named[DIVER_CAPACITY];
+  const int count = limit_int(logbook.diver_count, 0, DIVER_CAPACITY);
+  for (int diver = 0; diver < count; ++diver) {
+    data_file_name(logbook.divers[diver].diver_name, names[diver]);
+    named[diver] = names[diver];
+  }
+  return lock_file_directories(named, count, "data file");
 }
 
 void unlock_logbook() {

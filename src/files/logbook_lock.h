@@ -35,6 +35,9 @@ LogbookLock lock_logbook();
 // file that is not there yet lies in the logbook's directory.
 // LogbookLock::IN_USE after printing a message that names the file and the holder.
 LogbookLock lock_data_file_directories();
+// The same for other files of the logbook that a tool writes (the table
+// files): count names, what the messages call them ("table file").
+LogbookLock lock_file_directories(const char* const* names, int count, const char* what);
 
 // Releases every lock (the end of a run); the system does it too at the exit.
 void unlock_logbook();

@@ -124,8 +124,7 @@ bool state_path(const char* logbook, const char* data_file, char* path, bool mak
 // A recovery file counts as written once its content is in place, also where
 // it could not be synced.
 bool write_recovery_file(const char* path, const DataFileContent& content) {
-  const FileReplace result = replace_file(path, content.bytes, content.used);
-  return result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE;
+  return content_in_place(replace_file(path, content.bytes, content.used).outcome);
 }
 
 // A recovery file is a regular file (a link to one too).

@@ -478,18 +478,34 @@ bool lock_open_file(int fd, bool exclusive) {
   return false;
 }
 
-FileReplace replace_file(const char* path, const char* bytes, size_t count) {
+bool content_in_place(FileReplace outcome) {
+  return outcome == FileReplace::REPLACED || outcome == FileReplace::NOT_DURABLE;
+}
+
+namespace {
+
+// The outcome with the errno of the call that failed.
+FileReplaced with_error(FileReplace outcome) {
+  if (outcome == FileReplace::REPLACED) return FileReplaced{outcome, 0};
+  return FileReplaced{outcome, errno != 0 ? errno : EIO};
+}
+
+}  // namespace
+
+FileReplaced replace_file(const char* path, const char* bytes, size_t count) {
+  errno = 0;
   Target target;
-  if (!find_target(path, target)) return FileReplace::NOT_REPLACED;
+  if (!find_target(path, target)) return with_error(FileReplace::NOT_REPLACED);
   // Readers wait while the file is written: they read the old content or
   // the new one, never a file in the middle of its save. A reader that
   // holds its lock for longer than the wait is not waited for.
   if (target.fd >= 0) lock_open_file(target.fd, true);
   remove_stale_temporaries(target.path);
   // Other names of the file would keep the old content after a rename.
-  const FileReplace result = target.fd >= 0 && target.status.st_nlink > 1
-                                 ? rewrite_in_place(target, bytes, count)
-                                 : replace_through_temporary(target, bytes, count);
+  const FileReplace outcome = target.fd >= 0 && target.status.st_nlink > 1
+                                  ? rewrite_in_place(target, bytes, count)
+                                  : replace_through_temporary(target, bytes, count);
+  const FileReplaced replaced = with_error(outcome);
   close_target(target);
-  return result;
+  return replaced;
 }

@@ -72,7 +72,7 @@ extern FileSystemCalls file_system_calls;
 // Room for any path and the temporary name made from it.
 constexpr int SAFE_FILE_PATH_SIZE = PATH_MAX + 32;
 
-// Results of replace_file. On any result but REPLACED, errno tells why.
+// Results of replace_file.
 enum class FileReplace {
   REPLACED = 0,
   // Nothing was changed: the file cannot be opened for writing, or is no
@@ -91,8 +91,20 @@ enum class FileReplace {
   NOT_DURABLE = 4,
 };
 
+// What replace_file did, and why where it did not: error is the errno of
+// the call that failed (EIO where the system gave none), 0 for REPLACED.
+// A message takes it from here, never from errno, which later calls change.
+struct FileReplaced {
+  FileReplace outcome;
+  int error;
+};
+
+// Whether the new content is in place: REPLACED, or NOT_DURABLE (whole, but
+// perhaps not yet on the disk).
+bool content_in_place(FileReplace outcome);
+
 // Replaces the file at path (or creates it) with count bytes.
-FileReplace replace_file(const char* path, const char* bytes, size_t count);
+FileReplaced replace_file(const char* path, const char* bytes, size_t count);
 
 // A process limit on the size of files (ulimit -f) ends the process with
 // SIGXFSZ at a write beyond it. Ignored, the write fails with EFBIG instead,

@@ -15,23 +15,26 @@
 namespace {
 
 // The directory of this executable, as the kernel has it: never PATH or the
-// environment, which another user could point elsewhere.
-bool own_directory(char* directory, std::size_t size) {
+// environment, which another user could point elsewhere. 0, or why not (an
+// errno value).
+int own_directory(char* directory, std::size_t size) {
   const ssize_t n = readlink("/proc/self/exe", directory, size - 1);
-  if (n <= 0) return false;
+  if (n < 0) return errno;
   directory[n] = '\0';
   char* slash = std::strrchr(directory, '/');
-  if (slash == nullptr) return false;
+  if (slash == nullptr) return ENOENT;  // no path the kernel gives
   *slash = '\0';
-  return true;
+  return 0;
 }
 
 // Runs the commands' executable with these arguments; returns only when it
 // could not be started.
 int run_commands_executable(char** argv) {
   char directory[PATH_MAX];
-  if (!own_directory(directory, sizeof directory)) {
-    std::fprintf(stderr, "tavro: cannot find where tavro is installed: %s\n", std::strerror(errno));
+  const int unknown = own_directory(directory, sizeof directory);
+  if (unknown != 0) {
+    std::fprintf(stderr, "tavro: cannot find where tavro is installed: %s\n",
+                 std::strerror(unknown));
     return exit_status_of(ExitStatus::INTERNAL_ERROR);
   }
   const char* const places[] = {"/" TAVRO_COMMANDS_NAME, "/" TAVRO_COMMANDS_FROM_BINDIR};

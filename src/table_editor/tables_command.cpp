@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "access/logbook_writing.h"
 #include "console/console.h"
 #include "core/cp437.h"
 #include "core/logbook.h"
 #include "files/config_file.h"
-#include "files/logbook_lock.h"
 #include "files/safe_file.h"
 #include "table_editor/table_editor.h"
 #include "tables/dive_tables.h"
@@ -26,20 +26,6 @@ bool backend_already_open() {
 }
 void backend_left_open() {}
 
-bool exists(const std::string& name) {
-  struct stat status {};
-  return lstat(name.c_str(), &status) == 0 || errno != ENOENT;
-}
-
-// The lock, or the holder's message and the status.
-// A warning that no lock could be had is passed on, and the command goes on.
-bool take_lock(CommandOutput& output) {
-  clear_reader_messages();
-  const bool locked = lock_logbook() == LogbookLock::LOCKED;
-  add_reader_messages(output);
-  return locked;
-}
-
 std::string saved_message;
 
 bool save_tables(const DiveTables& tables, const bool write[3], char* message, int size) {
@@ -51,19 +37,18 @@ bool save_tables(const DiveTables& tables, const bool write[3], char* message, i
     table_file_name(logbook.table_name, k, name);
     static char text[TABLE_TEXT_SIZE];
     const int length = table_file_text(tables, k, text, sizeof text);
-    errno = 0;
     hold_termination();
-    const FileReplace result = length < 0
-                                   ? FileReplace::WRITE_FAILED
-                                   : replace_file(name, text, static_cast<std::size_t>(length));
-    const int why = errno;
+    const FileReplaced result = length < 0
+                                    ? FileReplaced{FileReplace::WRITE_FAILED, EFBIG}
+                                    : replace_file(name, text, static_cast<std::size_t>(length));
     release_termination();
-    if (result == FileReplace::REPLACED || result == FileReplace::NOT_DURABLE) {
+    if (content_in_place(result.outcome)) {
       done += std::string(done.empty() ? "" : ", ") + name;
     } else if (failed.empty()) {
-      failed = std::string(name) + " not saved (" + std::strerror(why) +
-               (result == FileReplace::REWRITE_FAILED ? "; it may hold neither the old nor the new)"
-                                                      : "; left as it was)");
+      failed = std::string(name) + " not saved (" + std::strerror(result.error) +
+               (result.outcome == FileReplace::REWRITE_FAILED
+                    ? "; it may hold neither the old nor the new)"
+                    : "; left as it was)");
     }
   }
   std::string text = done.empty() ? "" : "Saved " + done + ".";
@@ -95,9 +80,7 @@ void read_table_for_editor(int k, TableSource& source) {
   std::string where = name;
   // Where the reader stopped, in a file it could open (a pipe or a device it
   // refuses is not read here either).
-  const bool opened =
-      result != TableRead::TABLE1_NOT_OPENED && result != TableRead::TABLE2_OR_3_NOT_OPENED;
-  const int line = opened ? table_read_stop_line() : 0;
+  const int line = table_read_record(k).stop_line;
   if (line != 0) where += ":" + std::to_string(line);
   std::string message;
   for (const std::string& m : reader_messages()) message += (message.empty() ? "" : " ") + m;
@@ -108,12 +91,6 @@ void read_table_for_editor(int k, TableSource& source) {
 }
 
 ExitStatus edit_locked(CommandOutput& output) {
-  const ExitStatus configuration = read_configuration_for_command(output);
-  if (configuration != ExitStatus::DONE) {
-    if (!exists(CONFIGURATION_FILE_NAME))
-      output.err += "tavro: to begin a logbook here: tavro init DIVER1 DIVER2\n";
-    return configuration;
-  }
   static TableEditorSetup setup;
   setup = TableEditorSetup{};
   setup.tables = &dive_tables;
@@ -139,9 +116,10 @@ ExitStatus edit_locked(CommandOutput& output) {
 CommandTerminal command_terminal = {backend_already_open, backend_left_open};
 
 ExitStatus edit_tables(CommandOutput& output) {
-  reset_for_command();
-  if (!take_lock(output)) return ExitStatus::LOGBOOK_IN_USE;
-  const ExitStatus status = edit_locked(output);
-  unlock_logbook();
+  const ExitStatus status =
+      with_logbook_open(LogbookOpening{LogbookChange::TABLE_FILES, false}, output,
+                        [&](const LogsAsRead&) { return edit_locked(output); });
+  if (status == ExitStatus::CONFIGURATION_OR_SAVE_FAILED && !name_taken(CONFIGURATION_FILE_NAME))
+    output.err += "tavro: to begin a logbook here: tavro init DIVER1 DIVER2\n";
   return status;
 }

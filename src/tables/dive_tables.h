@@ -46,10 +46,80 @@ enum class TableRead {
 TableRead read_table1();
 TableRead read_table2();
 TableRead read_table3();
-// The line of the file where the last of them stopped at a letter that
-// failed its check (at the end of the file, the line of its last token); 0
-// when it stopped at none.
-int table_read_stop_line();
+
+// ---- What the readers saw of a file ---------------------------------------------------
+
+// The first fault in the make of a table file. Numbers are never checked: a
+// reader reads on past some faults (a row one number short leaves its last
+// entry 0) and stops at the letter check that others upset.
+enum class TableFault : uint8_t {
+  NONE,
+  NOT_A_NUMBER,         // a token that is no number where one was due
+  NUMBERS_TOO_FEW,      // a letter came before the row had all its numbers
+  NUMBERS_TOO_MANY,     // more numbers where the next row's letter was due
+  NUMBERS_AFTER_TABLE,  // numbers after the last row, which are not read
+  ENDS_IN_ROW,          // the file ends among a row's numbers
+  ENDS_BEFORE_ROW,      // the file ends where a row's letter was due
+  ENDS_IN_FIRST_LINE,   // the file ends among the letters of the first line
+};
+
+// The bytes of a token that is no number kept for a message.
+constexpr int TABLE_TOKEN_KEPT = 20;
+
+struct TableFileFault {
+  TableFault kind;
+  int line;
+  // The row it concerns: in Table 1 -1 for the depth row and 0..25 for the
+  // rows of the groups A..Z, in Table 2 0..25, in Table 3 the depth rows
+  // 0..11. NUMBERS_TOO_MANY names the row that has them.
+  int8_t row;
+  // What the row has (numbers, or letters of the first line) and what it
+  // should have. NUMBERS_TOO_MANY and NUMBERS_AFTER_TABLE count the numbers
+  // that follow the row as its own.
+  int found;
+  int expected;
+  char token[TABLE_TOKEN_KEPT + 1];  // NOT_A_NUMBER: the token, cut short
+};
+
+// Why a reader stopped at a letter check that failed.
+enum class TableStop : uint8_t {
+  NONE,             // it did not (or the file could not be opened)
+  WRONG_LETTER,     // another character stood where the letter was due
+  NOT_A_NUMBER,     // a token that is no number, which stopped the numbers before it
+  NUMBER_TOO_MANY,  // a number of a row that has too many
+  EARLY_END,        // the end of the file
+};
+
+// A line below the first line of Table 3 that holds tokens, and how many.
+struct TableFileLine {
+  int line;
+  int tokens;
+};
+
+// What a reader noted of its file as it read it; lines count from 1.
+struct TableReadRecord {
+  // The line of every entry: Table 1's depths by column, Table 3's by row.
+  int depth_line[DEPTH_COLUMNS];
+  // The line of each row's letter (Tables 1 and 2) or depth (Table 3).
+  int row_line[GROUP_COUNT];
+  // Table 1 [group][depth column], Table 2 [starting group][column], Table
+  // 3 [depth row][column]. An entry that could not be read (it stays 0) has
+  // the line of the last token read before it.
+  int entry_line[GROUP_COUNT][GROUP_COUNT];
+  TableFileFault fault;  // the first one
+  TableStop stop;
+  // The line of the letter check that failed: of the character read, at the
+  // end of the file of the last token read; 0 when none failed.
+  int stop_line;
+  // Table 3, once its first line is read: the lines from there to the end of
+  // the file that hold tokens, body_line_count of them (one more than its
+  // rows where there are more), the first DEPTH_COLUMNS of them in body_lines.
+  int body_line_count;
+  TableFileLine body_lines[DEPTH_COLUMNS];
+};
+
+// The record of the last read of Table 1, 2 or 3; all zeros before one.
+const TableReadRecord& table_read_record(int table);
 
 // The group at the end of the dive from its depth and bottom_time +
 // residual_nitrogen_time: 'A'..'Z', GROUP_OFF_DEPTH or GROUP_OFF_TIME.

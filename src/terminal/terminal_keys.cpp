@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/cp437.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ int control_key(uint8_t byte) {
 // A whole character typed: only the characters 128..255 of code page 437
 // count beside ASCII. The glyphs of the control codes (a typed "♪" is 13)
 // would act as Enter, Tab, Backspace and the like.
-int character_key(uint32_t code_point) {
-  const int code = cp437_from_unicode(static_cast<char32_t>(code_point));
+int character_key(char32_t code_point) {
+  const int code = cp437_from_unicode(code_point);
   return code >= 0x80 ? code : TERMINAL_NO_KEY;
 }
 
@@ -248,30 +249,10 @@ void begin_escape(KeyDecoder& d) {
   d.state = ESCAPE;
 }
 
-// A UTF-8 lead byte: the character's length and the range of the next byte,
-// which rules out overlong forms, surrogates and code points past U+10FFFF.
-bool begin_utf8(KeyDecoder& d, uint8_t lead) {
-  d.utf8_second = true;
-  d.utf8_second_low = 0x80;
-  d.utf8_second_high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    d.bytes_left = 1;
-    d.code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    d.bytes_left = 2;
-    d.code_point = lead & 0x0F;
-    if (lead == 0xE0) d.utf8_second_low = 0xA0;
-    if (lead == 0xED) d.utf8_second_high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    d.bytes_left = 3;
-    d.code_point = lead & 0x07;
-    if (lead == 0xF0) d.utf8_second_low = 0x90;
-    if (lead == 0xF4) d.utf8_second_high = 0x8F;
-  } else {
-    return false;
-  }
-  d.state = UTF8;
-  return true;
+// The first byte of a character beyond ASCII: its further bytes follow. A
+// byte that begins no character is dropped.
+void begin_utf8(KeyDecoder& d, uint8_t lead) {
+  if (utf8_begin(d.utf8, lead) && d.utf8.bytes_left > 0) d.state = UTF8;
 }
 
 // A byte of a paste that is no part of a character or a sequence: line ends
@@ -304,17 +285,13 @@ int decode_first_byte(KeyDecoder& d, uint8_t byte) {
 }
 
 int utf8_byte(KeyDecoder& d, uint8_t byte) {
-  const uint8_t low = d.utf8_second ? d.utf8_second_low : 0x80;
-  const uint8_t high = d.utf8_second ? d.utf8_second_high : 0xBF;
-  if (byte < low || byte > high) {
+  if (!utf8_continue(d.utf8, byte)) {
     // Not the character's next byte: what came so far is dropped, and the
     // byte starts afresh.
     return decode_first_byte(d, byte);
   }
-  d.utf8_second = false;
-  d.code_point = (d.code_point << 6) | (byte & 0x3F);
-  if (--d.bytes_left > 0) return TERMINAL_NO_KEY;
-  return finish_key(d, character_key(d.code_point));
+  if (d.utf8.bytes_left > 0) return TERMINAL_NO_KEY;
+  return finish_key(d, character_key(d.utf8.code_point));
 }
 
 int escape_byte(KeyDecoder& d, uint8_t byte) {

@@ -50,6 +50,7 @@
 #include <cstdint>
 
 #include "console/console_backend.h"
+#include "core/utf8.h"
 
 // A lone Esc is told from the start of a key's escape sequence by waiting
 // this long for more.
@@ -76,12 +77,9 @@ struct KeyDecoder {
   int parameter_length;    // may run past the buffer: the sequence is then no key
   bool private_parameter;  // "<", "=", ">" or "?" among the parameters
   bool intermediate;       // a byte from 0x20 to 0x2F before the final one
-  int bytes_left;          // of an X10 mouse report, or continuation bytes of UTF-8
-  uint32_t code_point;     // UTF-8 under way
-  uint32_t utf8_lowest;    // the least code point the sequence may give (no overlong forms)
-  uint8_t utf8_second_low, utf8_second_high;  // the range of the byte after the lead
-  bool utf8_second;                           // the next byte is the one after the lead
-  int status_replies;                         // answers to status report requests decoded so far
+  int bytes_left;          // of an X10 mouse report
+  Utf8Decoder utf8;        // a character under way
+  int status_replies;      // answers to status report requests decoded so far
 };
 
 void key_decoder_reset(KeyDecoder& decoder);

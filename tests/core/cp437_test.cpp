@@ -100,3 +100,101 @@ TEST(CodePage437, GlyphsAsUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Texts between code page 437 and UTF-8 --------------------------------------
+
+std::string utf8_of(const std::string& cp437, std::size_t capacity, std::size_t& length) {
+  std::string out(capacity, '#');
+  length = utf8_of_cp437(cp437.data(), cp437.size(), out.data(), capacity);
+  return out;
+}
+
+TEST(CodePage437Text, EveryByteComesBackThroughUtf8) {
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+  const std::string utf8 = utf8_of_cp437(all);
+  std::string back;
+  ASSERT_TRUE(cp437_of_utf8(utf8, back));
+  EXPECT_EQ(back, all);
+  // A NUL shows as a blank; the terminated form stops at it.
+  EXPECT_EQ(utf8_of_cp437(std::string("a\0b", 3)), "a b");
+  EXPECT_EQ(utf8_of_cp437("J\x94rg\0junk", 9), "Jörg");
+  EXPECT_EQ(utf8_of_cp437("\xBA\xFE", 2), "║■");
+}
+
+// A buffer too small takes the characters that fit whole, and nothing after
+// the first that does not; the length is always the whole text's.
+TEST(CodePage437Text, UTF8IntoABufferTooSmall) {
+  const std::string text =
+      "a\xBA"
+      "b";  // a, ║ (3 bytes), b
+  const struct {
+    std::size_t capacity;
+    const char* written;
+  } cases[] = {{0, ""}, {1, "a"}, {3, "a##"}, {4, "a║"}, {5, "a║b"}};
+  for (const auto& c : cases) {
+    std::size_t length = 0;
+    const std::string out = utf8_of(text, c.capacity, length);
+    EXPECT_EQ(length, 5u) << c.capacity;
+    EXPECT_EQ(out, c.written) << c.capacity;
+  }
+}
+
+TEST(CodePage437Text, Utf8BecomesCodePage437OnlyWhenEveryCharacterIsThere) {
+  const struct {
+    const char* what;
+    std::string utf8;
+    bool converted;
+    std::string cp437;
+  } cases[] = {
+      {"plain", "Ann", true, "Ann"},
+      {"umlauts", "Jörg Müßig", true, "J\x94rg M\x81\xE1ig"},
+      {"a glyph of a control code", "☺♪", true, "\x01\x0D"},
+      {"the blank that does not break", "a\u00A0b", true,
+       "a\xFF"
+       "b"},
+      {"empty", "", true, ""},
+      {"a character code page 437 lacks", "€", false, ""},
+      {"a letter code page 437 lacks", "Zoë Ő", false, ""},
+      {"a NUL", std::string("a\0b", 3), false, ""},
+      {"overlong 'A'", "\xE0\x81\x81nn", false, ""},
+      {"overlong 'A' in two bytes", "\xC1\x81", false, ""},
+      {"a surrogate", "\xED\xA0\x80", false, ""},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false, ""},
+      {"cut short", "J\xC3", false, ""},
+      {"code page 437 bytes themselves", "J\x94rg", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string cp437 = "left over";
+    EXPECT_EQ(cp437_of_utf8(c.utf8, cp437), c.converted) << c.what;
+    EXPECT_EQ(cp437, c.cp437) << c.what;
+  }
+  // Into a buffer: no byte past the room.
+  char out[4] = {'#', '#', '#', '#'};
+  std::size_t length = 7;
+  EXPECT_FALSE(cp437_of_utf8("Jörg", 5, out, 3, length));
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(out[3], '#');
+  EXPECT_TRUE(cp437_of_utf8("Jö", 3, out, 2, length));
+  EXPECT_EQ(std::string(out, length), "J\x94");
+}
+
+TEST(CodePage437Text, NearestPlainLetters) {
+  const struct {
+    char32_t c;
+    const char* letters;
+  } cases[] = {
+      {U'À', "A"},   {U'Ø', "O"},  {U'ø', "o"},  {U'×', "x"}, {U'÷', "/"},
+      {U'Ł', "L"},   {U'ł', "l"},  {U'ő', "o"},  {U'Ő', "O"}, {U'ſ', "s"},
+      {U'Ș', "S"},   {U'ț', "t"},  {U'‘', "'"},  {U'’', "'"}, {U'“', "\""},
+      {U'„', "\""},  {U'–', "-"},  {U'—', "-"},  {U'−', "-"}, {U'…', "..."},
+      {U'€', "EUR"}, {U'•', "*"},  {U'中', "?"}, {U'ƀ', "?"}, {UTF8_ILL_FORMED, "?"},
+      {U'Œ', "OE"},  {U'œ', "oe"},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(nearest_plain_letters(c.c), c.letters) << std::hex << static_cast<uint32_t>(c.c);
+}
+
+}  // namespace

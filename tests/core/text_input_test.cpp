@@ -33,6 +33,26 @@ class Stream {
   std::FILE* file_;
 };
 
+// The skip that counts lines: only '\n' ends a line (CR LF is one line end,
+// a lone CR none), and the character after the white space stays.
+TEST(ScanSkipSpace, CountsTheLineEndsItPasses) {
+  const struct {
+    const char* text;
+    int lines;
+    const char* rest;
+  } cases[] = {
+      {"x", 0, "x"}, {" \t\n\n  7\n", 2, "7\n"}, {"\r\n\r\n\rA", 2, "A"}, {"\v\f \n", 1, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    Stream s(c.text);
+    int line = 5;
+    scan_skip_space(s.get(), line);
+    EXPECT_EQ(line, 5 + c.lines) << '"' << c.text << '"';
+    EXPECT_EQ(s.rest(), c.rest) << '"' << c.text << '"';
+  }
+}
+
 TEST(ScanInt16, ReadsNumbersOrLeavesTheFieldAndTheStoppingCharacter) {
   struct Case {
     const char* text;

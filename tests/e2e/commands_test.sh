@@ -26,11 +26,16 @@ tavro --version
 [ "$status" = 0 ] || e2e_fail "--version: status $status"
 [ "$(cat "$E2E_ROOT/out")" = "tavro 1.02" ] || e2e_fail "--version printed: $(cat "$E2E_ROOT/out")"
 
-tavro frobnicate
+tavro stat
 [ "$status" = 64 ] || e2e_fail "an unknown command: status $status, expected 64"
 [ ! -s "$E2E_ROOT/out" ] || e2e_fail "an unknown command printed on standard output"
-head -1 "$E2E_ROOT/err" | grep -q "^tavro: unknown command 'frobnicate'" ||
-  e2e_fail "an unknown command: $(head -1 "$E2E_ROOT/err")"
+[ "$(cat "$E2E_ROOT/err")" = "tavro: unknown command 'stat'; did you mean 'stats'?" ] ||
+  e2e_fail "an unknown command: $(cat "$E2E_ROOT/err")"
+
+tavro export csv --frobnicate
+[ "$status" = 64 ] || e2e_fail "an unknown option: status $status, expected 64"
+head -1 "$E2E_ROOT/err" | grep -q "^tavro: unknown option '--frobnicate' for export csv" ||
+  e2e_fail "an unknown option: $(head -1 "$E2E_ROOT/err")"
 grep -q "Usage: tavro" "$E2E_ROOT/err" || e2e_fail "no usage on standard error"
 
 tavro check

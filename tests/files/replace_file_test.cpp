@@ -19,7 +19,11 @@
 namespace {
 
 FileReplace replace(const std::string& name, const std::string& bytes) {
-  return replace_file(name.c_str(), bytes.data(), bytes.size());
+  return replace_file(name.c_str(), bytes.data(), bytes.size()).outcome;
+}
+// The errno that replace_file gave with its outcome.
+int error_of(const std::string& name, const std::string& bytes) {
+  return replace_file(name.c_str(), bytes.data(), bytes.size()).error;
 }
 
 class ReplaceFileTest : public ::testing::Test {
@@ -38,22 +42,27 @@ TEST_F(ReplaceFileTest, WritesAnyBytesToANewFileOrOverAnOldOne) {
   EXPECT_EQ(directory_names(), std::vector<std::string>{"out.xml"});
 }
 
-TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAsItWasAndErrnoSaysWhy) {
+// The result carries the errno of the failure, so that a message written
+// after other calls still gives the right reason.
+TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsLeftAsItWasAndTheResultSaysWhy) {
   ASSERT_EQ(mkdir("a directory", 0755), 0);
   EXPECT_EQ(replace("a directory", "x"), FileReplace::NOT_REPLACED);
-  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(error_of("a directory", "x"), EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory("a directory"));
 
   // A link that points nowhere: nothing is made where it points.
   std::filesystem::create_symlink("missing/target.xml", "dangling.xml");
   EXPECT_EQ(replace("dangling.xml", "x"), FileReplace::NOT_REPLACED);
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(error_of("dangling.xml", "x"), ENOENT);
   EXPECT_TRUE(std::filesystem::is_symlink("dangling.xml"));
   EXPECT_FALSE(std::filesystem::exists("missing"));
 
   EXPECT_EQ(replace("no such directory/out.xml", "x"), FileReplace::NOT_REPLACED);
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(error_of("no such directory/out.xml", "x"), ENOENT);
   EXPECT_EQ(directory_names(), (std::vector<std::string>{"a directory", "dangling.xml"}));
+
+  errno = EBADF;  // left by some earlier call: a success has no reason
+  EXPECT_EQ(error_of("out.xml", "x"), 0);
 }
 
 TEST_F(ReplaceFileTest, TemporaryFilesOfSavesWhoseProcessIsGoneAreRemoved) {

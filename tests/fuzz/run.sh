@@ -6,7 +6,7 @@
 #   tests/fuzz/run.sh SECONDS [TARGET...]
 #
 # Targets: config_file dive_data_file table1 table2 table3 import_uddf
-# import_csv (default: all).
+# import_csv utf8 (default: all).
 # Build directory: build-fuzz/ (or $TAVRO_FUZZ_BUILD). Each target starts from
 # its committed seeds (tests/fuzz/corpus/TARGET, never written to) and keeps
 # what it finds in BUILD/corpus/TARGET, so later runs go on from there. An
@@ -23,7 +23,7 @@ shift
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${TAVRO_FUZZ_BUILD:-$root/build-fuzz}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(config_file dive_data_file table1 table2 table3 import_uddf import_csv)
+[ ${#targets[@]} -gt 0 ] || targets=(config_file dive_data_file table1 table2 table3 import_uddf import_csv utf8)
 
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined"
 flags+=" -fno-sanitize-recover=all"

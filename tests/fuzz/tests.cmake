@@ -1,4 +1,4 @@
-# Fuzz targets for the three file readers and the imports (see tests/fuzz/run.sh).
+# Fuzz targets for the three file readers, the imports and UTF-8 (see tests/fuzz/run.sh).
 #
 # Every build replays the committed corpus of each target through the same
 # checks (tests fuzz_replay_<target>). With TAVRO_FUZZ=ON and clang, the
@@ -46,6 +46,8 @@ tavro_fuzz_target(dive_data_file dive_data_file_fuzz.cpp)
 tavro_fuzz_target(table1 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=1)
 tavro_fuzz_target(table2 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=2)
 tavro_fuzz_target(table3 table_file_fuzz.cpp TAVRO_FUZZ_TABLE=3)
+# The UTF-8 decoder and the texts between UTF-8 and code page 437.
+tavro_fuzz_target(utf8 utf8_fuzz.cpp)
 # The imports' readers and merge, from the commands library.
 if(TARGET tavro_commands)
   tavro_fuzz_target(import_uddf import_fuzz.cpp)

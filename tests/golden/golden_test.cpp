@@ -200,6 +200,7 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
       {{"--version"}, nullptr},
       {{}, nullptr},
       {{"stat"}, nullptr},
+      {{"frobnicate"}, nullptr},
       {{"export"}, nullptr},
       {{"export", "csv"}, nullptr},
       {{"export", "csv", "--date-order", "mdy"}, nullptr},
@@ -226,6 +227,8 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
       {{"recover", "--", "Marta"}, nullptr},
       {{"recover", "Marta", "Jonas"}, nullptr},
       {{"init", "Ann", "Bob"}, nullptr},
+      // "Ann" with its 'A' in three bytes (an overlong form): no name at all.
+      {{"init", "\xE0\x81\x81nn", "Bob"}, nullptr},
       {{"tables", "extra"}, nullptr},
   };
   std::string record;

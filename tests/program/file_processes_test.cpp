@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "tests/program/process_support.h"
 #include "tests/support/dive_fixture.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/skip_or_fail.h"
 #include "tests/support/temp_dir.h"
@@ -287,30 +288,6 @@ TEST_F(FileProcessTest, ASecondProgramOnALogbookInUseEndsWithoutTouchingIt) {
   const ProbeResult after = run_probe(INSERT_AND_SAVE);
   EXPECT_EQ(after.status, 0) << after.screen;
   EXPECT_EQ(read_file("Ann.dat"), new_ann_);
-}
-
-// Another process that holds a lock on path (a directory or a file), as a
-// running TAVRO holds its logbook's; its process number.
-pid_t hold_lock(const char* path) {
-  int ready[2];
-  if (pipe(ready) != 0) std::abort();
-  const pid_t holder = fork();
-  if (holder == 0) {
-    const int fd = open(path, O_RDONLY);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "r", 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  close(ready[1]);
-  char byte;
-  if (read(ready[0], &byte, 1) != 1) std::abort();
-  close(ready[0]);
-  return holder;
-}
-
-void end_holder(pid_t holder) {
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
 }
 
 // A logbook directory that its user may enter and write but not list: the

@@ -20,6 +20,7 @@
 #include "table_editor/table_editor.h"
 #include "tables/dive_tables.h"
 #include "tables/table_check.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
 #include "tests/support/table_fixture.h"
@@ -194,6 +195,32 @@ TEST(Tables, ALogbookInUseIsNotOpened) {
   EXPECT_EQ(r.status, exit_status_of(ExitStatus::LOGBOOK_IN_USE));
   EXPECT_EQ(keys_read(), 0);
   EXPECT_FALSE(r.err.empty());
+}
+
+// The table files lie, through links, in a directory that another logbook's
+// table editor holds: nothing is read and no key taken. Once it is free, the
+// editor runs, and the locks are given back when it ends.
+TEST(Tables, ATableFileInADirectoryInUseIsNotOpened) {
+  TempDir dir;
+  write_fixture_config("t");
+  write_fixture_tables("t");
+  std::filesystem::create_directory("shared");
+  std::filesystem::rename("t1.tab", "shared/t1.tab");
+  std::filesystem::create_symlink("shared/t1.tab", "t1.tab");
+  write_file("shared/t1.tab", "x\n");  // not read: no word of its wrong letter
+  const pid_t holder = hold_lock("shared");
+  const CommandRun r = run_tables({KC_ESC});
+  end_holder(holder);
+  EXPECT_EQ(r.status, exit_status_of(ExitStatus::LOGBOOK_IN_USE));
+  EXPECT_EQ(r.err, "tavro: ERROR: The table file 't1.tab' is in use by another TAVRO (process " +
+                       std::to_string(holder) + ")!\n");
+  EXPECT_EQ(keys_read(), 0);
+
+  const CommandRun free = run_tables({KC_ESC});
+  EXPECT_EQ(free.status, exit_status_of(ExitStatus::DONE)) << free.err;
+  EXPECT_EQ(keys_read(), 1);
+  EXPECT_TRUE(lock_is_free("."));
+  EXPECT_TRUE(lock_is_free("shared"));
 }
 
 }  // namespace

@@ -297,6 +297,9 @@ TEST_F(TableFiles, ARowWithANumberTooFewIsAcceptedWithItsLastEntryZero) {
   expected.table2_intervals[2][25] = 0;  // row C, column of 'A'
   EXPECT_EQ(table1_entries(dive_tables), table1_entries(expected));
   EXPECT_EQ(table2_entries(dive_tables), table2_entries(expected));
+  // The entry not read stands where the row ended, not at the next letter.
+  EXPECT_EQ(table_read_record(1).entry_line[2][11], 4);
+  EXPECT_EQ(table_read_record(2).entry_line[2][25], 4);
 }
 
 TEST_F(TableFiles, AFileThatEndsAmongNumbersLeavesTheRestZero) {
@@ -361,6 +364,199 @@ TEST_F(TableFiles, Table3WithOnlyItsFirstLineIsAcceptedAndHasNoEntryForAnyGroup)
     EXPECT_EQ(lookup_table3(group, 0), RNT_OFF_TABLE) << group;
     EXPECT_EQ(lookup_table3(group, 10), RNT_OFF_TABLE) << group;
   }
+}
+
+// ---- What the readers note -------------------------------------------------------
+
+// The line of each token of the joined text, in reading order, worked out
+// from the layout rather than from the file.
+std::vector<int> token_lines(const Lines& lines, const Layout& layout) {
+  const auto line_ends = [](const std::string& gap) {
+    return static_cast<int>(std::count(gap.begin(), gap.end(), '\n'));
+  };
+  std::vector<int> result;
+  int line = 1;
+  for (const auto& tokens : lines) {
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+      if (t > 0) line += line_ends(layout.token_gap);
+      result.push_back(line);
+    }
+    line += line_ends(layout.line_gap);
+  }
+  return result;
+}
+
+// The lines a record holds, in the order in which the reader meets them
+// (the first line of Tables 2 and 3 has none).
+std::vector<int> recorded_lines(int table, const TableReadRecord& r) {
+  std::vector<int> v;
+  if (table == 1) {
+    v.assign(std::begin(r.depth_line), std::end(r.depth_line));
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+      v.push_back(r.row_line[g]);
+      v.insert(v.end(), r.entry_line[g], r.entry_line[g] + DEPTH_COLUMNS);
+    }
+  } else if (table == 2) {
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+      v.push_back(r.row_line[g]);
+      v.insert(v.end(), std::begin(r.entry_line[g]), std::end(r.entry_line[g]));
+    }
+  } else {
+    for (int row = 0; row < DEPTH_COLUMNS; ++row) {
+      v.push_back(r.depth_line[row]);
+      v.insert(v.end(), r.entry_line[row], r.entry_line[row] + GROUP_COUNT);
+    }
+  }
+  return v;
+}
+
+TEST_F(TableFiles, TheRecordHoldsTheLineOfEveryEntryInEveryLayout) {
+  const Layout layouts[] = {
+      {"conventional", " ", "\n"},
+      {"one line", " ", " "},
+      {"one token per line", "\n", "\n"},
+      {"tabs, CR LF, blank lines", "\t", "\r\n\n"},
+  };
+  const Lines tables[] = {fixture::table1_lines(), fixture::table2_lines(),
+                          fixture::table3_lines()};
+  TableRead (*const readers[])() = {read_table1, read_table2, read_table3};
+  for (const Layout& layout : layouts) {
+    for (int k = 1; k <= 3; ++k) {
+      SCOPED_TRACE(std::string(layout.name) + ", Table " + std::to_string(k));
+      SetUp();
+      const Lines& lines = tables[k - 1];
+      write_file("t" + std::to_string(k) + ".tab",
+                 fixture::join(lines, layout.token_gap, layout.line_gap));
+      ASSERT_EQ(readers[k - 1](), TableRead::READ);
+      std::vector<int> expected = token_lines(lines, layout);
+      if (k != 1) expected.erase(expected.begin(), expected.begin() + GROUP_COUNT);
+      const TableReadRecord& record = table_read_record(k);
+      EXPECT_EQ(recorded_lines(k, record), expected);
+      EXPECT_EQ(record.fault.kind, TableFault::NONE);
+      EXPECT_EQ(record.stop, TableStop::NONE);
+      EXPECT_EQ(record.stop_line, 0);
+    }
+  }
+}
+
+// One fault in the make of a file: what the reader notes of it, and where
+// and why it stopped, if it did.
+struct NotedCase {
+  const char* name;
+  int table;
+  std::function<void(Lines&)> change;
+  TableFault fault;
+  int line, row, found, expected;
+  const char* token;
+  TableStop stop;
+  int stop_line;
+};
+
+TEST_F(TableFiles, TheRecordSaysWhereAndWhyTheMakeOfTheFileWentWrong) {
+  using F = TableFault;
+  using S = TableStop;
+  // (Tokens are put in as std::string: g++ 12 at -O3 warns falsely,
+  // -Wrestrict, where a short string is assigned a literal.)
+  const NotedCase cases[] = {
+      {"Table 1 row D one number short", 1, [](Lines& l) { l[4].pop_back(); }, F::NUMBERS_TOO_FEW,
+       5, 3, 11, 12, "", S::NONE, 0},
+      {"Table 1 row C with 13 numbers", 1, [](Lines& l) { l[3].push_back(std::string("77")); },
+       F::NUMBERS_TOO_MANY, 4, 2, 13, 12, "", S::NUMBER_TOO_MANY, 4},
+      {"Table 1 depth row with 14 numbers, on a line of its own", 1,
+       [](Lines& l) {
+         l.insert(l.begin() + 1, {std::string("45"), std::string("50")});
+       },
+       F::NUMBERS_TOO_MANY, 2, -1, 14, 12, "", S::NUMBER_TOO_MANY, 2},
+      {"Table 1 token no number in row E", 1, [](Lines& l) { l[5][6] = std::string("x5"); },
+       F::NOT_A_NUMBER, 6, 4, 0, 0, "x5", S::NOT_A_NUMBER, 6},
+      {"Table 1 ends after row K", 1, [](Lines& l) { l.resize(12); }, F::ENDS_BEFORE_ROW, 12, 11, 0,
+       0, "", S::EARLY_END, 12},
+      {"Table 1 ends in row Z", 1, [](Lines& l) { l[26].resize(6); }, F::ENDS_IN_ROW, 27, 25, 5, 12,
+       "", S::NONE, 0},
+      {"Table 1 numbers after row Z", 1,
+       [](Lines& l) {
+         l.push_back({std::string("999"), std::string("5")});
+       },
+       F::NUMBERS_AFTER_TABLE, 28, 25, 14, 12, "", S::NONE, 0},
+      {"Table 1 row M labelled N", 1, [](Lines& l) { l[13][0] = std::string("N"); }, F::NONE, 0, 0,
+       0, 0, "", S::WRONG_LETTER, 14},
+      {"Table 2 head A to Z", 2, [](Lines& l) { std::reverse(l[0].begin(), l[0].end()); }, F::NONE,
+       0, 0, 0, 0, "", S::WRONG_LETTER, 1},
+      {"Table 2 ends in its first line", 2,
+       [](Lines& l) {
+         l.resize(1);
+         l[0].resize(3);
+       },
+       F::ENDS_IN_FIRST_LINE, 1, -1, 3, 26, "", S::EARLY_END, 1},
+      {"Table 2 a long token cut short", 2,
+       [](Lines& l) { l[4][2] = std::string("abcdefghijklmnopqrstuvwxyz"); }, F::NOT_A_NUMBER, 5, 3,
+       0, 0, "abcdefghijklmnopqrst", S::NOT_A_NUMBER, 5},
+      {"Table 3 token no number", 3, [](Lines& l) { l[3][12] = std::string("n/a"); },
+       F::NOT_A_NUMBER, 4, 2, 0, 0, "n/a", S::NONE, 0},
+      // The rows after a short one each take a number of the next: only the
+      // last one lacks it.
+      {"Table 3 row 3 one number short", 3, [](Lines& l) { l[3].pop_back(); }, F::ENDS_IN_ROW, 13,
+       11, 26, 27, "", S::NONE, 0},
+      {"Table 3 numbers after the last row", 3, [](Lines& l) { l.push_back({std::string("8")}); },
+       F::NUMBERS_AFTER_TABLE, 14, 11, 28, 27, "", S::NONE, 0},
+      {"Table 3 text after the last row that begins with a sign", 3,
+       [](Lines& l) {
+         l.push_back({std::string("-"), std::string("note")});
+       },
+       F::NONE, 0, 0, 0, 0, "", S::NONE, 0},
+  };
+  TableRead (*const readers[])() = {nullptr, read_table1, read_table2, read_table3};
+  const Lines intact[] = {
+      {}, fixture::table1_lines(), fixture::table2_lines(), fixture::table3_lines()};
+  for (const NotedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Lines lines = intact[c.table];
+    c.change(lines);
+    write_file("t" + std::to_string(c.table) + ".tab", fixture::join(lines));
+    readers[c.table]();
+    const TableReadRecord& record = table_read_record(c.table);
+    const TableFileFault& f = record.fault;
+    EXPECT_EQ(f.kind, c.fault);
+    if (c.fault != TableFault::NONE) {
+      EXPECT_EQ(f.line, c.line);
+      EXPECT_EQ(f.row, c.row);
+      EXPECT_EQ(f.found, c.found);
+      EXPECT_EQ(f.expected, c.expected);
+      EXPECT_STREQ(f.token, c.token);
+    }
+    EXPECT_EQ(record.stop, c.stop);
+    EXPECT_EQ(record.stop_line, c.stop_line);
+  }
+}
+
+// Table 3 has no letters between its rows, so the record also tells how the
+// lines below its first line hold its tokens, up to one line more than rows.
+TEST_F(TableFiles, Table3sRecordCountsTheTokensOfEachLineBelowItsFirst) {
+  Lines lines = fixture::table3_lines();
+  lines[3].pop_back();
+  lines[8].push_back(std::string("7"));
+  write_file("t3.tab", fixture::join(lines) + "\n  \n");  // blank lines hold no tokens
+  ASSERT_EQ(read_table3(), TableRead::READ);
+  const TableReadRecord& record = table_read_record(3);
+  ASSERT_EQ(record.body_line_count, DEPTH_COLUMNS);
+  for (int r = 0; r < DEPTH_COLUMNS; ++r) {
+    EXPECT_EQ(record.body_lines[r].line, r + 2) << r;
+    EXPECT_EQ(record.body_lines[r].tokens, r == 2 ? 26 : r == 7 ? 28 : 27) << r;
+  }
+
+  SetUp();  // a comment after the table: more lines than rows
+  write_file("t3.tab", fixture::join(fixture::table3_lines()) + "; demonstration set\n; end\n");
+  ASSERT_EQ(read_table3(), TableRead::READ);
+  EXPECT_EQ(table_read_record(3).body_line_count, DEPTH_COLUMNS + 1);
+
+  SetUp();  // the rows begin on the first line, after its last letter
+  write_file("t3.tab", fixture::join({fixture::head_line()}, " ", " ") +
+                           fixture::join({fixture::table3_lines()[1]}));
+  ASSERT_EQ(read_table3(), TableRead::READ);
+  EXPECT_EQ(table_read_record(3).body_line_count, 1);
+  EXPECT_EQ(table_read_record(3).body_lines[0].line, 1);
+  EXPECT_EQ(table_read_record(3).body_lines[0].tokens, 27);
 }
 
 // ---- Closing ------------------------------------------------------------------

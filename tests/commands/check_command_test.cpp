@@ -1,4 +1,4 @@
-#include "commands/table_check.h"
+#include "commands/check_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -117,9 +117,12 @@ TEST(Check, DemonstrationTablesAreClean) {
   EXPECT_EQ(r.err, "");
 }
 
-// One planted fault of each kind: reported once, at the line of the number in
-// question, and nothing else. (Entries are given as std::string: g++ 12 at
-// -O3 warns falsely, -Wrestrict, where a short string is assigned a literal.)
+// A finding at each kind of place (a depth of Table 1 or 3, a time of each,
+// an interval, a time compared across the tables) and each fault in the make
+// of a file: reported once, at the line of the number in question, and
+// nothing else; the rules themselves are tested in tests/tables. (Entries
+// are given as std::string: g++ 12 at -O3 warns falsely, -Wrestrict, where a
+// short string is assigned a literal.)
 TEST(Check, EachKindOfFaultOnceAtItsLine) {
   const struct {
     const char* kind;
@@ -128,41 +131,18 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
   } cases[] = {
       {"Table 1 depth not positive", [](Tables& t) { t1_depth(t, 0) = std::string("0"); },
        "t1.tab:1: depth 0 of column 1 is not positive"},
-      {"Table 1 depths not increasing", [](Tables& t) { t1_depth(t, 2) = std::string("12"); },
-       "t1.tab:1: depth 12 m of column 3 is not deeper than the 12 m before it"},
       {"Table 1 time less than a lower group's",
        [](Tables& t) { t1_time(t, 'H', 11) = std::string("27"); },
        "t1.tab:9: at 42 m, group H allows 27 min, less than the 28 min of group G below it"},
-      {"Table 1 time equal to a lower group's",
-       [](Tables& t) { t1_time(t, 'H', 11) = std::string("28"); },
-       "t1.tab:9: at 42 m, group H allows 28 min, no more than group G below it, so it can never "
-       "be reached"},
-      {"Table 1 hole", [](Tables& t) { t1_time(t, 'B', 11) = std::string("0"); },
-       "t1.tab:3: at 42 m, group B has no time (0) below the times of higher groups: a hole in "
-       "the column"},
-      {"Table 1 deeper column allows more",
-       [](Tables& t) { t1_time(t, 'A', 11) = std::string("7"); },
-       "t1.tab:2: group A allows 7 min at 42 m, more than the 6 min at the shallower 40 m"},
-      {"Table 2 no h:mm", [](Tables& t) { t2_interval(t, 'Z', 'A') = std::string("2560"); },
-       "t2.tab:27: starting group Z, group A: 2560 is no interval h:mm (hours * 100 + minutes "
-       "0-59)"},
       {"Table 2 row not increasing",
        [](Tables& t) { t2_interval(t, 'Z', 'Z') = std::string("200"); },
        "t2.tab:27: starting group Z: the interval for group Y, 2:00, is not longer than the 2:00 "
        "for group Z"},
-      {"Table 2 higher group needs less",
-       [](Tables& t) { t2_interval(t, 'Z', 'Y') = std::string("101"); },
-       "t2.tab:27: end group Y: starting group Z needs 1:01, less than the 1:02 of starting group "
-       "Y"},
-      {"Table 3 depth not positive", [](Tables& t) { t3_depth(t, 0) = std::string("-10"); },
-       "t3.tab:2: depth -10 of row 1 is not positive"},
       {"Table 3 depths not increasing", [](Tables& t) { t3_depth(t, 5) = std::string("18"); },
        "t3.tab:7: depth 18 m of row 6 is not deeper than the 18 m before it"},
       {"Table 3 time less than a lower group's",
        [](Tables& t) { t3_time(t, 11, 'F') = std::string("9"); },
        "t3.tab:13: at 42 m, group F gives 9 min, less than the 10 min of group E below it"},
-      {"Table 3 deeper row gives more", [](Tables& t) { t3_time(t, 11, 'A') = std::string("4"); },
-       "t3.tab:13: group A gives 4 min at 42 m, more than the 3 min at the shallower 40 m"},
       {"Table 3 more than Table 1", [](Tables& t) { t3_time(t, 0, 'Z') = std::string("700"); },
        "t3.tab:2: group Z at 10 m: 700 min of residual nitrogen time is more than the 676 min "
        "that t1.tab allows group Z there"},
@@ -177,12 +157,6 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
       {"Table 3 ends early", [](Tables& t) { t.t3.pop_back(); },
        "t3.tab:12: the file ends in depth row 12, after 0 of its 27 numbers; the missing ones "
        "read as 0"},
-      // Negative times, reported as themselves and left out of the order
-      // around them.
-      {"Table 1 negative time", [](Tables& t) { t1_time(t, 'A', 0) = std::string("-5"); },
-       "t1.tab:2: at 10 m, group A allows -5 min, a negative time"},
-      {"Table 3 negative time", [](Tables& t) { t3_time(t, 0, 'A') = std::string("-3"); },
-       "t3.tab:2: at 10 m, group A gives -3 min, a negative time"},
       // Faults of structure in the tables with letters: at their own line,
       // not as the letter check that they upset.
       {"Table 1 word for a number", [](Tables& t) { t1_time(t, 'D', 5) = std::string("eleven"); },

@@ -2,9 +2,8 @@
 // readers and checked for what holds for any table set of this kind.
 //
 // Each inconsistency is one line "FILE:LINE: message" on the output, in file
-// order, LINE being the line of the number in question. The readers do not
-// count lines, so the files are read a second time with the same scanner in
-// the same order, to learn the line of every entry.
+// order, LINE being the line of the number in question, as the readers noted
+// it (table_read_record).
 //
 //   Table 1: depths positive and strictly increasing; no time negative; in
 //            each depth column the non-zero times never decrease from A

@@ -1,0 +1,107 @@
+#include "access/logbook_writing.h"
+
+#include <cstring>
+
+#include "files/dive_data_file.h"
+#include "files/logbook_lock.h"
+#include "files/safe_file.h"
+#include "tables/table_text.h"
+
+namespace {
+
+constexpr char BACKUP_SUFFIX[] = ".bak";
+
+// Takes a lock as the program does, its messages passed on: false when
+// another process holds it.
+bool locked(LogbookLock (*lock)(), CommandOutput& output) {
+  clear_reader_messages();
+  const LogbookLock result = lock();
+  add_reader_messages(output);
+  return result == LogbookLock::LOCKED;
+}
+
+// The directories where the three table files lie.
+LogbookLock lock_table_file_directories() {
+  char names[3][TABLE_FILE_NAME_SIZE];
+  const char* named[3];
+  for (int k = 0; k < 3; ++k) {
+    table_file_name(logbook.table_name, k + 1, names[k]);
+    named[k] = names[k];
+  }
+  return lock_file_directories(named, 3, "table file");
+}
+
+// The locks in their order, then the reads.
+ExitStatus open_logbook(const LogbookOpening& opening, LogsAsRead& logs, CommandOutput& output) {
+  if (!locked(lock_logbook, output)) return ExitStatus::LOGBOOK_IN_USE;
+  if (opening.change == LogbookChange::NEW_LOGBOOK) return ExitStatus::DONE;
+  ExitStatus status = read_configuration_for_command(output);
+  if (status != ExitStatus::DONE) return status;
+  LogbookLock (*const directories)() = opening.change == LogbookChange::DIVER_LOGS
+                                           ? lock_data_file_directories
+                                           : lock_table_file_directories;
+  if (!locked(directories, output)) return ExitStatus::LOGBOOK_IN_USE;
+  if (opening.tables) {
+    status = read_tables_for_command(output);
+    if (status != ExitStatus::DONE) return status;
+  }
+  if (opening.change != LogbookChange::DIVER_LOGS) return ExitStatus::DONE;
+  return read_diver_logs(logs, output);
+}
+
+}  // namespace
+
+ExitStatus read_diver_logs(LogsAsRead& logs, CommandOutput& output) {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    char name[DATA_FILE_NAME_SIZE];
+    data_file_name(logbook.divers[diver].diver_name, name);
+    logs.data_file_there[diver] = false;
+    if (!name_taken(name)) {
+      init_empty_dive(diver, 0);
+      logbook.divers[diver].dive_count = 1;
+      continue;
+    }
+    std::string bytes, why;
+    if (!read_regular_file(name, bytes, why)) {
+      output.err += "tavro: cannot read the data file '" + utf8_of_cp437(name) + "': " + why + "\n";
+      return ExitStatus::DIVE_DATA_NOT_READ;
+    }
+    logs.data_file_there[diver] = true;
+    clear_reader_messages();
+    const DataRead result = read_dive_data_file(diver);
+    add_reader_messages(output);  // a warning about damage: the log as read goes on
+    if (result != DataRead::READ) return ExitStatus::DIVE_DATA_NOT_READ;
+  }
+  return ExitStatus::DONE;
+}
+
+ExitStatus with_logbook_open(const LogbookOpening& opening, CommandOutput& output,
+                             const LogbookWork& work) {
+  reset_for_command();
+  LogsAsRead logs{};
+  ExitStatus status = open_logbook(opening, logs, output);
+  if (status == ExitStatus::DONE) status = work(logs);
+  unlock_logbook();
+  return status;
+}
+
+OldLog keep_old_log(const std::string& data_file, CommandOutput& output) {
+  OldLog old{ExitStatus::DONE, false, data_file + BACKUP_SUFFIX};
+  if (!name_taken(data_file)) return old;
+  const std::string shown = utf8_of_cp437(data_file);
+  std::string bytes, why;
+  if (!read_regular_file(data_file, bytes, why)) {
+    output.err += "tavro: cannot read " + shown + " (" + why + "); nothing was changed\n";
+    old.status = ExitStatus::DIVE_DATA_NOT_READ;
+    return old;
+  }
+  const FileReplaced saved = replace_file(old.backup.c_str(), bytes.data(), bytes.size());
+  if (!content_in_place(saved.outcome)) {
+    output.err += "tavro: cannot write the backup '" + utf8_of_cp437(old.backup) + "' (" +
+                  std::strerror(saved.error) + "); '" + shown + "' is left as it was\n";
+    old.status = ExitStatus::OUTPUT_NOT_WRITTEN;
+    return old;
+  }
+  old.kept = true;
+  return old;
+}
