@@ -19,64 +19,12 @@
 #include "files/safe_file.h"
 #include "tables/dive_tables.h"
 #include "tests/commands/commands_support.h"
+#include "tests/commands/import_support.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 
 namespace {
-
-// The sample logbook's tavro.cfg and tables, without data files.
-void empty_sample_logbook() {
-  for (const char* name : {"tavro.cfg", "demo1.tab", "demo2.tab", "demo3.tab"})
-    std::filesystem::copy_file(SAMPLE_DIR + "/" + name, name);
-}
-
-// The logbook as the program reads it now (a diver without a data file has
-// an empty log).
-const Logbook& read_back() {
-  reset_for_command();
-  CommandOutput output;
-  EXPECT_EQ(read_configuration_for_command(output), ExitStatus::DONE) << output.err;
-  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(logbook.divers[diver].diver_name, name);
-    if (file_exists(name)) {
-      EXPECT_EQ(read_dive_data_file(diver), DataRead::READ) << name;
-    }
-  }
-  EXPECT_EQ(read_tables_for_command(output), ExitStatus::DONE) << output.err;
-  return logbook;
-}
-
-std::string text(const char* field) {
-  return field;
-}
-
-bool has_line(const std::string& out, const std::string& part) {
-  for (const std::string& line : lines_of(out))
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
-
-// Every figure of the log's dives is what a recalculation of the whole chain
-// gives (the empty card at the end takes no part).
-void expect_chain_worked_out(int diver) {
-  read_back();
-  const DiverLog before = logbook.divers[diver];
-  int dives = before.dive_count;
-  if (dives > 0 && !is_logged_dive(before.dives[dives - 1])) {
-    logbook.divers[diver].dives[dives - 1].edit_state = EDIT_STATE_FREE;
-    --dives;
-  }
-  recalculate_dive_chain(diver, 0);
-  for (int slot = 0; slot < dives; ++slot) {
-    const DiveRecord& was = before.dives[slot];
-    const DiveRecord& now = logbook.divers[diver].dives[slot];
-    EXPECT_EQ(was.group_before, now.group_before) << "slot " << slot;
-    EXPECT_EQ(was.residual_nitrogen_time, now.residual_nitrogen_time) << "slot " << slot;
-    EXPECT_EQ(was.group_after, now.group_after) << "slot " << slot;
-  }
-}
 
 // ---- UDDF in other programs' forms ---------------------------------------------
 
