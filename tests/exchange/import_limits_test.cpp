@@ -100,6 +100,40 @@ TEST(ImportLimits, CsvNumbersGoIntoTheirFieldsWithinTheEditorsRanges) {
     EXPECT_TRUE(has_line(read.report, line)) << line;
 }
 
+// Numbers beyond what any whole number holds, as a spreadsheet may keep
+// them: held at the field's end with a line that shows the file's number,
+// never an overflow, never a file refused.
+TEST(ImportLimits, CsvNumbersOfAnyLengthAreHeldWithALine) {
+  Logbook book{};
+  std::strcpy(book.divers[0].diver_name, "Marta");
+  const std::string csv =
+      "diver,surface_interval,depth_m,bottom_time_min,air_c\n"
+      "Marta,99999999999999999:00,99999999999999999999,-99999999999999999999,"
+      "+00000000000000000000000000000000000021\n"
+      "Marta,-99999999999999999:59,12,30,0\n";
+  const CsvRead csv_read = read_csv(csv, book);
+  const CsvDives& read = csv_read.file;
+  ASSERT_TRUE(read.read) << read.error;
+  ASSERT_EQ(csv_read.dives[0].size(), 2U);
+  const DiveRecord& d = csv_read.dives[0][0].record;
+  EXPECT_EQ(d.surface_interval, 9999);
+  EXPECT_EQ(d.depth, 99);
+  EXPECT_EQ(d.bottom_time, 0);
+  EXPECT_EQ(d.air_temperature, 21) << "leading zeros are no overflow";
+  EXPECT_EQ(csv_read.dives[0][1].record.surface_interval, 0);
+  for (const char* line : {
+           "Marta, row 2 (): surface interval 9999999999999999900 (h*100+min) is out of the "
+           "field's range; 9999 (h*100+min)",
+           "Marta, row 2 (): depth_m 99999999999999999999 m is out of the field's range; 99 m",
+           "Marta, row 2 (): bottom_time_min -99999999999999999999 min is out of the field's "
+           "range; 0 min",
+           "Marta, row 3 (): surface interval -9999999999999999959 (h*100+min) is out of the "
+           "field's range; 0 (h*100+min)",
+       })
+    EXPECT_TRUE(has_line(read.report, line)) << line;
+  EXPECT_EQ(lines_with(read.report, "air_c"), 0);
+}
+
 TEST(ImportLimits, UddfFiguresGoIntoTheirFieldsWithinTheEditorsRanges) {
   TempDir dir;
   // Every figure beyond its field, in the file's SI units, in one dive; and
