@@ -61,7 +61,8 @@ struct Import {
 // Whether the file brought the diver any dive, new, known or left out.
 bool brought(const Import& import, int diver) {
   const LogMerge& m = import.merges[diver];
-  return import.begun[diver] && (m.new_dives + m.already_logged + import.left_out[diver] > 0);
+  return import.begun[diver] &&
+         (!m.incoming.empty() || m.too_many || m.already_logged + import.left_out[diver] > 0);
 }
 
 // Finishes each diver's merge, reports dive by dive, and saves the logs that
@@ -69,8 +70,10 @@ bool brought(const Import& import, int diver) {
 ExitStatus merge_and_save(Import& import, bool dry_run, CommandOutput& output) {
   const Logbook before = logbook;
   MergeResult merged[DIVER_CAPACITY];
+  bool involved[DIVER_CAPACITY];
   bool fits = true;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    involved[diver] = brought(import, diver);
     if (!import.begun[diver]) continue;
     merged[diver] = finish_merge(import.merges[diver]);
     fits = fits && merged[diver].fits;
@@ -80,9 +83,9 @@ ExitStatus merge_and_save(Import& import, bool dry_run, CommandOutput& output) {
     for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
       const MergeResult& m = merged[diver];
       if (m.fits) continue;
-      output.err += "tavro: " + diver_name(diver) + ": the file's " + std::to_string(m.new_dives) +
-                    (m.new_dives == 1 ? " new dive does" : " new dives do") +
-                    " not fit: a log holds " + std::to_string(DIVE_CAPACITY) + " dives, and " +
+      output.err += "tavro: " + diver_name(diver) +
+                    ": the file holds more new dives than fit: a log holds " +
+                    std::to_string(DIVE_CAPACITY) + " dives, and " +
                     (m.room > 0 ? "only " + dive_count_words(m.room) + " more fit"
                                 : std::string("this one is full")) +
                     "; nothing was imported\n";
@@ -97,13 +100,19 @@ ExitStatus merge_and_save(Import& import, bool dry_run, CommandOutput& output) {
                    std::make_move_iterator(m.report.end()));
     passed_over.insert(passed_over.end(), m.passed_over.begin(), m.passed_over.end());
   }
-  for (const std::string& line :
-       lines_by_dive(std::move(import.report), std::move(merging), passed_over))
-    output.out += line + "\n";
+  const ImportReport report =
+      lines_by_dive(std::move(import.report), std::move(merging), passed_over);
+  std::size_t size = output.out.size();
+  for (const ReportLine& line : report) size += line.text.size() + 1;
+  output.out.reserve(size);
+  for (const ReportLine& line : report) {
+    output.out += line.text;
+    output.out += '\n';
+  }
   int left_out = 0;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
     left_out += import.left_out[diver];
-    if (!brought(import, diver)) continue;
+    if (!involved[diver]) continue;
     const MergeResult& m = merged[diver];
     std::string summary = diver_name(diver) + ": " + dive_count_words(m.imported) + " imported";
     if (m.already_logged > 0)

@@ -6,20 +6,20 @@
 
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
+  if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool all_digits(const std::string& text) {
+bool all_digits(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text)
     if (c < '0' || c > '9') return false;
   return true;
 }
 
-int number_of(const std::string& digits) {
+int number_of(std::string_view digits) {
   int n = 0;
   for (const char c : digits) n = n * 10 + (c - '0');
   return n;
@@ -51,11 +51,11 @@ long long floor_quotient(long long a, long long b) {
 }
 
 // The three parts of a numeric date with one separator, or nothing.
-bool split_three(const std::string& text, char separator, std::string parts[3]) {
+bool split_three(std::string_view text, char separator, std::string_view parts[3]) {
   std::size_t start = 0;
   for (int i = 0; i < 3; ++i) {
     const std::size_t end = i < 2 ? text.find(separator, start) : text.size();
-    if (end == std::string::npos) return false;
+    if (end == std::string_view::npos) return false;
     parts[i] = text.substr(start, end - start);
     if (!all_digits(parts[i])) return false;
     start = end + 1;
@@ -63,7 +63,7 @@ bool split_three(const std::string& text, char separator, std::string parts[3]) 
   return true;
 }
 
-int year_of(const std::string& digits) {
+int year_of(std::string_view digits) {
   const int n = number_of(digits);
   if (digits.size() == 4) return n;
   const int century = FIRST_TWO_DIGIT_YEAR / 100 * 100;
@@ -83,14 +83,14 @@ std::optional<TimeOfDay> time_of_day(int hour, int minute) {
   return TimeOfDay{hour, minute};
 }
 
-std::optional<CalendarDate> read_date(const std::string& text, DateOrder order) {
-  const std::string t = trimmed(text);
+std::optional<CalendarDate> read_date(std::string_view text, DateOrder order) {
+  const std::string_view t = trimmed(text);
   if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
-    const std::string y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
+    const std::string_view y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
     if (!all_digits(y) || !all_digits(m) || !all_digits(d)) return std::nullopt;
     return calendar_date(number_of(y), number_of(m), number_of(d));
   }
-  std::string parts[3];
+  std::string_view parts[3];
   if (!split_three(t, '.', parts) && !split_three(t, '/', parts) &&
       !(order == DateOrder::YMD && split_three(t, '-', parts)))
     return std::nullopt;
@@ -103,18 +103,18 @@ std::optional<CalendarDate> read_date(const std::string& text, DateOrder order) 
     month_part = 1;
     day_part = 2;
   }
-  const std::string& y = parts[year_part];
-  const std::string& m = parts[month_part];
-  const std::string& d = parts[day_part];
+  const std::string_view y = parts[year_part];
+  const std::string_view m = parts[month_part];
+  const std::string_view d = parts[day_part];
   if ((y.size() != 2 && y.size() != 4) || m.size() > 2 || d.size() > 2) return std::nullopt;
   return calendar_date(year_of(y), number_of(m), number_of(d));
 }
 
-std::optional<TimeOfDay> read_time(const std::string& text) {
-  const std::string t = trimmed(text);
+std::optional<TimeOfDay> read_time(std::string_view text) {
+  const std::string_view t = trimmed(text);
   const std::size_t mark = t.find_first_of(":.");
-  if (mark == std::string::npos || mark == 0 || mark > 2) return std::nullopt;
-  const std::string h = t.substr(0, mark), m = t.substr(mark + 1);
+  if (mark == std::string_view::npos || mark == 0 || mark > 2) return std::nullopt;
+  const std::string_view h = t.substr(0, mark), m = t.substr(mark + 1);
   if (!all_digits(h) || !all_digits(m) || m.size() != 2) return std::nullopt;
   return time_of_day(number_of(h), number_of(m));
 }

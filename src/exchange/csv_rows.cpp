@@ -9,6 +9,7 @@ namespace {
 
 struct Reading {
   const CsvRowReader& each_row;
+  const std::vector<bool>* wanted;
   std::vector<std::string> row;
   std::size_t fields = 0;  // of the row under way; row holds at least as many strings
   int rows = 0;
@@ -23,7 +24,14 @@ void field_read(void* text, std::size_t size, void* data) {
   if (reading.stopped) return;
   try {
     if (reading.fields == reading.row.size()) reading.row.emplace_back();
-    reading.row[reading.fields++].assign(size == 0 ? "" : static_cast<const char*>(text), size);
+    const std::vector<bool>* wanted = reading.wanted;
+    const bool given =
+        wanted == nullptr || reading.fields >= wanted->size() || (*wanted)[reading.fields];
+    if (!given || size == 0) {
+      reading.row[reading.fields++].clear();
+    } else {
+      reading.row[reading.fields++].assign(static_cast<const char*>(text), size);
+    }
   } catch (const std::bad_alloc&) {
     reading.out_of_memory = true;
     reading.stopped = true;
@@ -55,14 +63,15 @@ std::string at_row(const Reading& reading, const char* what) {
 
 }  // namespace
 
-bool read_csv_rows(std::string_view csv, const CsvRowReader& each_row, std::string& why) {
+bool read_csv_rows(std::string_view csv, const CsvRowReader& each_row, std::string& why,
+                   const std::vector<bool>* wanted) {
   csv_parser parser;
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
     why = "out of memory";
     return false;
   }
   csv_set_space_func(&parser, no_space);
-  Reading reading{each_row, {}};
+  Reading reading{each_row, wanted, {}};
   // In pieces, so that a reader that stops ends the reading soon.
   constexpr std::size_t PIECE = 1 << 16;
   bool done = false;

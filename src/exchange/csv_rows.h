@@ -17,7 +17,10 @@ using CsvRowReader = std::function<bool(const std::vector<std::string>& row)>;
 // inside a field that does not begin with one, anything but a comma or a
 // line end after a field's closing quote, a quoted field not closed. Rows
 // are counted as read, from 1. The rows before the fault have been given.
-bool read_csv_rows(std::string_view csv, const CsvRowReader& each_row, std::string& why);
+// Where wanted is given and holds false for a field's place, that field is
+// given empty (each_row may fill it in once it has read the header).
+bool read_csv_rows(std::string_view csv, const CsvRowReader& each_row, std::string& why,
+                   const std::vector<bool>* wanted = nullptr);
 // The same into a list of rows (empty after a failure).
 bool read_csv_rows(std::string_view csv, std::vector<std::vector<std::string>>& rows,
                    std::string& why);

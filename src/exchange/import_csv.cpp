@@ -126,10 +126,6 @@ bool blank(std::string_view text) {
 // The room for a date text behind its prefix.
 constexpr std::size_t DATE_ROOM = DATE.highest - std::char_traits<char>::length(DATE.prefix);
 
-bool same_day(const CalendarDate& a, const CalendarDate& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day;
-}
-
 // A date text whose year has four digits, as the log holds it: with the
 // year's last two, as typed otherwise (or in the log's own form).
 std::string with_two_digit_year(const std::string& text, const CalendarDate& date,
@@ -147,8 +143,14 @@ std::string with_two_digit_year(const std::string& text, const CalendarDate& dat
     at = end + 1;
   }
   const std::optional<CalendarDate> back = read_date(two, order);
-  if (back && same_day(*back, date) && two.size() <= DATE_ROOM) return two;
+  if (back && *back == date && two.size() <= DATE_ROOM) return two;
   return date_text(date, order);
+}
+
+// The day of a date_iso field: YYYY-MM-DD and nothing else.
+std::optional<CalendarDate> day_of_iso(const std::string& iso) {
+  if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') return std::nullopt;
+  return read_date(iso, DateOrder::YMD);
 }
 
 // Whether the year of a date text that reads has four digits.
@@ -161,72 +163,48 @@ bool has_four_digit_year(const std::string& text) {
   return false;
 }
 
-}  // namespace
-
-CsvDives read_csv_dives(const std::string& whole_file, const Logbook& book,
-                        const CsvDiveSink& sink) {
+// The dives of the file with its date texts read in the given order. Where
+// votes is given, it counts the rows whose date text reads as their
+// date_iso in each of the three orders.
+CsvDives read_in_order(std::string_view csv, const Logbook& book, const CsvDiveSink& sink,
+                       DateOrder order, long* votes) {
   CsvDives result;
-  // A byte order mark, as some spreadsheets write one, is no part of the header.
-  std::string_view csv = whole_file;
-  if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
-  if (blank(csv)) {
-    result.error = "the file is empty";
-    return result;
-  }
-  if (const char* separator = other_separator(csv)) {
-    result.error =
-        std::string("the file is not comma-separated (it has ") + separator + " between fields)";
-    return result;
-  }
-
-  // First the header, and the order of the date texts: the one under which
-  // most of them read as their date_iso.
-  Columns columns;
-  bool header = true;
-  const DateOrder orders[] = {DateOrder::DMY, DateOrder::MDY, DateOrder::YMD};
-  long counts[3] = {};
-  if (!read_csv_rows(
-          csv,
-          [&](const Row& row) {
-            if (header) {
-              header = false;
-              columns = columns_of(row);
-              return columns.diver != ABSENT;
-            }
-            const std::string& iso = Columns::in(row, columns.date_iso);
-            if (iso.empty()) return true;
-            for (int o = 0; o < 3; ++o) {
-              const std::optional<CalendarDate> date =
-                  read_date(Columns::in(row, columns.date), orders[o]);
-              if (date && iso_date(*date) == iso) ++counts[o];
-            }
-            return true;
-          },
-          result.error))
-    return result;
-  if (columns.diver == ABSENT) {
-    result.error = std::string("its first row is no header with a 'diver' column (the header of ") +
-                   "'tavro export csv' is " + csv_header() + ")";
-    return result;
-  }
-  long best = 0;
-  for (int o = 0; o < 3; ++o)
-    if (counts[o] > best) {
-      best = counts[o];
-      result.order = orders[o];
-    }
-  sink.begin(result.order);
-
+  result.order = order;
   std::string names[DIVER_CAPACITY];
   for (int d = 0; d < DIVER_CAPACITY; ++d)
     names[d] = utf8_of_cp437(book.divers[d].diver_name, NAME_SIZE);
+  const DateOrder orders[] = {DateOrder::DMY, DateOrder::MDY, DateOrder::YMD};
+  Columns columns;
+  // The columns that are read: those of the fields, the diver, the date_iso
+  // and the interval in minutes (the figures and the dive's number are not).
+  std::vector<bool> wanted;
   std::size_t line = 0;
   bool failed = false;
   const bool read = read_csv_rows(
       csv,
       [&](const Row& row) {
-        ++line;
-        if (line == 1) return true;  // the header
+        if (++line == 1) {
+          columns = columns_of(row);
+          wanted.assign(row.size(), false);
+          for (std::size_t c = 0; c < csv_columns().size(); ++c) {
+            const DiveField* field = csv_columns()[c].field;
+            const bool read_here =
+                field != nullptr && (is_text_read(*field) || is_number_read(*field) ||
+                                     field == &INTERVAL || field == &COMPLETE);
+            if (read_here && columns.of_column[c] != ABSENT) wanted[columns.of_column[c]] = true;
+          }
+          for (const std::size_t at : {columns.diver, columns.date_iso, columns.interval_minutes})
+            if (at != ABSENT) wanted[at] = true;
+          if (columns.diver == ABSENT) return false;
+          sink.begin(order);
+          return true;
+        }
+        const std::string& iso = Columns::in(row, columns.date_iso);
+        if (votes != nullptr) {
+          if (const std::optional<CalendarDate> iso_day = day_of_iso(iso))
+            for (int o = 0; o < 3; ++o)
+              if (read_date(Columns::in(row, columns.date), orders[o]) == iso_day) ++votes[o];
+        }
         const std::string& diver_name = Columns::in(row, columns.diver);
         int diver = -1;
         for (int d = 0; d < DIVER_CAPACITY; ++d)
@@ -244,8 +222,16 @@ CsvDives read_csv_dives(const std::string& whole_file, const Logbook& book,
         init_empty_dive(d);
         const std::string& date = Columns::in(row, columns.date);
         const std::string& time = Columns::in(row, columns.time);
-        dive.label = diver_name + ", row " + std::to_string(line) + " (" + one_line(date) +
-                     (time.empty() ? "" : " " + one_line(time)) + ")";
+        dive.label = diver_name;
+        dive.label += ", row ";
+        dive.label += std::to_string(line);
+        dive.label += " (";
+        dive.label += one_line(date);
+        if (!time.empty()) {
+          dive.label += ' ';
+          dive.label += one_line(time);
+        }
+        dive.label += ')';
         std::vector<std::string> lines;
         auto left_out = [&](const std::string& why) {
           ++result.left_out[diver];
@@ -257,14 +243,13 @@ CsvDives read_csv_dives(const std::string& whole_file, const Logbook& book,
         // with two, where the year is one that two digits give back and
         // date_iso, where there is one, agrees.
         std::string date_as_given = date;
-        const std::optional<CalendarDate> typed_day = read_date(date, result.order);
-        const std::string& iso = Columns::in(row, columns.date_iso);
+        const std::optional<CalendarDate> typed_day = read_date(date, order);
         if (typed_day && has_four_digit_year(date) && date.size() > DATE_ROOM &&
-            (iso.empty() || iso == iso_date(*typed_day))) {
+            (iso.empty() || day_of_iso(iso) == typed_day)) {
           if (typed_day->year < FIRST_TWO_DIGIT_YEAR || typed_day->year > LAST_TWO_DIGIT_YEAR)
             return left_out("its year " + std::to_string(typed_day->year) +
                             " cannot be written in the log's two digits");
-          date_as_given = with_two_digit_year(date, *typed_day, result.order);
+          date_as_given = with_two_digit_year(date, *typed_day, order);
           lines.push_back(dive.label + ": date \"" + one_line(date) + "\" became \"" +
                           date_as_given + "\"");
         }
@@ -279,10 +264,9 @@ CsvDives read_csv_dives(const std::string& whole_file, const Logbook& book,
                          field.csv_column, lines);
         }
         // Never a date that reads as another day once it is cut to the field.
-        const std::optional<CalendarDate> stored_day =
-            read_date(text_after_prefix(d, DATE), result.order);
+        const std::optional<CalendarDate> stored_day = read_date(text_after_prefix(d, DATE), order);
         if (date_as_given.size() > DATE_ROOM && stored_day &&
-            !(typed_day && same_day(*typed_day, *stored_day)))
+            !(typed_day && *typed_day == *stored_day))
           return left_out("its date \"" + one_line(date) + "\" cut to the field would read as " +
                           iso_date(*stored_day));
 
@@ -343,7 +327,7 @@ CsvDives read_csv_dives(const std::string& whole_file, const Logbook& book,
         // read it (behind its prefix, cut to the field), where date_iso
         // (when there) agrees.
         const std::optional<CalendarDate>& day = stored_day;
-        if (day && (iso.empty() || iso == iso_date(*day))) {
+        if (day && (iso.empty() || day_of_iso(iso) == day)) {
           dive.date_known = true;
           const std::optional<TimeOfDay> at = read_time(text_after_prefix(d, TIME));
           dive.time_known = at.has_value();
@@ -354,7 +338,44 @@ CsvDives read_csv_dives(const std::string& whole_file, const Logbook& book,
         sink.take(diver, std::move(dive));
         return true;
       },
-      result.error);
+      result.error, &wanted);
+  if (read && columns.diver == ABSENT) {
+    result.error = std::string("its first row is no header with a 'diver' column (the header of ") +
+                   "'tavro export csv' is " + csv_header() + ")";
+    return result;
+  }
   result.read = read && !failed;
   return result;
+}
+
+}  // namespace
+
+CsvDives read_csv_dives(const std::string& whole_file, const Logbook& book,
+                        const CsvDiveSink& sink) {
+  // A byte order mark, as some spreadsheets write one, is no part of the header.
+  std::string_view csv = whole_file;
+  if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
+  if (blank(csv)) {
+    CsvDives empty;
+    empty.error = "the file is empty";
+    return empty;
+  }
+  if (const char* separator = other_separator(csv)) {
+    CsvDives other;
+    other.error =
+        std::string("the file is not comma-separated (it has ") + separator + " between fields)";
+    return other;
+  }
+  // The date texts are read in the order under which most of them read as
+  // their date_iso (dmy where none does): read in dmy, the export's own,
+  // and once more where the rows show another.
+  long votes[3] = {};
+  CsvDives dmy = read_in_order(csv, book, sink, DateOrder::DMY, votes);
+  if (!dmy.read) return dmy;
+  const DateOrder orders[] = {DateOrder::DMY, DateOrder::MDY, DateOrder::YMD};
+  int best = 0;
+  for (int o = 1; o < 3; ++o)
+    if (votes[o] > votes[best]) best = o;
+  if (best == 0) return dmy;
+  return read_in_order(csv, book, sink, orders[best], nullptr);
 }

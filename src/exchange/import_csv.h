@@ -19,8 +19,10 @@
 
 // Where the dives of the file go, as they are read.
 struct CsvDiveSink {
-  // Once, before the first dive: the order of the numbers in the file's date
-  // texts, as it shows them beside date_iso (dmy where it shows none).
+  // Before the first dive: the order of the numbers in the file's date
+  // texts. Once more, where the rows show another order than dmy beside
+  // date_iso: the dives given so far count for nothing then, and all of
+  // them come again.
   std::function<void(DateOrder order)> begin;
   // Each dive, in the file's order, for the log of the diver (0 or 1).
   std::function<void(int diver, ImportedDive&& dive)> take;
@@ -29,13 +31,15 @@ struct CsvDiveSink {
 struct CsvDives {
   bool read = false;  // false: error says why
   std::string error;
-  DateOrder order = DateOrder::DMY;
+  DateOrder order = DateOrder::DMY;   // the date texts' order
   int left_out[DIVER_CAPACITY] = {};  // each diver's dives left out, with a line
   ImportReport report;                // a line for each value changed on the way
 };
 
-// The rows of csv for the divers of book, read twice: once for the header
-// and the order of the dates, then for the dives. A file that is no such
-// CSV, or a row that cannot be read, ends the reading with error set (the
-// dives given to the sink before it count for nothing then).
+// The rows of csv for the divers of book. Its date texts are read in the
+// order under which most of them read as their date_iso (dmy where none
+// does): the file is read in dmy, and read again where it shows another. A
+// file that is no such CSV, or a row that cannot be read, ends the reading
+// with error set (the dives given to the sink before it count for nothing
+// then).
 CsvDives read_csv_dives(const std::string& csv, const Logbook& book, const CsvDiveSink& sink);

@@ -88,22 +88,20 @@ void add_line(ImportReport& report, int position, std::string text) {
   report.push_back(ReportLine{position, std::move(text)});
 }
 
-// How a report names the first dive of an index entry.
+// How a report names the dive of an index entry.
 std::string named(const LogMerge& merge, int ref) {
   return ref >= 0 ? merge.logged[static_cast<std::size_t>(ref)].dive.label
                   : std::string("one earlier in the file");
 }
 
-// Where a dive of the file's kept new dives is in the field index.
+// An index entry of the file's new dives: below 0.
 int incoming_ref(std::size_t index) {
-  return -2 - static_cast<int>(index);
+  return -1 - static_cast<int>(index);
 }
 
-// The dive of a field index entry; null for one of the file not kept.
-const DiveRecord* record_of(const LogMerge& merge, int ref) {
-  if (ref >= 0) return &merge.logged[static_cast<std::size_t>(ref)].dive.record;
-  if (ref <= -2) return &merge.incoming[static_cast<std::size_t>(-2 - ref)].dive.record;
-  return nullptr;
+const DiveRecord& record_of(const LogMerge& merge, int ref) {
+  return ref >= 0 ? merge.logged[static_cast<std::size_t>(ref)].dive.record
+                  : merge.incoming[static_cast<std::size_t>(-1 - ref)].dive.record;
 }
 
 // What lies between the end of the dive before and the start of this one.
@@ -204,8 +202,8 @@ std::string missing_words(const DiveRecord& d) {
 
 }  // namespace
 
-std::vector<std::string> lines_by_dive(ImportReport reading, ImportReport merging,
-                                       const std::vector<int>& passed_over) {
+ImportReport lines_by_dive(ImportReport reading, ImportReport merging,
+                           const std::vector<int>& passed_over) {
   std::vector<int> passed = passed_over;
   std::sort(passed.begin(), passed.end());
   ImportReport report;
@@ -217,15 +215,21 @@ std::vector<std::string> lines_by_dive(ImportReport reading, ImportReport mergin
   std::stable_sort(report.begin(), report.end(), [](const ReportLine& a, const ReportLine& b) {
     return a.position < b.position;
   });
-  std::vector<std::string> lines;
-  lines.reserve(report.size());
-  for (ReportLine& line : report) lines.push_back(std::move(line.text));
-  return lines;
+  return report;
 }
 
 void set_text_field(char* field, int limit, const std::string& prefix, const std::string& utf8,
                     bool collapse, const std::string& label, const char* field_name,
                     std::vector<std::string>& report) {
+  const std::size_t room = static_cast<std::size_t>(limit) - prefix.size();
+  // Printable ASCII that fits, as most texts are, goes in as it stands.
+  if (!collapse && utf8.size() <= room &&
+      std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    std::memcpy(field, prefix.data(), prefix.size());
+    std::memcpy(field + prefix.size(), utf8.data(), utf8.size());
+    field[prefix.size() + utf8.size()] = '\0';
+    return;
+  }
   std::string text;
   std::string shown;  // the text as the file has it, its white space as in the field
   bool replaced = false;
@@ -263,7 +267,6 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
     }
   }
   const std::string original = text;
-  const std::size_t room = static_cast<std::size_t>(limit) - prefix.size();
   const bool cut = text.size() > room;
   if (cut) text.resize(room);
   std::snprintf(field, static_cast<std::size_t>(limit) + 1, "%s%s", prefix.c_str(), text.c_str());
@@ -280,6 +283,11 @@ void set_text_field(char* field, int limit, const std::string& prefix, const std
 
 std::string one_line(const std::string& text) {
   constexpr std::size_t LONGEST = 60;
+  // A short word of printable ASCII, as most values are, stands as it is.
+  if (text.size() <= LONGEST && (text.empty() || (text.front() != ' ' && text.back() != ' ')) &&
+      text.find("  ") == std::string::npos &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return text;
   std::string line;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t begin = i;
@@ -352,6 +360,9 @@ LogMerge begin_merge(int diver, DateOrder order) {
 }
 
 void offer_dive(LogMerge& merge, ImportedDive dive) {
+  // Once the new dives exceed the room the file is refused: what follows is
+  // neither looked up nor kept.
+  if (merge.too_many) return;
   std::optional<int> same;
   const bool timed = has_minute(dive);
   if (timed) {
@@ -360,39 +371,38 @@ void offer_dive(LogMerge& merge, ImportedDive dive) {
   }
   const uint64_t hash = typed_fields_hash(dive.record, FIELD_SURFACE_INTERVAL);
   const auto [first, last] = merge.by_fields.equal_range(hash);
-  for (auto it = first; it != last && !same; ++it) {
-    const DiveRecord* known = record_of(merge, it->second);
-    // One of the file that was not kept is taken on its hash alone.
-    if (known == nullptr || typed_fields_equal(*known, dive.record, FIELD_SURFACE_INTERVAL))
-      same = it->second < 0 ? EARLIER_IN_THE_FILE : it->second;
-  }
-  if (!same) {
-    const bool kept = merge.incoming.size() < static_cast<std::size_t>(merge.room);
-    merge.by_fields.emplace(hash, kept ? incoming_ref(merge.incoming.size()) : EARLIER_IN_THE_FILE);
-    if (timed) {
-      const TimedDiveKey key = key_of(dive);
-      merge.by_dive.emplace(key, EARLIER_IN_THE_FILE);
-      const auto [at_minute, first_there] =
-          merge.by_minute.emplace(key.minute, EARLIER_IN_THE_FILE);
-      if (!first_there)
-        add_line(merge.report, dive.position,
-                 dive.label + ": at the same minute as " + named(merge, at_minute->second) +
-                     ", but another dive (its depth or bottom time differs); both kept");
-    }
-  }
+  for (auto it = first; it != last && !same; ++it)
+    if (typed_fields_equal(record_of(merge, it->second), dive.record, FIELD_SURFACE_INTERVAL))
+      same = it->second;
   if (same) {
     ++merge.already_logged;
     merge.passed_over.push_back(dive.position);
-    add_line(merge.report, dive.position,
-             dive.label +
-                 (*same >= 0 ? ": already in the log as " + named(merge, *same)
-                             : std::string(": the same dive as one earlier in the file")) +
-                 "; passed over");
+    std::string line = std::move(dive.label);
+    if (*same >= 0) {
+      line += ": already in the log as ";
+      line += merge.logged[static_cast<std::size_t>(*same)].dive.label;
+    } else {
+      line += ": the same dive as one earlier in the file";
+    }
+    line += "; passed over";
+    add_line(merge.report, dive.position, std::move(line));
     return;
   }
-  ++merge.new_dives;
-  // Beyond the room the file is refused: such a dive is counted, not kept.
-  if (merge.incoming.size() >= static_cast<std::size_t>(merge.room)) return;
+  if (merge.incoming.size() == static_cast<std::size_t>(merge.room)) {
+    merge.too_many = true;
+    return;
+  }
+  const int ref = incoming_ref(merge.incoming.size());
+  merge.by_fields.emplace(hash, ref);
+  if (timed) {
+    const TimedDiveKey key = key_of(dive);
+    merge.by_dive.emplace(key, ref);
+    const auto [at_minute, first_there] = merge.by_minute.emplace(key.minute, ref);
+    if (!first_there)
+      add_line(merge.report, dive.position,
+               dive.label + ": at the same minute as " + named(merge, at_minute->second) +
+                   ", but another dive (its depth or bottom time differs); both kept");
+  }
   MergeEntry e;
   e.dive = std::move(dive);
   e.imported = true;
@@ -403,15 +413,14 @@ void offer_dive(LogMerge& merge, ImportedDive dive) {
 MergeResult finish_merge(LogMerge& merge) {
   MergeResult result;
   result.already_logged = merge.already_logged;
-  result.new_dives = merge.new_dives;
   result.room = merge.room;
   result.report = std::move(merge.report);
   result.passed_over = std::move(merge.passed_over);
-  if (merge.new_dives == 0) return result;
-  if (merge.new_dives > merge.room) {
+  if (merge.too_many) {
     result.fits = false;
     return result;
   }
+  if (merge.incoming.empty()) return result;
 
   // Each side keeps its own order; an imported dive goes before the first
   // logged one that stands later in time.

@@ -42,12 +42,12 @@ struct ReportLine {
 };
 using ImportReport = std::vector<ReportLine>;
 
-// The lines, each dive's together, in the order of the dives' places in the
-// file; a dive's own lines in the order they were added. The lines of
-// reading (those of reading) about a dive that the merge passed over are
-// left out: the merge's line says what became of it.
-std::vector<std::string> lines_by_dive(ImportReport reading, ImportReport merging,
-                                       const std::vector<int>& passed_over);
+// The lines of reading the file and of merging it, each dive's together, in
+// the order of the dives' places in the file; a dive's own lines in the
+// order they were added. The reading's lines about a dive that the merge
+// passed over are left out: the merge's line says what became of it.
+ImportReport lines_by_dive(ImportReport reading, ImportReport merging,
+                           const std::vector<int>& passed_over);
 
 // Numbers of a file beyond every field's range are held at plus or minus
 // this before they become whole numbers, so that no conversion overflows;
@@ -84,10 +84,9 @@ int16_t clamped_field(long long value, const std::string& shown, const DiveField
 struct MergeResult {
   int imported = 0;
   int already_logged = 0;
-  // False: the new dives (new_dives of them, duplicates removed) exceed the
-  // room left in the log (room more dives); nothing changed.
+  // False: the new dives, duplicates removed, exceed the room left in the
+  // log (room more dives); nothing changed.
   bool fits = true;
-  int new_dives = 0;
   int room = 0;
   ImportReport report;
   // The places in the file of the dives passed over as known already: what
@@ -118,7 +117,8 @@ struct MergeEntry {
 
 // The merge of one diver's log under way: its dives, the file's new dives as
 // they are offered, and an index of every dive known so far, so that each
-// offered dive is looked up at once.
+// offered dive is looked up at once. It holds no more than the log has room
+// for: once the new dives exceed that, the file is refused.
 struct LogMerge {
   int diver = 0;
   int room = 0;  // how many dives the log takes beside those it holds
@@ -128,18 +128,17 @@ struct LogMerge {
   bool was_empty = false;
   DiveRecord card{};
   std::vector<MergeEntry> logged;
-  std::vector<MergeEntry> incoming;  // the new dives, as long as they fit
-  int new_dives = 0;                 // every new dive, also those beyond the room
+  std::vector<MergeEntry> incoming;  // the new dives
+  bool too_many = false;             // more new dives came than there is room for
   int already_logged = 0;
   std::vector<int> passed_over;  // the places in the file of the known ones
-  // The index. Each value names the first dive of its key: a logged dive's
-  // index in logged, or EARLIER_IN_THE_FILE.
+  // The index. Each value names the first dive of its key: from 0 a logged
+  // dive's index in logged, below 0 one of incoming (-1 the first).
   std::unordered_map<TimedDiveKey, int, TimedDiveKeyHash> by_dive;
   std::unordered_map<long long, int> by_minute;
   std::unordered_multimap<std::uint64_t, int> by_fields;  // the hash of the typed fields
   ImportReport report;
 };
-constexpr int EARLIER_IN_THE_FILE = -1;
 
 // Begins the merge into the diver's log of the logbook; the dates of the
 // logged dives are read in the given order.
@@ -158,7 +157,7 @@ void offer_dive(LogMerge& merge, ImportedDive dive);
 // holds fewer than 99 dives, where it had one, held none or ends in a new
 // dive. A logged dive's typed values stay as they are, but for a surface
 // interval that was not typed (0) right after a new dive, worked out. When
-// the new dives exceed the room left, nothing changes (fits false).
+// the new dives exceeded the room left, nothing changes (fits false).
 MergeResult finish_merge(LogMerge& merge);
 
 // The whole merge for a list of dives.

@@ -430,8 +430,8 @@ TEST(ImportMerge, MoreThanAHundredDivesImportsNothing) {
   const CommandRun r = run({"import", "uddf", "four.uddf", "Ann"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has_line(r.err,
-                       "Ann: the file's 4 new dives do not fit: a log holds 100 dives, and "
-                       "only 3 dives more fit; nothing was imported"))
+                       "Ann: the file holds more new dives than fit: a log holds 100 dives, "
+                       "and only 3 dives more fit; nothing was imported"))
       << r.err;
   EXPECT_EQ(directory_contents(), before);
 
@@ -550,10 +550,11 @@ TEST(ImportMerge, DuplicatesTakeNoRoom) {
 // ---- CSV ----------------------------------------------------------------------------
 
 // export csv, then import csv into a logbook with the same tavro.cfg and
-// tables and no data files: the same data files, byte for byte.
-void expect_round_trip() {
+// tables and no data files: the same data files, byte for byte. The dates
+// read in another order than dmy are read so again.
+void expect_round_trip(const char* date_order = "dmy") {
   const std::string names[2] = {read_back().divers[0].diver_name, read_back().divers[1].diver_name};
-  ASSERT_EQ(run({"export", "csv", "-o", "all.csv"}).status, 0);
+  ASSERT_EQ(run({"export", "csv", "-o", "all.csv", "--date-order", date_order}).status, 0);
   std::string files[2];
   for (int d = 0; d < 2; ++d) {
     files[d] = read_file(names[d] + ".dat");
@@ -570,9 +571,12 @@ void expect_round_trip() {
 }
 
 TEST(ImportCsv, RoundTripOfTheSampleLogbook) {
-  TempDir dir;
-  copy_files_of(SAMPLE_DIR);
-  expect_round_trip();
+  for (const char* order : {"dmy", "mdy", "ymd"}) {
+    SCOPED_TRACE(order);
+    TempDir dir;
+    copy_files_of(SAMPLE_DIR);
+    expect_round_trip(order);
+  }
 }
 
 // A log built here, its figures worked out by the recalculation: texts with
@@ -716,6 +720,31 @@ TEST(ImportCsv, CompleteByTheOneRule) {
         "depth and a bottom time is complete"})
     EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
   EXPECT_FALSE(has_line(r.out, "row 4")) << r.out;
+}
+
+// A file whose date texts read as their date_iso in another order than dmy
+// is read in that order: its dives, and the logged ones, stand where those
+// dates put them.
+TEST(ImportCsv, DatesInTheOrderTheFileShows) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("typed.csv",
+             "diver,date,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,06/03/24,09:40,48:00,18,40\n"
+             "Marta,06/05/24,10:00,24:00,16,35\n");
+  ASSERT_EQ(run({"import", "csv", "typed.csv"}).status, 0);
+  write_file("between.csv",
+             "diver,date,date_iso,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,06/04/24,2024-06-04,12:00,24:00,12,30\n");
+  const CommandRun r = run({"import", "csv", "between.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, 4);
+  EXPECT_EQ(text(log.dives[1].date), "dt: 06/04/24") << "June 4, between June 3 and June 5";
+  EXPECT_TRUE(has_line(r.out,
+                       "Marta's dive 2 (06/05/24 10:00): its interval 24:00 now counts from the "
+                       "imported dive of 12:00; check it"))
+      << r.out;
 }
 
 // Two dives of one diver at one minute with different depths, in CSV.
