@@ -190,6 +190,7 @@ ExitStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
                            offer_dive(import.merges[diver], std::move(dive));
                          }};
   CsvDives file = read_csv_dives(text, logbook, sink);
+  std::string().swap(text);  // the file's bytes, no longer needed, make room for the report
   if (!file.read) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
     return ExitStatus::INPUT_NOT_READ;
