@@ -771,6 +771,7 @@ TEST(ImportCsv, LineEndsAndSpacesAsASpreadsheetWritesThem) {
              "Marta,01.07.24, Reef ,\"a, \"\"b\"\"\"\r"
              "Marta,02.07.24,Wall,\n\n"
              "Marta,03.07.24,Cave,last\n"
+             "Marta,,,\n"
              "Marta,04.07.24,K\xF6nigsee,\n");
   const CommandRun r = run({"import", "csv", "sheet.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -782,8 +783,9 @@ TEST(ImportCsv, LineEndsAndSpacesAsASpreadsheetWritesThem) {
   EXPECT_EQ(text(log.dives[2].comment), "last");
   EXPECT_EQ(text(log.dives[3].location), "lc: K?nigsee");
   EXPECT_TRUE(
-      has_line(r.out, "Marta, row 5 (04.07.24): location \"K\\xF6nigsee\" became \"K?nigsee\""))
+      has_line(r.out, "Marta, row 6 (04.07.24): location \"K\\xF6nigsee\" became \"K?nigsee\""))
       << r.out;
+  EXPECT_TRUE(has_line(r.out, "Marta, row 5 (): it holds no value; passed over")) << r.out;
 }
 
 TEST(ImportCsv, ColumnsInAnyOrderAndMistakesInTheFile) {
