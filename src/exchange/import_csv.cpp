@@ -335,12 +335,9 @@ CsvDives read_in_order(std::string_view csv, const Logbook& book, const CsvDiveS
         }
         if (d.bottom_time > 0) dive.duration_seconds = d.bottom_time * 60.0;
         for (std::string& text : lines) result.report.push_back({dive.position, std::move(text)});
-        // A row that holds no value is no dive (as an empty card is none).
-        bool any_value = false;
-        for (std::size_t at = 0; at < row.size() && at < wanted.size(); ++at)
-          any_value = any_value || (wanted[at] && at != columns.diver && at != columns.complete &&
-                                    !row[at].empty());
-        if (!any_value) {
+        // A row that gives the dive no value is no dive (as an empty card
+        // is none).
+        if (!is_logged_dive(d)) {
           result.report.push_back({dive.position, dive.label + ": it holds no value; passed over"});
           return true;
         }

@@ -55,13 +55,13 @@ TEST(ImportLimits, CsvNumbersGoIntoTheirFieldsWithinTheEditorsRanges) {
   std::strcpy(book.divers[0].diver_name, "Marta");
   const std::string csv =
       "diver,surface_interval_min,depth_m,bottom_time_min,weight_kg,tank_l,pressure_start_bar,"
-      "pressure_end_bar,air_c,water_c,visibility_m\n"
-      "Marta,61,2,3,4,5,6,7,8,9,10\n"
-      "Marta,6000,100,1000,100,100,1000,1000,100,100,100\n"
-      "Marta,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\n"
+      "pressure_end_bar,air_c,water_c,visibility_m,comment\n"
+      "Marta,61,2,3,4,5,6,7,8,9,10,\n"
+      "Marta,6000,100,1000,100,100,1000,1000,100,100,100,\n"
+      "Marta,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,low\n"
       // Whole numbers at their own ends: held as well, without overflowing.
-      "Marta,9223372036854775807,9223372036854775807,0,0,0,0,0,0,0,0\n"
-      "Marta,-9223372036854775808,-9223372036854775808,0,0,0,0,0,0,0,0\n";
+      "Marta,9223372036854775807,9223372036854775807,0,0,0,0,0,0,0,0,\n"
+      "Marta,-9223372036854775808,-9223372036854775808,0,0,0,0,0,0,0,0,low\n";
   const CsvRead csv_read = read_csv(csv, book);
   const CsvDives& read = csv_read.file;
   ASSERT_TRUE(read.read) << read.error;
