@@ -8,8 +8,8 @@
 # folder is src/<name>; includes are written from src/ ("core/logbook.h"),
 # and its tests lie in tests/<name>.
 set(TAVRO_INCLUDE_ROOT src)
-set(TAVRO_LAYERS core console files tables exchange access screens program table_editor terminal
-    commands)
+set(TAVRO_LAYERS core console files tables exchange print access screens program table_editor
+    terminal commands)
 
 # The logbook model, the scanner, the report sink, code page 437.
 set(TAVRO_core_FOLDER src/core)
@@ -31,6 +31,13 @@ set(TAVRO_tables_USES core)
 # off-table figures they show and for the walk after an import.
 set(TAVRO_exchange_FOLDER src/exchange)
 set(TAVRO_exchange_USES core tables)
+
+# tavro print: the logbook as PDF pages (cairo, pango). Its dives' figures and
+# texts as the exports show them (exchange), the logbook model and code page
+# 437 (core), the table set's names and the off-table group codes (tables).
+# Only tavro-commands links it: the logbook program loads no cairo or pango.
+set(TAVRO_print_FOLDER src/print)
+set(TAVRO_print_USES core tables exchange)
 
 # The logbook's files read for a tool without a terminal, the readers'
 # messages collected as lines: the configuration and data files (files) and
@@ -61,9 +68,10 @@ set(TAVRO_terminal_USES core console)
 
 # The batch commands: they read the logbook for a tool (access), check the
 # tables (tables), change data files (files) and write and read the exchange
-# formats (exchange). No console, no screens: they never take the terminal.
+# formats (exchange), and print the logbook as PDF (print). No console, no
+# screens: they never take the terminal.
 set(TAVRO_commands_FOLDER src/commands)
-set(TAVRO_commands_USES core files tables exchange access)
+set(TAVRO_commands_USES core files tables exchange print access)
 
 # The executables' own files. tavro, the logbook program, links the program
 # and the terminal and nothing of the commands'; it starts tavro-commands for

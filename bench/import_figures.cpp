@@ -17,13 +17,9 @@
 //
 //   bench/import_figures [--dives N] [--samples N] [--rows N] [--rounds N]
 
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/measured_run.h"
+
 #ifndef TAVRO_BINARY
 #error "TAVRO_BINARY must name the tavro executable"
 #endif
@@ -42,40 +40,6 @@
 #endif
 
 namespace {
-
-struct Run {
-  int status;          // the exit status, or -1 when it did not exit
-  double seconds;      // wall-clock time
-  long peak_kib;       // peak resident memory
-  double cpu_seconds;  // user and system time
-};
-
-// Runs the program with its output thrown away, in the directory.
-Run run(const std::vector<std::string>& arguments, const std::string& directory) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto begun = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::FILE* null = std::fopen("/dev/null", "w");
-    if (null != nullptr) {
-      dup2(fileno(null), STDOUT_FILENO);
-      dup2(fileno(null), STDERR_FILENO);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                     usage.ru_stime.tv_usec / 1e6;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds, usage.ru_maxrss, cpu};
-}
 
 // The file, written piece by piece; its size.
 long write_uddf(const std::string& path, int dives, int samples) {

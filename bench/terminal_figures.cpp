@@ -3,11 +3,12 @@
 // user's terminal sees: the bytes written for a cursor step, a row slide,
 // leaving the editor and a full redraw (each beside the number of screen
 // cells that actually changed), the CPU used while the program waits idle,
-// its peak resident memory, and the time it takes to reach the logbook
-// screen beyond its one-second start-up pause.
+// and on two logs of 100 dives its peak resident memory and the time it
+// takes to reach the logbook screen beyond its one-second start-up pause.
 //
-// The changed cells are counted on a small terminal emulator of our own that
-// is fed everything the program writes. Not a test: nothing here fails a
+// The changed cells are counted on the tests' terminal emulator (libvterm,
+// tests/support/terminal_emulator.h), which is fed everything the program
+// writes and answers its status reports as a real terminal does. Not a test: nothing here fails a
 // build. Run it from the build directory:
 //
 //   bench/terminal_figures [--term NAME] [--screens]
@@ -50,6 +51,7 @@
 namespace {
 
 using namespace pty_terminal;
+namespace fs = std::filesystem;
 
 // The bytes the terminal sends for a key: the terminfo string of TERM (as
 // tput tells it; these are the strings of the keypad mode that curses turns
@@ -112,7 +114,7 @@ CpuTime cpu_time(pid_t pid) {
           "/proc/PID/stat, in clock ticks"};
 }
 
-bool logbook_screen_shown(const Terminal& t, const std::string& first_diver) {
+bool logbook_screen_shown(const EmulatedTerminal& t, const std::string& first_diver) {
   return t.text(0, 0, 1) != "╔" &&
          t.text(1, 2, static_cast<int>(first_diver.size())) == first_diver;
 }
@@ -135,7 +137,7 @@ void print_bytes(const std::string& bytes, const char* title) {
   if (!line.empty()) std::printf("%s\n", line.c_str());
 }
 
-void print_screen(const Terminal& t, const char* title) {
+void print_screen(const EmulatedTerminal& t, const char* title) {
   std::printf("---- %s\n", title);
   for (int y = 0; y < ROWS; ++y) std::printf("|%s\n", t.row_text(y).c_str());
 }
@@ -318,7 +320,7 @@ struct SlowLink {
 };
 
 // The number in the side panel of the first diver's row: the cursor's dive.
-int panel_dive_number(const Terminal& t) {
+int panel_dive_number(const EmulatedTerminal& t) {
   const std::string row = t.row_text(2);
   return std::atoi(row.c_str());
 }
@@ -478,18 +480,29 @@ int main(int argc, char** argv) {
   // Bursts: many keys in one write, on logs of 100 dives each.
   std::vector<BurstFigure> bursts;
   const std::string right = key_string(term, "kcuf1", "\033OC");
+  // On two logs of 100 dives: the start-ups and the peak memory of every run.
+  std::vector<double> long_startups;
+  double long_peak_kib = 0;
   auto long_run = [&](Run& r, fs::path& dir) {
     if (!copy_sample(sample, dir)) return false;
     if (!write_long_logs(dir) || !start(r, binary, dir, term)) {
       fs::remove_all(dir);
       return false;
     }
-    if (!wait_for_logbook(r, first_diver).reached) {
+    const StartUp s = wait_for_logbook(r, first_diver);
+    if (!s.reached) {
       stop(r);
       fs::remove_all(dir);
       return false;
     }
+    long_startups.push_back(s.beyond_pause_ms);
     return true;
+  };
+  auto end_long_run = [&](Run& r, const fs::path& dir) {
+    rusage u{};
+    quit(r, u);
+    long_peak_kib = std::max(long_peak_kib, static_cast<double>(u.ru_maxrss));
+    fs::remove_all(dir);
   };
   auto repeat = [](const std::string& key, int n) {
     std::string keys;
@@ -518,9 +531,7 @@ int main(int argc, char** argv) {
       burst("20 Tab keys in the editor", repeat("\t", 20));
       burst("", home);
       burst("100 digits into a number field", repeat("1234567890", 10));
-      rusage u{};
-      quit(r, u);
-      fs::remove_all(dir);
+      end_long_run(r, dir);
     }
   }
   SlowLink slow;
@@ -529,10 +540,15 @@ int main(int argc, char** argv) {
     Run r;
     if (long_run(r, dir)) {
       slow = slow_link(r, left, right);
-      rusage u{};
-      quit(r, u);
-      fs::remove_all(dir);
+      end_long_run(r, dir);
     }
+  }
+  // Ten more starts on the long logs: a start takes milliseconds, and a
+  // shared machine's noise is of the same size.
+  for (int k = 0; k < 10; ++k) {
+    fs::path dir;
+    Run r;
+    if (long_run(r, dir)) end_long_run(r, dir);
   }
   // The table editor on the sample's tables: single keys, then a column of
   // Table 1 typed in one write.
@@ -581,29 +597,9 @@ int main(int argc, char** argv) {
     if (!dir.empty()) fs::remove_all(dir);
   }
 
-  double peak_kib = static_cast<double>(usage.ru_maxrss);
+  const double sample_peak_kib = static_cast<double>(usage.ru_maxrss);
   const double run_cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
                          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-
-  // Four more starts, for a fairer start-up time.
-  std::vector<double> startups{first.beyond_pause_ms};
-  for (int k = 0; k < 4; ++k) {
-    fs::path dir;
-    if (!copy_sample(sample, dir)) break;
-    Run again;
-    if (start(again, binary, dir, term)) {
-      const StartUp s = wait_for_logbook(again, first_diver);
-      rusage u{};
-      if (s.reached) {
-        startups.push_back(s.beyond_pause_ms);
-        quit(again, u);
-        peak_kib = std::max(peak_kib, static_cast<double>(u.ru_maxrss));
-      } else {
-        stop(again);
-      }
-    }
-    fs::remove_all(dir);
-  }
 
   std::printf(
       "TAVRO in an 80x25 pseudo-terminal, TERM=%s, on a scratch copy of the sample logbook\n\n",
@@ -684,22 +680,29 @@ int main(int argc, char** argv) {
   }
 
   const bool idle_met = idle_cpu >= 0 && idle_cpu < 10.0;
-  const double startup = median(startups);
-  const double startup_worst = *std::max_element(startups.begin(), startups.end());
-  const bool startup_met = startup < 20.0;
-  const double peak_mib = peak_kib / 1024.0;  // ru_maxrss is in KiB
-  const bool memory_met = peak_mib < 8.0;
+  // The targets hold for two logs of 100 dives. 4 MB is 4,000,000 bytes.
+  const bool long_measured = !long_startups.empty();
+  const double startup = median(long_startups);
+  const double startup_worst =
+      long_measured ? *std::max_element(long_startups.begin(), long_startups.end()) : 0;
+  const bool startup_met = long_measured && startup < 10.0;
+  const double peak_mib = long_peak_kib / 1024.0;  // ru_maxrss is in KiB
+  const double memory_target_mib = 4e6 / (1024.0 * 1024.0);
+  const bool memory_met = long_measured && peak_mib < memory_target_mib;
   all_met = all_met && idle_met && startup_met && memory_met;
   std::printf("\n");
   std::printf("%-40s %9.3f ms   target < 10 ms  %s\n", "CPU in 5 s of idle waiting", idle_cpu,
               idle_met ? "met" : "MISSED");
   std::printf("%-40s   (%ld bytes written; CPU from %s)\n", "", idle_bytes, cpu_before.source);
-  std::printf("%-40s %9.1f ms   target < 20 ms  %s\n", "start-up beyond the 1000 ms pause", startup,
+  std::printf("%-40s %9.1f ms   target < 10 ms  %s\n", "start-up beyond the 1000 ms pause", startup,
               startup_met ? "met" : "MISSED");
-  std::printf("%-40s   (median of %zu starts, slowest %.1f ms)\n", "", startups.size(),
-              startup_worst);
-  std::printf("%-40s %9.2f MiB  target < 8 MiB  %s\n", "peak resident memory", peak_mib,
-              memory_met ? "met" : "MISSED");
+  std::printf("%-40s   (two logs of 100 dives: median of %zu starts, slowest %.1f ms;\n", "",
+              long_startups.size(), startup_worst);
+  std::printf("%-40s    the sample logbook: %.1f ms)\n", "", first.beyond_pause_ms);
+  std::printf("%-40s %9.2f MiB  target < %.2f MiB (4 MB)  %s\n", "peak resident memory", peak_mib,
+              memory_target_mib, memory_met ? "met" : "MISSED");
+  std::printf("%-40s   (two logs of 100 dives: the most of %zu runs;\n", "", long_startups.size());
+  std::printf("%-40s    the sample logbook: %.2f MiB)\n", "", sample_peak_kib / 1024.0);
   std::printf("%-40s %9.1f ms\n", "CPU of the whole measured run", run_cpu);
   std::printf("%-40s %9d\n", "its exit status after Esc, Y", status);
   std::printf("\n%s\n", all_met ? "All targets met." : "Some targets missed.");

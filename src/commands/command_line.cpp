@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "commands/print_command.h"
+
 namespace {
 
 // ---- The options -------------------------------------------------------------------
@@ -21,6 +23,10 @@ struct OptionRow {
 
 std::string needs(const OptionRow& option) {
   return std::string(option.name) + " needs " + option.needs;
+}
+
+std::string not_taken(const OptionRow& option, const std::string& value) {
+  return std::string(option.name) + " takes " + option.needs + ", not '" + value + "'";
 }
 
 std::string take_output(const OptionRow& option, const std::string& value, CommandLine& line) {
@@ -42,7 +48,7 @@ std::string take_date_order(const OptionRow& option, const std::string& value, C
   } else if (value == "ymd") {
     line.date_order = DateOrder::YMD;
   } else {
-    return std::string(option.name) + " takes " + option.needs + ", not '" + value + "'";
+    return not_taken(option, value);
   }
   return "";
 }
@@ -53,11 +59,41 @@ std::string take_table(const OptionRow& option, const std::string& value, Comman
   return "";
 }
 
+// print's options, read as print_command.h reads their values.
+std::string take_paper(const OptionRow& option, const std::string& value, CommandLine& line) {
+  line.paper_given = read_paper(value, line.paper);
+  return line.paper_given ? "" : not_taken(option, value);
+}
+
+std::string take_layout(const OptionRow& option, const std::string& value, CommandLine& line) {
+  return read_layout(value, line.layout) ? "" : not_taken(option, value);
+}
+
+std::string take_dives(const OptionRow& option, const std::string& value, CommandLine& line) {
+  line.dives_given = read_dive_range(value, line.first_dive, line.last_dive);
+  return line.dives_given ? "" : not_taken(option, value);
+}
+
+std::string take_first_number(const OptionRow& option, const std::string& value,
+                              CommandLine& line) {
+  return read_first_number(value, line.first_number) ? "" : not_taken(option, value);
+}
+
+std::string take_earlier_time(const OptionRow& option, const std::string& value,
+                              CommandLine& line) {
+  return read_earlier_time(value, line.earlier_bottom_time) ? "" : not_taken(option, value);
+}
+
 const OptionRow OPTIONS[] = {
     {"-o", "FILE", "a file name", take_output},
     {"--dry-run", nullptr, nullptr, take_dry_run},
     {"--date-order", "dmy|mdy|ymd", "dmy, mdy or ymd", take_date_order},
     {"--table", "NAME", "a name", take_table},
+    {"--paper", "a4|a5|letter", "a4, a5 or letter", take_paper},
+    {"--layout", "pages|list|summary|all", "pages, list, summary or all", take_layout},
+    {"--dives", "N-M", "dive numbers N-M, N at most M", take_dives},
+    {"--first-number", "N", "a number from 1 to 99999", take_first_number},
+    {"--earlier-time", "H:MM", "hours and minutes H:MM", take_earlier_time},
 };
 constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 
@@ -223,16 +259,31 @@ std::string second_words(const std::string& word) {
 
 // ---- The usage ---------------------------------------------------------------------
 
-// A command's own line of the usage: its words, its other arguments, its options.
-std::string synopsis(const CommandRow& command) {
+// A command's own line of the usage: its words, its other arguments, its
+// options, broken before an option where a line would pass the 80th column,
+// the lines after the first under the command's first argument.
+std::string synopsis(const CommandRow& command, std::size_t lead) {
+  constexpr std::size_t WIDTH = 80;
   std::string text = "tavro ";
   text += command.name;
+  const std::string hang(lead + text.size() + 1, ' ');
+  std::size_t line_start = 0;  // where the last line of the text begins
+  const auto add = [&](const std::string& part) {
+    const std::size_t column = (line_start == 0 ? lead : 0) + text.size() - line_start;
+    if (column + 1 + part.size() > WIDTH) {
+      text += "\n";
+      line_start = text.size();
+      text += hang + part;
+    } else {
+      text += " " + part;
+    }
+  };
   for (const OperandRow& operand : command.operands)
-    if (operand.name != nullptr) text += std::string(" ") + operand.name;
+    if (operand.name != nullptr) add(operand.name);
   for (const std::size_t k : options_of(command)) {
-    text += std::string(" [") + OPTIONS[k].name;
-    if (OPTIONS[k].value != nullptr) text += std::string(" ") + OPTIONS[k].value;
-    text += "]";
+    std::string option = std::string("[") + OPTIONS[k].name;
+    if (OPTIONS[k].value != nullptr) option += std::string(" ") + OPTIONS[k].value;
+    add(option + "]");
   }
   return text;
 }
@@ -244,8 +295,9 @@ std::string usage_lines(const char* lead, const std::string& synopsis, const cha
   std::string text = lead;
   text += synopsis;
   const std::string indent(PURPOSE_COLUMN, ' ');
-  if (text.size() < PURPOSE_COLUMN) {
-    text.append(PURPOSE_COLUMN - text.size(), ' ');
+  const std::size_t last_line = text.rfind('\n') + 1;  // 0 for a synopsis of one line
+  if (text.size() - last_line < PURPOSE_COLUMN) {
+    text.append(PURPOSE_COLUMN - (text.size() - last_line), ' ');
   } else {
     text += "\n" + indent;
   }
@@ -286,8 +338,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string usage_text() {
+  constexpr char LEAD[] = "       ";
   std::string text = usage_lines("Usage: ", "tavro", "the logbook (in a terminal)");
   for (std::size_t k = 0; k < COMMAND_COUNT; ++k)
-    text += usage_lines("       ", synopsis(COMMANDS[k]), COMMANDS[k].purpose);
+    text += usage_lines(LEAD, synopsis(COMMANDS[k], sizeof LEAD - 1), COMMANDS[k].purpose);
   return text + "\n" + USAGE_NOTES;
 }

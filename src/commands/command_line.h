@@ -11,6 +11,7 @@
 
 #include "access/reading.h"
 #include "exchange/dive_values.h"
+#include "print/print_logbook.h"
 
 struct CommandRow;
 
@@ -24,6 +25,15 @@ struct CommandLine {
   std::string input_file;             // import: the file whose dives are brought in
   bool dry_run = false;               // import --dry-run: the report only, nothing written
   DateOrder date_order = DateOrder::DMY;
+  // print: --paper (else the locale's), --layout, --dives N-M (the log's
+  // numbers), --first-number, --earlier-time (in minutes)
+  bool paper_given = false;
+  Paper paper = Paper::A4;
+  PrintLayout layout = PrintLayout::ALL;
+  bool dives_given = false;
+  int first_dive = 1, last_dive = DIVE_CAPACITY;
+  int first_number = 1;
+  long earlier_bottom_time = 0;
   std::string error;        // without a command: what was wrong, one line
   bool show_usage = false;  // with error: the usage follows it
 };

@@ -12,6 +12,7 @@
 #include "commands/command_line.h"
 #include "commands/import_command.h"
 #include "commands/init_command.h"
+#include "commands/print_command.h"
 #include "commands/recover.h"
 #include "commands/stats.h"
 #include "core/logbook.h"
@@ -28,8 +29,8 @@ bool same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Replaces the file with text, as a save replaces a data file: a temporary
-// file beside it, synced, renamed over it.
+}  // namespace
+
 ExitStatus write_output(const CommandLine& line, const std::string& text, CommandOutput& output) {
   if (line.output_file.empty()) {
     output.out += text;
@@ -59,6 +60,8 @@ ExitStatus write_output(const CommandLine& line, const std::string& text, Comman
       return ExitStatus::OUTPUT_NOT_WRITTEN;
   }
 }
+
+namespace {
 
 ExitStatus export_csv(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
@@ -171,6 +174,13 @@ const CommandRow COMMANDS[] = {
      "the recovery files of unsaved dives;\nDIVER's newest one in place of the log",
      recover,
      "recover takes at most one diver"},
+    {"print",
+     {{"[DIVER]", &CommandLine::diver, "the name of a diver"},
+      {"[DIVER]", &CommandLine::second_diver, "the name of a diver"}},
+     "-o --paper --layout --dives --first-number --earlier-time --date-order",
+     "the logbook as PDF: a summary, a list\nof the dives, a page per dive to sign",
+     print_command,
+     "print takes at most two divers"},
     {"--help | -h", {}, "", "this text", help, nullptr, true},
     {"--version", {}, "", "the version", version, "--version takes no arguments"},
 };
@@ -182,6 +192,7 @@ const char USAGE_NOTES[] =
     "(new files only) and tables (the table files you save) change any. Output\n"
     "goes to standard output (-o FILE: to FILE, replaced whole;\n"
     "-o - is standard output), messages to standard error; -- ends the options.\n"
+    "print writes no PDF to a terminal.\n"
     "Dates are read as D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY or YYYY-MM-DD;\n"
     "--date-order mdy or ymd reorders the numeric forms.\n"
     "\n"
@@ -190,9 +201,9 @@ const char USAGE_NOTES[] =
     "recover found no recovery file of DIVER; tables: 1 the terminal hung up\n"
     "(nothing more saved), 2 no terminal; 3 the logbook is in use; 5 tavro.cfg\n"
     "not read; 6 dive data not read; 7, 8, 9 Table 1, 2, 3 not read;\n"
-    "64 wrong command line; 65 the file to import not read; 73 init: a file exists\n"
-    "or cannot be created; 74 output not written\n"
-    "(import: the log not saved).\n";
+    "64 wrong command line (print: also an output that is a terminal); 65 the\n"
+    "file to import not read; 70 the command failed; 73 init: a file exists or\n"
+    "cannot be created; 74 output not written (import: the log not saved).\n";
 
 ExitStatus (*run_table_editor_command)(CommandOutput& output) = nullptr;
 

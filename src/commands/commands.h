@@ -23,6 +23,14 @@
 // has it sets this in its main.cpp; the batch commands know no terminal.
 extern ExitStatus (*run_table_editor_command)(CommandOutput& output);
 
+struct CommandLine;
+// The command's output: without -o into output.out, else replacing the file
+// of -o, as a save replaces a data file (a temporary file beside it, synced,
+// renamed over it). One of the logbook's own files is refused
+// (ExitStatus::USAGE_ERROR); a failed write is ExitStatus::OUTPUT_NOT_WRITTEN,
+// with the reason on err.
+ExitStatus write_output(const CommandLine& line, const std::string& text, CommandOutput& output);
+
 // Runs the command of the arguments (those after the program's name); the
 // output and the messages are left in output, except that -o FILE writes
 // FILE. Returns the exit status.

@@ -6,11 +6,25 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmed_view(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+}  // namespace
+
+std::string trimmed(const std::string& text) {
+  return std::string(trimmed_view(text));
+}
+
+bool earlier_date(const CalendarDate& a, const CalendarDate& b) {
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
+  return a.day < b.day;
+}
+
+namespace {
 
 bool all_digits(std::string_view text) {
   if (text.empty()) return false;
@@ -84,7 +98,7 @@ std::optional<TimeOfDay> time_of_day(int hour, int minute) {
 }
 
 std::optional<CalendarDate> read_date(std::string_view text, DateOrder order) {
-  const std::string_view t = trimmed(text);
+  const std::string_view t = trimmed_view(text);
   if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
     const std::string_view y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
     if (!all_digits(y) || !all_digits(m) || !all_digits(d)) return std::nullopt;
@@ -111,7 +125,7 @@ std::optional<CalendarDate> read_date(std::string_view text, DateOrder order) {
 }
 
 std::optional<TimeOfDay> read_time(std::string_view text) {
-  const std::string_view t = trimmed(text);
+  const std::string_view t = trimmed_view(text);
   const std::size_t mark = t.find_first_of(":.");
   if (mark == std::string_view::npos || mark == 0 || mark > 2) return std::nullopt;
   const std::string_view h = t.substr(0, mark), m = t.substr(mark + 1);

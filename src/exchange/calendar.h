@@ -38,6 +38,12 @@ std::optional<CalendarDate> read_date(std::string_view text, DateOrder order);
 // H:MM or H.MM, hours 0-23, blanks around it allowed.
 std::optional<TimeOfDay> read_time(std::string_view text);
 
+// Whether a comes before b in the calendar.
+bool earlier_date(const CalendarDate& a, const CalendarDate& b);
+
+// The text without the blanks at either end, as dates and times are read.
+std::string trimmed(const std::string& text);
+
 std::string iso_date(const CalendarDate& date);  // YYYY-MM-DD
 // The date as the log writes it, with a two-digit year: DD.MM.YY,
 // MM/DD/YY or YY-MM-DD.

@@ -25,15 +25,30 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 
 TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
   const std::string usage = usage_text();
-  for (const char* part :
-       {"tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]",
-        "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]", "tavro check",
-        "tavro stats [--date-order dmy|mdy|ymd]", "tavro --help | -h", "tavro --version",
-        "tavro init DIVER1 DIVER2 [--table NAME]", "tavro tables", "73 init",
-        "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
-        "tavro import csv FILE [--dry-run]", "tavro recover [DIVER]", "3 the logbook is in use",
-        "64 wrong command line", "74 output not written", "6 dive data not read",
-        "one diver's log as UDDF 3.2.2\n", "-o - is standard output", "-- ends the options"})
+  for (const char* part : {"tavro export csv [-o FILE] [--date-order dmy|mdy|ymd]",
+                           "tavro export uddf DIVER [-o FILE] [--date-order dmy|mdy|ymd]",
+                           "tavro check",
+                           "tavro stats [--date-order dmy|mdy|ymd]",
+                           "tavro --help | -h",
+                           "tavro --version",
+                           "tavro init DIVER1 DIVER2 [--table NAME]",
+                           "tavro tables",
+                           "73 init",
+                           "tavro import uddf FILE DIVER [--dry-run] [--date-order dmy|mdy|ymd]",
+                           "tavro import csv FILE [--dry-run]",
+                           "tavro recover [DIVER]",
+                           "3 the logbook is in use",
+                           "tavro print [DIVER] [DIVER] [-o FILE] [--paper a4|a5|letter]\n"
+                           "                   [--layout pages|list|summary|all] [--dives N-M]\n"
+                           "                   [--first-number N] [--earlier-time H:MM]\n"
+                           "                   [--date-order dmy|mdy|ymd]\n",
+                           "print writes no PDF to a terminal",
+                           "64 wrong command line",
+                           "74 output not written",
+                           "6 dive data not read",
+                           "one diver's log as UDDF 3.2.2\n",
+                           "-o - is standard output",
+                           "-- ends the options"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const std::string& line : lines_of(usage)) EXPECT_LE(line.size(), 80u) << line;
   // Each option a row of the table names is one the command line reads: the
@@ -41,7 +56,11 @@ TEST(CommandLine, UsageNamesEveryCommandOptionAndStatus) {
   for (std::size_t k = 0; k < COMMAND_COUNT; ++k) {
     const std::size_t at = usage.find(std::string("tavro ") + COMMANDS[k].name);
     ASSERT_NE(at, std::string::npos) << COMMANDS[k].name;
-    const std::string synopsis = usage.substr(at, usage.find('\n', at) - at);
+    // A synopsis broken over lines goes on in lines of blanks and options.
+    std::size_t end = usage.find('\n', at);
+    while (end != std::string::npos && usage[usage.find_first_not_of(' ', end + 1)] == '[')
+      end = usage.find('\n', end + 1);
+    const std::string synopsis = usage.substr(at, end - at);
     std::istringstream options(COMMANDS[k].options);
     for (std::string option; options >> option;)
       EXPECT_NE(synopsis.find("[" + option), std::string::npos) << synopsis << ": " << option;

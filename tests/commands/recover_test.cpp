@@ -12,6 +12,7 @@
 
 #include "files/logbook_lock.h"
 #include "tests/commands/commands_support.h"
+#include "tests/support/state_home.h"
 
 namespace {
 
@@ -84,15 +85,9 @@ TEST_F(Recover, PutsTheRecoveryFileInPlaceOfTheLogAndKeepsTheOldOne) {
 // One beside the log and one in the state directory: both are listed, and
 // the newer one is put in place; the other stays.
 TEST_F(Recover, TakesTheNewerOfTwoRecoveryFiles) {
-  const std::string state = (dir_.path() / "state").string();
-  const char* before = std::getenv("XDG_STATE_HOME");
-  const std::string kept_before = before != nullptr ? before : "";
-  setenv("XDG_STATE_HOME", state.c_str(), 1);
-  std::string encoded;
-  for (char c : (dir_.path() / "Ann.dat").string())
-    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
-  const std::string in_state = state + "/tavro/" + encoded + ".unsaved";
-  std::filesystem::create_directories(state + "/tavro");
+  const ScopedStateHome state((dir_.path() / "state").string());
+  const std::string in_state = state.recovery_file_of((dir_.path() / "Ann.dat").string());
+  std::filesystem::create_directories(state.directory() + "/tavro");
   const std::string newer = changed_ann();
   write_file("Ann.dat.unsaved", read_file("Ann.dat"));
   write_file(in_state, newer);
@@ -111,11 +106,6 @@ TEST_F(Recover, TakesTheNewerOfTwoRecoveryFiles) {
   EXPECT_EQ(read_file("Ann.dat"), newer);
   EXPECT_FALSE(file_exists(in_state));
   EXPECT_TRUE(file_exists("Ann.dat.unsaved"));
-  if (before != nullptr) {
-    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
-  } else {
-    unsetenv("XDG_STATE_HOME");
-  }
 }
 
 // A new diver's log that was never saved: there is no old log to keep.

@@ -8,7 +8,9 @@ namespace {
 // incomplete) and a fresh empty one; bottom times 40 + 8 + 10 + 30 + 30 + 50
 // = 168 min; the dates 3.6.24, 3/6/2024, 2024-06-04 and 6.6.2024 can be read,
 // "later" and 31.2.24 cannot; dives 2 (too deep) and 3 (no Table 3 entry,
-// too long) are off the tables.
+// too long) are off the tables. Water 17, -, 10, -, 15 and 18 °C (dives 2
+// and 4 have none typed); Café,Bar and Nordwand two dives each, Café,Bar
+// named first; the buddies 'Bob "Fish", Jr', Bob and Eve.
 TEST(Stats, FixtureWorkedOutByHand) {
   TempDir dir;
   copy_files_of(FIXTURE_DIR);
@@ -24,6 +26,10 @@ TEST(Stats, FixtureWorkedOutByHand) {
             "  First date:          2024-06-03\n"
             "  Last date:           2024-06-06\n"
             "  Off the tables:      2 dives\n"
+            "  Coldest water:       10 °C, dive 3, 2024-06-04, Nordwand\n"
+            "  Warmest water:       18 °C, dive 6, 6.6.2024, Café,Bar\n"
+            "  Most dived location: Café,Bar, 2 dives\n"
+            "  Buddies:             3\n"
             "\n"
             "Bob\n"
             "  Dives logged:        1 (1 complete, 0 incomplete)\n"
@@ -32,7 +38,11 @@ TEST(Stats, FixtureWorkedOutByHand) {
             "  Longest dive:        35 min, dive 1, 12.05.2024, Blue Hole\n"
             "  First date:          2024-05-12\n"
             "  Last date:           2024-05-12\n"
-            "  Off the tables:      0 dives\n");
+            "  Off the tables:      0 dives\n"
+            "  Coldest water:       26 °C, dive 1, 12.05.2024, Blue Hole\n"
+            "  Warmest water:       26 °C, dive 1, 12.05.2024, Blue Hole\n"
+            "  Most dived location: Blue Hole, 1 dive\n"
+            "  Buddies:             1\n");
 }
 
 // Month first, 3.6.24 and 3/6/2024 are the 6th of March; 31.2.24 has no
@@ -50,7 +60,8 @@ TEST(Stats, AnEmptyLogAndTheFirstOfEqualDives) {
   TempDir dir;
   write_file("tavro.cfg", "TABLE: t DIVER: Ann DIVER: Bob");
   write_file("Ann.dat", "Ann 0\n.\n");
-  // Two dives of 20 m and 30 min each, neither date readable; the first wins.
+  // Two dives of 20 m and 30 min each, neither date readable, no water
+  // temperature typed (0) and no buddy; the first wins.
   const std::string dive =
       "100 0 20 30 0 A B\n:lc: Here\n:dt: soon\n:tm: \n:\n0 0 0\n:\n0 0 0 0\n:\n";
   write_file("Bob.dat", "Bob 2\n" + dive + dive + ".\n");
@@ -65,6 +76,10 @@ TEST(Stats, AnEmptyLogAndTheFirstOfEqualDives) {
             "  First date:          -\n"
             "  Last date:           -\n"
             "  Off the tables:      0 dives\n"
+            "  Coldest water:       -\n"
+            "  Warmest water:       -\n"
+            "  Most dived location: -\n"
+            "  Buddies:             0\n"
             "\n"
             "Bob\n"
             "  Dives logged:        2 (2 complete, 0 incomplete)\n"
@@ -73,7 +88,11 @@ TEST(Stats, AnEmptyLogAndTheFirstOfEqualDives) {
             "  Longest dive:        30 min, dive 1, soon, Here\n"
             "  First date:          -\n"
             "  Last date:           -\n"
-            "  Off the tables:      0 dives\n");
+            "  Off the tables:      0 dives\n"
+            "  Coldest water:       -\n"
+            "  Warmest water:       -\n"
+            "  Most dived location: Here, 2 dives\n"
+            "  Buddies:             0\n");
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST(ScanToken, ReadsARunOfNonBlanksAndCutsItToTheBuffer) {
   EXPECT_STREQ(buffer, "abcde");  // unchanged at the end of the file
 }
 
-TEST(ScanToken, ARunLongerThanAnIntCanCountIsStillOneTokenThatDoesNotFit) {
+// Reading 2 GiB takes seconds: a suite of its own, labelled slow.
+TEST(ScanTokenSlow, ARunLongerThanAnIntCanCountIsStillOneTokenThatDoesNotFit) {
   // 2^31 + 4 zero bytes (a file left by a damaged file system), then a blank
   // and a word; a sparse file, so it takes no room on the disk.
   std::FILE* file = std::tmpfile();

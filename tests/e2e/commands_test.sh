@@ -4,20 +4,11 @@
 # same plain text and leave the terminal as it was.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
-SAMPLE="$E2E_DIR/../../data"
-cp "$SAMPLE"/* "$E2E_WORK"/
-cd "$E2E_WORK" || e2e_fail "no working directory"
-
-# tavro ARGS...: runs the command with no terminal at all; status in $status,
-# output in $E2E_ROOT/out and $E2E_ROOT/err.
-tavro() {
-  timeout 5 "$E2E_TAVRO" "$@" </dev/null >"$E2E_ROOT/out" 2>"$E2E_ROOT/err"
-  status=$?
-}
+e2e_copy_sample
 
 sample_untouched() {
   local f
-  for f in "$SAMPLE"/*; do
+  for f in "$E2E_SAMPLE"/*; do
     cmp -s "$f" "$E2E_WORK/$(basename "$f")" || e2e_fail "$(basename "$f") was changed"
   done
 }
@@ -70,7 +61,7 @@ tavro export uddf Jonas
 head -2 "$E2E_ROOT/out" | grep -q '<uddf .*xmlns="http://www.streit.cc/uddf/3.2/"' ||
   e2e_fail "export uddf: $(head -2 "$E2E_ROOT/out")"
 sample_untouched
-[ "$(ls | sort)" = "$(ls "$SAMPLE" | sort)" ] || e2e_fail "files appeared: $(ls)"
+[ "$(ls | sort)" = "$(ls "$E2E_SAMPLE" | sort)" ] || e2e_fail "files appeared: $(ls)"
 
 # A diver's data file missing: no question, status 6, no file made.
 mv Jonas.dat Jonas.away

@@ -9,9 +9,8 @@ e2e_start
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear"
 before=$(e2e_screen)
 e2e_keys C-c
-sleep 0.5
-e2e_pane_dead && e2e_fail "Ctrl-C ended the program (status $(e2e_pane '#{pane_dead_status}'))"
-[ "$(e2e_screen)" = "$before" ] || e2e_fail "Ctrl-C changed the screen"
+e2e_probe_logbook "Ctrl-C"
+e2e_wait_screen "$before" || e2e_fail "Ctrl-C changed the screen"
 
 # The keys after it still work.
 e2e_keys Escape

@@ -5,14 +5,7 @@
 # NAME.dat.bak, and --dry-run writes nothing.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
-SAMPLE="$E2E_DIR/../../data"
-cp "$SAMPLE"/* "$E2E_WORK"/
-cd "$E2E_WORK" || e2e_fail "no working directory"
-
-tavro() {
-  timeout 10 "$E2E_TAVRO" "$@" </dev/null >"$E2E_ROOT/out" 2>"$E2E_ROOT/err"
-  status=$?
-}
+e2e_copy_sample
 
 tavro export csv -o all.csv
 [ "$status" = 0 ] || e2e_fail "export csv: status $status"
@@ -22,18 +15,18 @@ rm Marta.dat Jonas.dat
 
 tavro import csv all.csv
 [ "$status" = 0 ] || e2e_fail "import csv: status $status: $(cat "$E2E_ROOT/err")"
-cmp -s Marta.dat "$SAMPLE/Marta.dat" || e2e_fail "import csv: Marta.dat differs"
-cmp -s Jonas.dat "$SAMPLE/Jonas.dat" || e2e_fail "import csv: Jonas.dat differs"
+cmp -s Marta.dat "$E2E_SAMPLE/Marta.dat" || e2e_fail "import csv: Marta.dat differs"
+cmp -s Jonas.dat "$E2E_SAMPLE/Jonas.dat" || e2e_fail "import csv: Jonas.dat differs"
 [ ! -e Marta.dat.bak ] || e2e_fail "a backup of a log that was not there"
 
 tavro import csv all.csv
 [ "$status" = 0 ] || e2e_fail "the second import csv: status $status"
 grep -q "^Marta: 0 dives imported, 6 already logged" "$E2E_ROOT/out" || e2e_fail "$(cat "$E2E_ROOT/out")"
-cmp -s Marta.dat "$SAMPLE/Marta.dat" || e2e_fail "the second import changed Marta.dat"
+cmp -s Marta.dat "$E2E_SAMPLE/Marta.dat" || e2e_fail "the second import changed Marta.dat"
 
 # Marta's own export into a log that holds only its first dive and the
 # empty card.
-{ head -n 10 "$SAMPLE/Marta.dat" | sed '1s/ 7$/ 2/'; tail -n 10 "$SAMPLE/Marta.dat"; } >Marta.dat
+{ head -n 10 "$E2E_SAMPLE/Marta.dat" | sed '1s/ 7$/ 2/'; tail -n 10 "$E2E_SAMPLE/Marta.dat"; } >Marta.dat
 cp Marta.dat Marta.before
 tavro import uddf marta.uddf Marta --dry-run
 [ "$status" = 0 ] || e2e_fail "import uddf --dry-run: status $status: $(cat "$E2E_ROOT/err")"

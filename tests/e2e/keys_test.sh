@@ -40,7 +40,7 @@ e2e_wait_text "Buddy: Bob" || e2e_fail "Shift-Tab did not open the editor on the
 e2e_keys Escape
 e2e_wait_gone "Buddy: Bob" || e2e_fail "Esc did not leave the editor"
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not come back after the editor"
-e2e_lacks_text "Quit program" || e2e_fail "leaving the editor asked to quit"
+e2e_probe_logbook "leaving the editor"
 
 e2e_keys Enter
 e2e_wait_text "Buddy: Bob" || e2e_fail "Enter did not open the editor"

@@ -8,6 +8,8 @@
 #                               # directory $E2E_WORK and a tmux server of the
 #                               # test's own; both go away when the script ends.
 #   e2e_copy_fixture            # tests/e2e/fixture/* into $E2E_WORK
+#                               # (e2e_copy_sample: the sample logbook, for
+#                               # the commands, which `tavro ARGS` runs)
 #   e2e_start                   # tavro in the pane, working in $E2E_WORK
 #   e2e_wait_text "(  0')" || e2e_fail "no logbook screen"
 #   e2e_keys Escape             # tmux send-keys names: Escape, Enter, C-c, Right...
@@ -21,7 +23,9 @@
 # (e2e_shell_run). Other helpers: e2e_screen [-e] [-h] (the pane's text, with
 # colours, with history), e2e_look_of TEXT (the colours at TEXT), e2e_pane
 # FORMAT (a tmux format of the pane), e2e_pid, e2e_wait_gone TEXT,
-# e2e_history_has TEXT (also what scrolled off), e2e_check_fixture_untouched.
+# e2e_history_has TEXT (also what scrolled off), e2e_check_fixture_untouched;
+# and, to wait for what a test asserts instead of sleeping, the probe of the
+# logbook screen e2e_probe_logbook (below).
 # The pane runs under TERM=tmux-256color (screen where that entry is missing),
 # LC_ALL=C.UTF-8, escape-time 0, no status line.
 
@@ -64,6 +68,22 @@ e2e_setup() {
 
 e2e_copy_fixture() { cp "$E2E_FIXTURE"/* "$E2E_WORK"/; }
 
+# The sample logbook of the tree (data/, $E2E_SAMPLE) into $E2E_WORK, which
+# becomes the working directory: for the commands.
+E2E_SAMPLE="$E2E_DIR/../../data"
+e2e_copy_sample() {
+  cp "$E2E_SAMPLE"/* "$E2E_WORK"/
+  cd "$E2E_WORK" || e2e_fail "no working directory"
+}
+
+# tavro ARGS...: a command of the real binary with no terminal at all, ended
+# after E2E_WAIT seconds; its status in $status, what it wrote in
+# $E2E_ROOT/out and $E2E_ROOT/err.
+tavro() {
+  timeout "$E2E_WAIT" "$E2E_TAVRO" "$@" </dev/null >"$E2E_ROOT/out" 2>"$E2E_ROOT/err"
+  status=$?
+}
+
 # Starts a session whose pane runs the given command (default: tavro) in
 # $E2E_WORK; the options hold before the command runs, so even a program that
 # ends at once leaves its pane (and exit status) behind.
@@ -75,10 +95,14 @@ e2e_start_command() {
     e2e_fail "tmux did not start"
 }
 
-e2e_start() { e2e_start_command "$E2E_TAVRO"; }
+e2e_start() {
+  E2E_WATCHED=
+  e2e_start_command "$E2E_TAVRO"
+}
 
 # An interactive shell with job control; the prompt is "$ ".
 e2e_start_shell() {
+  E2E_WATCHED=
   e2e_start_command env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i
   e2e_wait_text '$' || e2e_fail "no shell prompt"
 }
@@ -95,9 +119,16 @@ e2e_shell_run() {
   e2e_wait_file "$E2E_ROOT/pid" || e2e_fail "tavro did not start"
 }
 
-# The pid of the program started by e2e_shell_run, or the pane's process.
+# The pid of the program started by e2e_shell_run, by e2e_start_watched (the
+# child of the pane's shell) or by e2e_start (the pane's process).
 e2e_pid() {
-  if [ -s "$E2E_ROOT/pid" ]; then cat "$E2E_ROOT/pid"; else e2e_pane '#{pane_pid}'; fi
+  if [ -s "$E2E_ROOT/pid" ]; then
+    cat "$E2E_ROOT/pid"
+  elif [ -n "${E2E_WATCHED:-}" ]; then
+    ps -o pid= --ppid "$(e2e_pane '#{pane_pid}')" | head -n 1 | tr -d ' '
+  else
+    e2e_pane '#{pane_pid}'
+  fi
 }
 
 e2e_pane() { e2e_tmux display-message -p -t "$E2E_TARGET" "$1"; }
@@ -295,6 +326,41 @@ e2e_look_at() {
   ' "$1" "$2"
 }
 
+# ---- Waiting for what a test asserts ---------------------------------------------
+#
+# tmux hands keys to the program on its own time, and the program draws when
+# it has taken them: a test never sleeps and then asserts that a key did
+# nothing. It waits for something the key, or a key sent after it, must
+# bring about:
+#
+# e2e_probe_logbook WHAT: a probe of the logbook screen. F1 shows the help
+# screen (on the logbook screen only) and a key leaves it, each awaited; the
+# program takes keys in the order they come, so once the logbook is back,
+# every key sent before the probe has been acted on and what it drew is on
+# the screen. Fails, naming WHAT, unless the logbook comes back without a
+# question. A test that expects keys to do nothing sends them, then the
+# probe, then looks.
+E2E_HELP_TITLE="*  TAVRO - Diver's log -  *"
+
+e2e_probe_logbook() {
+  local what=$1
+  e2e_keys F1
+  e2e_wait_text "$E2E_HELP_TITLE" ||
+    e2e_fail "after $what the logbook screen did not take F1$(e2e_ended_note)"
+  e2e_keys x
+  e2e_wait_gone "$E2E_HELP_TITLE" || e2e_fail "after $what the help screen did not close"
+  e2e_wait_text "(  0')" || e2e_fail "after $what the logbook screen did not come back"
+  e2e_lacks_text "(Y/N)" || e2e_fail "after $what a question is up"
+}
+
+e2e_ended_note() {
+  if e2e_pane_dead || e2e_watched_ended; then echo " (the program has ended)"; fi
+}
+
+# The whole pane's text is TEXT; e2e_wait_screen TEXT waits for it.
+e2e_screen_is() { [ "$(e2e_screen)" = "$1" ]; }
+e2e_wait_screen() { e2e_poll "${2:-$E2E_WAIT}" e2e_screen_is "$1"; }
+
 # tmux 3.3 closes a pane's terminal as soon as it sees the program end, and
 # what the program wrote just before that and tmux had not read yet is lost
 # (the last screen of a quick start-up failure, now and then). So these run
@@ -304,6 +370,7 @@ e2e_look_at() {
 # screen.
 e2e_start_watched() {
   [ $# -gt 0 ] || set -- "$E2E_TAVRO"
+  E2E_WATCHED=1
   e2e_start_command sh -c '"$@"; s=$?; printf "\033]2;ended %d\007" "$s"; exec sleep 60' sh "$@"
 }
 e2e_watched_ended() { case "$(e2e_pane '#{pane_title}')" in "ended "*) return 0 ;; esac; return 1; }

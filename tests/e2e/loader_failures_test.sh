@@ -25,15 +25,13 @@ check() {
   printf 'Ann 0\n.\n' >"$E2E_WORK/Ann.dat"
   printf 'Bob 0\n.\n' >"$E2E_WORK/Bob.dat"
   (cd "$E2E_WORK" && eval "$setup") || e2e_fail "$name: setup failed"
-  local before key
+  local before
   before=$(listing)
 
   e2e_start_watched
+  local key
   for key in $answers; do
     e2e_wait_text "(Y/N)" || e2e_fail "$name: no question"
-    # The keys before the last one must leave the question waiting.
-    sleep 0.2
-    e2e_watched_ended && e2e_fail "$name: the program ended before the answer $key"
     e2e_keys "$key"
   done
   e2e_wait_watched_exit || e2e_fail "$name: the program did not end"
@@ -51,16 +49,18 @@ check "second DIVER: keyword joined to its name" 5 \
   $'║   Diver: \'Ann\'\n║\n'"ERROR: Expected second keyword 'DIVER:', but found 'DIVER:Bob'!" \
   'printf "TABLE: f\nDIVER: Ann\nDIVER:Bob\n" > tavro.cfg'
 
-# A missing data file: other keys than Y and N are ignored; N ends at once,
-# without a question for the divers after it.
+# A missing data file: N ends at once, without a question for the divers
+# after it.
 check "no Ann.dat, answer N" 6 \
   $'║ Reading dive data...\n║ WARNING: Could not open file \'Ann.dat\' for reading!\n║ Create new diver \'Ann\'? (Y/N)\n║\n' \
-  'rm Ann.dat Bob.dat' "x Enter n"
+  'rm Ann.dat Bob.dat' "n"
 e2e_history_has "Bob'? (Y/N)" && e2e_fail "no Ann.dat, answer N: Bob's file was looked at"
-# Y for Ann and then N for Bob: Ann's new log is not written either.
-check "no data files, answers Y and N" 6 \
+# Other keys than Y and N are ignored (had 'x' or Enter answered Ann's
+# question, Bob's would come with other answers or not at all); Y for Ann
+# and then N for Bob: Ann's new log is not written either.
+check "no data files, keys that are no answer, then Y and N" 6 \
   $'║ Create new diver \'Ann\'? (Y/N)\n║ WARNING: Could not open file \'Bob.dat\' for reading!\n║ Create new diver \'Bob\'? (Y/N)\n║\n' \
-  'rm Ann.dat Bob.dat' "Y N"
+  'rm Ann.dat Bob.dat' "x Enter Y N"
 check "dive count out of range" 6 \
   "║ Reading dive data... ERROR: number of dives 'Ann' out of range (101)!" \
   'printf "Ann 101\n.\n" > Ann.dat'

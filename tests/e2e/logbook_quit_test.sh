@@ -24,7 +24,7 @@ e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask
 e2e_keys n
 e2e_wait_gone "Quit program without saving data???" || e2e_fail "'n' did not return to the logbook"
 e2e_has_text "(  0')" || e2e_fail "the logbook screen was not redrawn"
-e2e_watched_ended && e2e_fail "'n' ended the program"
+e2e_probe_logbook "'n'"
 
 e2e_keys Escape
 e2e_wait_text "Quit program without saving data???" || e2e_fail "the second Esc did not ask"

@@ -18,13 +18,9 @@ e2e_copy_fixture
 # The dive number in Ann's side panel (row 3).
 panel_shows() { e2e_screen | sed -n "3p" | grep -qE "^    $1 "; }
 expect_panel() { e2e_poll 3 panel_shows "$1" || e2e_fail "after $2 the side panel does not show dive $1"; }
-# The program still runs, asks nothing and shows the logbook a while later.
-still_on_logbook() {
-  sleep 0.3
-  e2e_watched_ended && e2e_fail "$1 ended the program (status $(e2e_pane '#{pane_title}'))"
-  e2e_lacks_text "(Y/N)" || e2e_fail "$1 raised a question"
-  e2e_has_text "(  0')" || e2e_fail "$1 left the logbook screen"
-}
+# The program still runs and shows the logbook, asking nothing, once a probe
+# sent after the bytes has been answered.
+still_on_logbook() { e2e_probe_logbook "$1"; }
 hex() { e2e_keys -H "$@"; }
 
 e2e_start_watched
@@ -37,20 +33,27 @@ hex e9
 still_on_logbook "the byte 0xE9"
 hex f6 ff c3
 still_on_logbook "0xF6 0xFF and a lone lead byte"
+# In a question the byte answers nothing: the Esc after it is the answer
+# (had the byte answered, that Esc would ask anew and the probe would find
+# the question).
 e2e_keys Escape
 e2e_wait_text "Quit program without saving data???" || e2e_fail "Esc did not ask"
 hex e9
-sleep 0.3
-e2e_has_text "Quit program without saving data???" || e2e_fail "0xE9 answered the question"
-e2e_keys n
-e2e_wait_gone "(Y/N)" || e2e_fail "'n' did not answer"
+e2e_keys Escape
+e2e_wait_gone "(Y/N)" || e2e_fail "Esc did not answer"
+still_on_logbook "0xE9 in the question"
+# On the help screen the byte is no key: the F1 after it closes the help
+# screen (had the byte closed it, that F1 would show it again).
 e2e_keys F1
-e2e_wait_text "*  TAVRO - Diver's log -  *" || e2e_fail "F1 did not show the help screen"
+e2e_wait_text "$E2E_HELP_TITLE" || e2e_fail "F1 did not show the help screen"
 hex e9
-sleep 0.3
-e2e_has_text "*  TAVRO - Diver's log -  *" || e2e_fail "0xE9 closed the help screen"
+e2e_keys F1
+e2e_wait_gone "$E2E_HELP_TITLE" || e2e_fail "F1 did not close the help screen"
+still_on_logbook "0xE9 on the help screen"
 # Page Down is an extended key whose second code is 'Q': it closes the help
 # screen and does nothing more.
+e2e_keys F1
+e2e_wait_text "$E2E_HELP_TITLE" || e2e_fail "F1 did not show the help screen"
 e2e_keys NPage
 e2e_wait_gone "*  TAVRO - Diver's log -  *" || e2e_fail "Page Down did not close the help screen"
 still_on_logbook "Page Down on the help screen"
@@ -91,14 +94,14 @@ expect_panel 3 "the keys that are none"
 hex 71 6e
 still_on_logbook "'q' and 'n' in one write"
 
-# In the editor: a UTF-8 character in two writes 200 ms apart, between bytes
-# that are none, goes into the location.
+# In the editor: a UTF-8 character in two writes, between bytes that are
+# none, goes into the location. (That the program waits for the rest of a
+# character however long it takes: tests/e2e/pty_terminal_test.cpp.)
 e2e_keys Enter
 e2e_wait_text "Comment:" || e2e_fail "Enter did not open the editor"
 e2e_keys Tab Tab Tab
 hex e9
 hex c3
-sleep 0.2
 hex b6
 e2e_poll 3 e2e_has_text "lc: ö" || e2e_fail "the split character did not reach the location"
 e2e_keys Escape

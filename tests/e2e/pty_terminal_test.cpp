@@ -5,12 +5,17 @@
 // one that never answers a status report.
 #include "tests/support/pty_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,30 +37,22 @@
 namespace {
 
 using namespace pty_terminal;
+namespace fs = std::filesystem;
 
 const char TERM_NAME[] = "xterm-256color";
 
-bool screen_has(const Run& run, const std::string& text) {
-  for (int y = 0; y < ROWS; ++y)
-    if (run.terminal.row_text(y).find(text) != std::string::npos) return true;
-  return false;
-}
-
-std::string screen_of(const Run& run) {
-  std::string s;
-  for (int y = 0; y < ROWS; ++y) s += run.terminal.row_text(y) + "\n";
-  return s;
-}
-
-// Reads the program's output until the text shows, at most ms.
-bool wait_for(Run& run, const std::string& text, int ms) {
-  const double until = now_ms() + ms;
-  while (!screen_has(run, text)) {
-    if (run.ended || now_ms() > until) return false;
-    drain(run, 20, 10);
-  }
-  return true;
-}
+// Whether this build runs under the sanitizers (so does the program it tests).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+const char LEFT[] = "\x1bOD";
+const char RIGHT[] = "\x1bOC";
+const char F1[] = "\x1bOP";
+const char HELP_TITLE[] = "*  TAVRO - Diver's log -  *";
 
 // The logbook screen: Bob's row (his log is never empty here), no frame.
 bool on_logbook(const Run& run) {
@@ -63,24 +60,69 @@ bool on_logbook(const Run& run) {
          run.terminal.text(0, 0, 1) != "╔";
 }
 
-// The program's exit status once it has ended within ms; -1 when it had to
-// be killed.
-int exit_status(Run& run, int ms) {
-  const double until = now_ms() + ms;
-  int wait_status = 0;
-  for (;;) {
-    if (run.fd >= 0) drain(run, 20, 10);
-    const pid_t done = waitpid(run.pid, &wait_status, WNOHANG);
-    if (done == run.pid) break;
-    if (now_ms() > until) {
-      kill(run.pid, SIGKILL);
-      waitpid(run.pid, &wait_status, 0);
-      run.pid = -1;
-      return -1;
-    }
-  }
-  run.pid = -1;
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+// The logbook screen with no question and no help screen on it.
+bool quiet_logbook(const Run& run) {
+  return on_logbook(run) && !run.terminal.shows("(Y/N)") && !run.terminal.shows(HELP_TITLE);
+}
+
+// The number in Ann's side panel: the dive her cursor is on.
+int panel_dive(const Run& run) {
+  return std::atoi(run.terminal.row_text(2).c_str());
+}
+
+// Probes: keys whose effect is awaited. The program takes keys in the order
+// they come, so once a probe's effect shows, every byte sent before it has
+// been acted on, and what the screen shows is what those bytes left.
+
+// The logbook screen with Ann's cursor on dive `dive` and no question: Left
+// (Right from her first dive), which moves the cursor only on the logbook
+// screen, and back, each step awaited.
+bool probe_logbook(Run& run, int dive) {
+  const bool first = dive == 1;
+  send(run, first ? RIGHT : LEFT);
+  const int step = first ? 2 : dive - 1;
+  if (!wait_until(
+          run, [&] { return quiet_logbook(run) && panel_dive(run) == step; }, 5000))
+    return false;
+  send(run, first ? LEFT : RIGHT);
+  return wait_until(
+      run, [&] { return quiet_logbook(run) && panel_dive(run) == dive; }, 5000);
+}
+
+// The logbook screen and no question, where the cursor cannot move: F1
+// shows the help screen (on the logbook screen only), a key leaves it.
+bool probe_help(Run& run) {
+  send(run, F1);
+  if (!wait_for(run, HELP_TITLE, 5000)) return false;
+  send(run, " ");
+  return wait_until(
+      run, [&] { return quiet_logbook(run); }, 5000);
+}
+
+// Esc, and the logbook screen back: leaves the editor. A lone Esc is the
+// key only once the next byte is late, so the next key waits for it.
+bool leave_editor(Run& run) {
+  send(run, "\x1b");
+  return wait_until(
+      run, [&] { return quiet_logbook(run); }, 5000);
+}
+
+// Reads the logbook the program saved, as a fresh start would; false when
+// it does not read.
+bool read_saved_logbook() {
+  reset_program_state();
+  std::strcpy(logbook.divers[0].diver_name, "Ann");
+  std::strcpy(logbook.divers[1].diver_name, "Bob");
+  return read_dive_data_files() == DataRead::READ;
+}
+
+// 'q' and, once it asks, 'y': the program saves and ends. Its exit status
+// (-1 when the question did not come or it had to be killed).
+int quit_saving(Run& run) {
+  send(run, "q");
+  if (!wait_for(run, "Quit program ? (Y/N)", 3000)) return -1;
+  send(run, "y");
+  return exit_status(run, 5000);
 }
 
 class PtyTest : public ::testing::Test {
@@ -89,14 +131,16 @@ class PtyTest : public ::testing::Test {
   void TearDown() override { stop(run_); }
   bool start_program(void (*prepare)() = nullptr) {
     stop(run_);
-    const bool answers = run_.terminal.answers_reports;
     run_ = pty_terminal::Run{};
-    run_.terminal.answers_reports = answers;
+    run_.terminal.answer_reports(answers_reports_);
     if (!start(run_, TAVRO_BINARY, fs::current_path(), TERM_NAME, prepare)) return false;
-    return wait_for(run_, "(  0')", 10000) && (drain(run_, 300, 200), on_logbook(run_));
+    return wait_until(
+        run_, [&] { return on_logbook(run_); }, 10000);
   }
+  std::string screen() const { return run_.terminal.screen_text(); }
   TempDir dir_;
   pty_terminal::Run run_;
+  bool answers_reports_ = true;
 };
 
 // ---- Random bursts through the terminal's key decoder ----------------------------
@@ -228,19 +272,31 @@ class BurstMaker {
   std::mt19937 random_;
 };
 
-// Brings the program back to the logbook screen with real keys: Esc until
-// it asks to quit without saving (leaving the editor, its help box, the help
-// screen or a question on the way), then 'n'.
+// Brings the program back to the logbook screen with real keys, whatever
+// the bursts left: Esc until it asks to quit without saving (leaving the
+// editor, its help box, the help screen or a question on the way), then
+// 'n'. Each Esc waits for a change on the screen before the next, so that
+// two never make one Alt chord; the help screen's probe proves the end.
 bool back_to_logbook(Run& run) {
-  for (int tries = 0; tries < 6; ++tries) {
-    send(run, "\x1b");
-    drain(run, 150, 60);
-    if (getenv("FUZZ_DEBUG")) std::printf("try %d:\n%s\n", tries, screen_of(run).c_str());
-    if (screen_has(run, "Quit program without saving data???")) {
+  drain(run, 20, 10);  // what the last burst still paints
+  for (int tries = 0; tries < 8; ++tries) {
+    if (getenv("FUZZ_DEBUG"))
+      std::printf("try %d:\n%s\n", tries, run.terminal.screen_text().c_str());
+    if (run.terminal.shows("Quit program without saving data???")) {
       send(run, "n");
-      drain(run, 150, 60);
-      return on_logbook(run) && !screen_has(run, "(Y/N)");
+      return wait_until(
+                 run, [&] { return quiet_logbook(run); }, 5000) &&
+             probe_help(run);
     }
+    const Screen before = run.terminal.screen();
+    send(run, "\x1b");
+    wait_until(
+        run,
+        [&] {
+          return run.terminal.shows("Quit program without saving data???") ||
+                 run.terminal.screen() != before;
+        },
+        3000);
   }
   return false;
 }
@@ -249,12 +305,18 @@ void ignore_suspension() {
   signal(SIGTSTP, SIG_IGN);  // as without job control: Ctrl-Z does nothing
 }
 
-TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
-  constexpr int BURSTS = 4000;
+// Thousands of bursts take many seconds: a suite labelled slow, one test for
+// each pair of logs.
+class PtySlow : public PtyTest {
+ protected:
+  void random_bursts(int ann, int bob, uint32_t seed);
+};
+
+void PtySlow::random_bursts(int ann, int bob, uint32_t seed) {
+  constexpr int BURSTS = 1333;
   constexpr int BURSTS_BETWEEN_CHECKS = 80;
-  const std::vector<std::pair<int, int>> sizes = {{5, 3}, {100, 100}, {0, 2}};
   const double started = now_ms();
-  BurstMaker maker(20250101);
+  BurstMaker maker(seed);
   std::vector<std::string> recent;
   auto hex_of_recent = [&] {
     std::string out;
@@ -269,77 +331,64 @@ TEST_F(PtyTest, RandomBurstsNeitherEndTheProgramNorBreakTheLogbook) {
     return out;
   };
   long bytes_sent = 0;
-  int bursts_sent = 0;
-  for (const auto& [ann, bob] : sizes) {
-    SCOPED_TRACE("logs of " + std::to_string(ann) + " and " + std::to_string(bob) + " dives");
-    write_fixture_config();
-    write_fixture_tables();
-    write_file("Ann.dat", file_text("Ann", logbook_invariants::sample_log(ann)));
-    write_file("Bob.dat", file_text("Bob", logbook_invariants::sample_log(bob)));
-    ASSERT_TRUE(start_program(ignore_suspension)) << screen_of(run_);
-    for (int i = 0; i < BURSTS / static_cast<int>(sizes.size()); ++i) {
-      const std::string burst = maker.burst();
-      recent.push_back(burst);
-      if (recent.size() > 4) recent.erase(recent.begin());
-      send(run_, burst);
-      bytes_sent += static_cast<long>(burst.size());
-      ++bursts_sent;
-      drain(run_, 3, 2);
-      ASSERT_FALSE(run_.ended) << "the program ended after burst " << i;
-      if (i % BURSTS_BETWEEN_CHECKS == BURSTS_BETWEEN_CHECKS - 1) {
-        ASSERT_TRUE(back_to_logbook(run_))
-            << "after burst " << i << " (the last ones: " << hex_of_recent() << "):\n"
-            << screen_of(run_);
-      }
+  write_fixture_config();
+  write_fixture_tables();
+  write_file("Ann.dat", file_text("Ann", logbook_invariants::sample_log(ann)));
+  write_file("Bob.dat", file_text("Bob", logbook_invariants::sample_log(bob)));
+  ASSERT_TRUE(start_program(ignore_suspension)) << screen();
+  for (int i = 0; i < BURSTS; ++i) {
+    const std::string burst = maker.burst();
+    recent.push_back(burst);
+    if (recent.size() > 4) recent.erase(recent.begin());
+    send(run_, burst);
+    bytes_sent += static_cast<long>(burst.size());
+    drain(run_, 3, 2);
+    ASSERT_FALSE(run_.ended) << "the program ended after burst " << i;
+    if (i % BURSTS_BETWEEN_CHECKS == BURSTS_BETWEEN_CHECKS - 1) {
+      ASSERT_TRUE(back_to_logbook(run_))
+          << "after burst " << i << " (the last ones: " << hex_of_recent() << "):\n"
+          << screen();
     }
-    ASSERT_TRUE(back_to_logbook(run_)) << screen_of(run_);
-    // It answers the next real key: 'q' asks, 'y' saves and ends.
-    send(run_, "q");
-    ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
-    drain(run_, 50, 20);
-    send(run_, "y");
-    ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
-    EXPECT_TRUE(screen_has(run_, "Saving dive data... ok.")) << screen_of(run_);
-
-    // The saved logbook reads back without a question or a warning, and
-    // holds every invariant.
-    reset_program_state();
-    std::strcpy(logbook.divers[0].diver_name, "Ann");
-    std::strcpy(logbook.divers[1].diver_name, "Bob");
-    ASSERT_EQ(read_dive_data_files(), DataRead::READ);
-    EXPECT_EQ(screen_dump(), "");
-    logbook_invariants::expect_logbook_invariants();
-    if (HasFailure()) return;
   }
-  std::printf("%d bursts, %ld bytes, in %.1f s\n", bursts_sent, bytes_sent,
-              (now_ms() - started) / 1000);
+  ASSERT_TRUE(back_to_logbook(run_)) << screen();
+  // It answers the next real key: 'q' asks, 'y' saves and ends.
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
+  EXPECT_TRUE(run_.terminal.shows("Saving dive data... ok.")) << screen();
+
+  // The saved logbook reads back without a question or a warning, and holds
+  // every invariant.
+  ASSERT_TRUE(read_saved_logbook());
+  EXPECT_EQ(screen_dump(), "");
+  logbook_invariants::expect_logbook_invariants();
+  std::printf("%d bursts, %ld bytes, in %.1f s\n", BURSTS, bytes_sent, (now_ms() - started) / 1000);
+}
+
+TEST_F(PtySlow, RandomBurstsNeitherEndTheProgramNorBreakLogsOf5And3Dives) {
+  random_bursts(5, 3, 20250101);
+}
+
+TEST_F(PtySlow, RandomBurstsNeitherEndTheProgramNorBreakLogsOf100Dives) {
+  random_bursts(100, 100, 20250102);
+}
+
+TEST_F(PtySlow, RandomBurstsNeitherEndTheProgramNorBreakAnEmptyLogAndOneOf2Dives) {
+  random_bursts(0, 2, 20250103);
 }
 
 // ---- Questions take a key typed ahead ------------------------------------------------
 
-// Reads the logbook the program saved, as a fresh start would.
 int saved_dive_count(int diver) {
-  reset_program_state();
-  std::strcpy(logbook.divers[0].diver_name, "Ann");
-  std::strcpy(logbook.divers[1].diver_name, "Bob");
-  if (read_dive_data_files() != DataRead::READ) return -1;
-  return logbook.divers[diver].dive_count;
-}
-
-// The logbook screen with no question on it, some time after the bytes.
-bool quietly_on_logbook(Run& run) {
-  drain(run, 300, 100);
-  return on_logbook(run) && !screen_has(run, "(Y/N)");
+  return read_saved_logbook() ? logbook.divers[diver].dive_count : -1;
 }
 
 TEST_F(PtyTest, QuitAndYesInOneWriteShowTheQuestionRingAndSave) {
   write_fixture_logbook(5, 3);
-  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(start_program()) << screen();
   run_.captured.clear();
   const int bells = run_.terminal.bells();
   send(run_, "qY");
-  EXPECT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
-  EXPECT_TRUE(screen_has(run_, "Saving dive data... ok.")) << screen_of(run_);
+  EXPECT_EQ(exit_status(run_, 5000), 0) << screen();
+  EXPECT_TRUE(run_.terminal.shows("Saving dive data... ok.")) << screen();
   // The question went out to the terminal, then its tone, then the saving.
   const size_t question = run_.captured.find("Quit program ?");
   ASSERT_NE(question, std::string::npos) << "the question was never shown";
@@ -352,15 +401,14 @@ TEST_F(PtyTest, QuitAndYesInOneWriteShowTheQuestionRingAndSave) {
 
 TEST_F(PtyTest, DelAndYesInOneWriteDeleteTheDive) {
   write_fixture_logbook(5, 3);
-  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(start_program()) << screen();
   send(run_, "\x1b[H");  // to the first dive
-  drain(run_, 200, 50);
+  ASSERT_TRUE(wait_until(
+      run_, [&] { return panel_dive(run_) == 1; }, 5000))
+      << screen();
   send(run_, "\x1b[3~y");
-  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
-  send(run_, "y");
-  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  ASSERT_TRUE(probe_logbook(run_, 1)) << screen();
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
   EXPECT_EQ(saved_dive_count(0), 4);
   EXPECT_EQ(saved_dive_count(1), 3);
 }
@@ -369,23 +417,21 @@ TEST_F(PtyTest, TwoYesInOneWriteAnswerBothNewDiverQuestions) {
   write_fixture_config();
   write_fixture_tables();
   ASSERT_TRUE(start(run_, TAVRO_BINARY, fs::current_path(), TERM_NAME));
-  ASSERT_TRUE(wait_for(run_, "Create new diver 'Ann'? (Y/N)", 10000)) << screen_of(run_);
-  drain(run_, 100, 50);
+  ASSERT_TRUE(wait_for(run_, "Create new diver 'Ann'? (Y/N)", 10000)) << screen();
   send(run_, "yy");
-  ASSERT_TRUE(wait_for(run_, "Reading Table 3... ok.", 5000)) << screen_of(run_);
-  drain(run_, 1500, 300);  // the start-up pause
-  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
-  send(run_, "y");
-  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  ASSERT_TRUE(wait_until(
+      run_, [&] { return on_logbook(run_); }, 10000))
+      << screen();
+  // Each new log holds one fresh dive: the cursor has nowhere to go.
+  ASSERT_TRUE(probe_help(run_)) << screen();
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
   EXPECT_EQ(saved_dive_count(0), 1);
   EXPECT_EQ(saved_dive_count(1), 1);
 }
 
 TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
   write_fixture_logbook(5, 3);
-  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(start_program()) << screen();
   struct Case {
     const char* what;
     const char* bytes;
@@ -402,25 +448,23 @@ TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
     SCOPED_TRACE(c.what);
     run_.captured.clear();
     send(run_, c.bytes);
-    EXPECT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+    // Nothing acted: Ann's cursor is still on her last dive.
+    EXPECT_TRUE(probe_logbook(run_, 5)) << screen();
   }
   EXPECT_NE(run_.captured.find("TAVRO - Diver's log"), std::string::npos)
       << "the help screen was not shown before Page Down closed it";
   // In the editor's location field: F1's box closed by Up (0 and 72, the
   // code of 'H') types nothing.
   send(run_, "\x1b[H\r\t\t\t\x1bOP\x1b[A");
-  drain(run_, 300, 100);
-  send(run_, "\x1b");
-  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  ASSERT_TRUE(wait_for(run_, "Comment:", 3000)) << screen();
+  ASSERT_TRUE(leave_editor(run_)) << screen();
+  ASSERT_TRUE(probe_logbook(run_, 1)) << screen();
   // A lone Esc still asks.
   send(run_, "\x1b");
-  ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000)) << screen_of(run_);
+  ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000)) << screen();
   send(run_, "n");
-  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
-  send(run_, "y");
-  ASSERT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  ASSERT_TRUE(probe_logbook(run_, 1)) << screen();
+  ASSERT_EQ(quit_saving(run_), 0) << screen();
   ASSERT_EQ(saved_dive_count(0), 5);
   EXPECT_EQ(std::string(logbook.divers[0].dives[0].location), "lc: dive1");
 }
@@ -430,39 +474,51 @@ TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
 // Opens the editor on Ann's first dive and goes to its location field.
 bool to_first_location(Run& run) {
   send(run, "\x1b[H");
-  drain(run, 200, 50);
+  if (!wait_until(
+          run, [&] { return panel_dive(run) == 1; }, 5000))
+    return false;
   send(run, "\r");
   if (!wait_for(run, "Comment:", 3000)) return false;
   send(run, "\t\t\t");
-  drain(run, 200, 50);
   return true;
 }
 
 // Leaves the editor, saves and ends; the location of Ann's first dive as
 // saved ("?" when the program did not end well).
 std::string saved_first_location(Run& run) {
-  send(run, "\x1b");
-  drain(run, 300, 100);
-  send(run, "q");
-  if (!wait_for(run, "Quit program ? (Y/N)", 3000)) return "?";
-  send(run, "y");
-  if (exit_status(run, 5000) != 0 || saved_dive_count(0) < 1) return "?";
+  if (!leave_editor(run)) return "?";
+  if (quit_saving(run) != 0 || saved_dive_count(0) < 1) return "?";
   return logbook.divers[0].dives[0].location;
 }
 
 TEST_F(PtyTest, TheTailOfASequenceSplitByASlowLinkIsNotTyped) {
   write_fixture_logbook(5, 3);
-  ASSERT_TRUE(start_program()) << screen_of(run_);
-  ASSERT_TRUE(to_first_location(run_)) << screen_of(run_);
-  for (int gap_ms : {60, 300, 900}) {
-    send(run_, "\x1b[1;");  // Ctrl-Up, split after its ';'
-    drain(run_, gap_ms, gap_ms);
-    send(run_, "5A");
-    drain(run_, 100, 50);
-  }
+  ASSERT_TRUE(start_program()) << screen();
+  ASSERT_TRUE(to_first_location(run_)) << screen();
+  for (int gap_ms : {60, 300, 900}) send_split(run_, "\x1b[1;", gap_ms, "5A");  // Ctrl-Up
   send(run_, "x");
-  drain(run_, 100, 50);
-  EXPECT_EQ(saved_first_location(run_), "lc: dive1x") << screen_of(run_);
+  ASSERT_TRUE(wait_for(run_, "lc: dive1x", 3000)) << screen();
+  EXPECT_EQ(saved_first_location(run_), "lc: dive1x") << screen();
+}
+
+TEST_F(PtyTest, ACharacterSplitAcrossTwoReadsIsTypedWholeHoweverLongItsRestTakes) {
+  write_fixture_logbook(5, 3);
+  // The terminal answers nothing: the program reads only the keys, so that
+  // its count of bytes read tells which of them it has read.
+  answers_reports_ = false;
+  ASSERT_TRUE(start_program()) << screen();
+  ASSERT_TRUE(wait_until_waiting_without_limit(run_.pid, 5000));
+  const long long files = bytes_read(run_.pid) - run_.bytes_sent;
+  auto read_all_and_waits = [&] {
+    return bytes_read(run_.pid) - files == run_.bytes_sent && waits_without_limit(run_.pid);
+  };
+  ASSERT_TRUE(to_first_location(run_)) << screen();
+  send(run_, "\xc3");
+  // The first byte read, the program sleeps without a time limit for the rest.
+  ASSERT_TRUE(wait_until(run_, read_all_and_waits, 5000)) << "it does not wait for the rest";
+  send(run_, "\xb6");
+  ASSERT_TRUE(wait_for(run_, "lc: dive1ö", 3000)) << screen();
+  EXPECT_EQ(saved_first_location(run_), "lc: dive1\x94") << screen();  // ö in code page 437
 }
 
 // ---- Pastes ------------------------------------------------------------------------
@@ -473,26 +529,24 @@ std::string pasted(const std::string& text) {
 
 TEST_F(PtyTest, APasteIsTypedIntoTheEditorsFieldAndDroppedElsewhere) {
   write_fixture_logbook(5, 3);
-  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(start_program()) << screen();
   EXPECT_TRUE(run_.terminal.marks_pastes());
   // Dropped whole on the logbook screen and in a question.
   send(run_, pasted("\x1b[3~q\ry\r"));
-  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  ASSERT_TRUE(probe_logbook(run_, 5)) << screen();
   send(run_, "\x1b");
   ASSERT_TRUE(wait_for(run_, "Quit program without saving data??? (Y/N)", 3000));
+  // A pasted 'y' would end the program: the 'n' after it is the answer.
   send(run_, pasted("y"));
-  drain(run_, 300, 100);
-  ASSERT_TRUE(screen_has(run_, "Quit program without saving data??? (Y/N)")) << screen_of(run_);
   send(run_, "n");
-  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
+  ASSERT_TRUE(probe_logbook(run_, 5)) << screen();
   // In the editor: a multi-line paste stays in its field, line ends and
   // tabs as blanks, the digits in the comment never reaching a number field.
-  ASSERT_TRUE(to_first_location(run_)) << screen_of(run_);
+  ASSERT_TRUE(to_first_location(run_)) << screen();
   send(run_, "\x1b[3~" + pasted("a\r\nb\tc"));
-  drain(run_, 200, 50);
   send(run_, "\x1bOF\x1b[3~" + pasted("x\r12\r34\n"));  // End: the comment, cleared
-  drain(run_, 200, 50);
-  EXPECT_EQ(saved_first_location(run_), "a b c") << screen_of(run_);
+  ASSERT_TRUE(wait_for(run_, "x 12 34", 3000)) << screen();
+  EXPECT_EQ(saved_first_location(run_), "a b c") << screen();
   EXPECT_EQ(std::string(logbook.divers[0].dives[0].comment), "x 12 34 ");
   EXPECT_EQ(logbook.divers[0].dives[0].surface_interval, 100) << "the paste left the comment";
   EXPECT_FALSE(run_.terminal.marks_pastes()) << "pastes are unmarked at the end";
@@ -502,8 +556,10 @@ TEST_F(PtyTest, APasteIsTypedIntoTheEditorsFieldAndDroppedElsewhere) {
 
 TEST_F(PtyTest, AfterSigstopAndSigcontTheProgramTakesTheTerminalBackAndRepaints) {
   write_fixture_logbook(5, 3);
-  ASSERT_TRUE(start_program()) << screen_of(run_);
+  ASSERT_TRUE(start_program()) << screen();
   kill(run_.pid, SIGSTOP);
+  ASSERT_TRUE(wait_until(
+      run_, [&] { return process_state(run_.pid) == 'T'; }, 5000));
   // Meanwhile the shell has the terminal: its own modes, pastes unmarked,
   // its own text on the screen.
   termios modes{};
@@ -515,20 +571,19 @@ TEST_F(PtyTest, AfterSigstopAndSigcontTheProgramTakesTheTerminalBackAndRepaints)
   const std::string shell = "\x1b[?2004l\x1b[2J\x1b[H[1]+  Stopped  tavro\r\n$ fg\r\n";
   run_.terminal.feed(shell.data(), shell.size());
   ASSERT_FALSE(on_logbook(run_));
+  ASSERT_FALSE(run_.terminal.marks_pastes());
   kill(run_.pid, SIGCONT);
-  drain(run_, 1000, 200);
-  EXPECT_TRUE(on_logbook(run_)) << "not repainted:\n" << screen_of(run_);
+  EXPECT_TRUE(wait_until(
+      run_, [&] { return on_logbook(run_); }, 5000))
+      << "not repainted:\n"
+      << screen();
   EXPECT_TRUE(run_.terminal.marks_pastes());
   ASSERT_EQ(tcgetattr(run_.fd, &modes), 0);
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), programs.c_lflag & (ICANON | ECHO | ISIG));
   // Ctrl-C is a key again, not an interrupt that would end the program.
   send(run_, "\x03");
-  ASSERT_TRUE(quietly_on_logbook(run_)) << screen_of(run_);
-  ASSERT_FALSE(run_.ended);
-  send(run_, "q");
-  ASSERT_TRUE(wait_for(run_, "Quit program ? (Y/N)", 3000)) << screen_of(run_);
-  send(run_, "y");
-  EXPECT_EQ(exit_status(run_, 5000), 0) << screen_of(run_);
+  ASSERT_TRUE(probe_logbook(run_, 5)) << screen();
+  EXPECT_EQ(quit_saving(run_), 0) << screen();
 }
 
 // ---- A terminal that takes no output -----------------------------------------------
@@ -539,42 +594,24 @@ void leave_output_non_blocking() {
   fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
 }
 
-long cpu_ms(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return -1;
-  char line[1024] = {};
-  const bool got = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* after = got ? std::strrchr(line, ')') : nullptr;
-  unsigned long utime = 0, stime = 0;
-  if (after == nullptr ||
-      std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
-                  &stime) != 2)
-    return -1;
-  return static_cast<long>((utime + stime) * 1000 /
-                           static_cast<unsigned long>(sysconf(_SC_CLK_TCK)));
-}
-
 TEST_F(PtyTest, ATerminalThatTakesNoOutputCostsNoCpuAndATerminationStillEndsTheProgram) {
   write_fixture_logbook(5, 3);
-  ASSERT_TRUE(start_program(leave_output_non_blocking)) << screen_of(run_);
+  ASSERT_TRUE(start_program(leave_output_non_blocking)) << screen();
   // The terminal stops reading; keys that redraw the whole screen (the help
   // screen and back, some 1.4 KB each) soon fill what the pseudo-terminal
   // holds (some 20 KB), and the program has to wait.
-  int queued = 0;
   for (int i = 0; i < 40; ++i) {
     send(run_, "\x1bOP x");
     const timespec pause{0, 20 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
+  // It waits for the terminal without a time limit: it costs no CPU until
+  // the terminal takes output again.
+  EXPECT_TRUE(wait_until_waiting_without_limit(run_.pid, 5000))
+      << "the program does not sleep while the terminal takes nothing";
+  int queued = 0;
   ioctl(run_.fd, FIONREAD, &queued);
   ASSERT_GE(queued, 4000) << "the program did not fill the terminal's buffer";
-  const long before = cpu_ms(run_.pid);
-  const timespec two_seconds{2, 0};
-  nanosleep(&two_seconds, nullptr);
-  const long used = cpu_ms(run_.pid) - before;
-  EXPECT_LT(used, 100) << "ms of CPU in 2 s while the terminal took nothing";
 
   kill(run_.pid, SIGTERM);
   const double sent = now_ms();
@@ -582,20 +619,49 @@ TEST_F(PtyTest, ATerminalThatTakesNoOutputCostsNoCpuAndATerminationStillEndsTheP
   EXPECT_LT(now_ms() - sent, 2500) << "the program did not end soon after SIGTERM";
 }
 
+// ---- What the logbook program loads -----------------------------------------------
+
+// The libraries of the commands (UDDF, CSV, printing with its fonts) are
+// theirs alone: the logbook program, running and used, has none of them in
+// its memory. Nor
+// the C++ library, which its code never needs (it allocates nothing) and
+// which would cost it, with libm and libgcc_s, some 1.1 MB of its peak of
+// under 3 MB; the sanitizers' runtime loads it, so there it is let be.
+TEST_F(PtyTest, TheRunningLogbookHasNoneOfTheCommandsLibrariesLoaded) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen();
+  ASSERT_TRUE(probe_help(run_)) << screen();
+  send(run_, "\r");
+  ASSERT_TRUE(wait_for(run_, "Comment:", 3000)) << screen();
+  ASSERT_TRUE(leave_editor(run_)) << screen();
+  const std::string maps = read_file("/proc/" + std::to_string(run_.pid) + "/maps");
+  ASSERT_NE(maps.find("libncursesw"), std::string::npos) << "no libraries seen in:\n" << maps;
+  for (const char* library : {"libxml2", "libcsv", "libcairo", "libpango", "libfontconfig"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded:\n" << maps;
+  if (!SANITIZED) {
+    EXPECT_EQ(maps.find("libstdc++"), std::string::npos) << maps;
+  }
+}
+
 // ---- A terminal that never answers a status report ---------------------------------
 
 TEST_F(PtyTest, ATerminalThatNeverAnswersAStatusReportStillShowsEveryKey) {
   write_fixture_logbook(100, 3);
-  run_.terminal.answers_reports = false;
-  ASSERT_TRUE(start_program()) << screen_of(run_);
-  // Keys a little faster than a held key: each is shown before the next.
+  answers_reports_ = false;
+  ASSERT_TRUE(start_program()) << screen();
+  // Each key follows the paint of the one before it closely: the paints ask
+  // for status reports that never come, and every key is still shown.
   for (int i = 0; i < 20; ++i) {
     send(run_, "\x1bOD");
-    drain(run_, 100, 15);
+    const int dive = 99 - i;
+    EXPECT_TRUE(wait_until(
+        run_, [&] { return panel_dive(run_) == dive; }, 3000))
+        << "Left " << i + 1 << ":\n"
+        << screen();
   }
-  EXPECT_GT(run_.terminal.reports_asked(), 0) << "quick keys ask whether the terminal keeps up";
+  EXPECT_GT(run_.terminal.status_reports(), 0) << "quick keys ask whether the terminal keeps up";
   // Ann's cursor started on dive 100; twenty Left keys later it is on 80.
-  EXPECT_EQ(std::atoi(run_.terminal.row_text(2).c_str()), 80) << screen_of(run_);
+  EXPECT_EQ(panel_dive(run_), 80) << screen();
 }
 
 }  // namespace

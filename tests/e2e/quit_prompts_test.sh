@@ -16,12 +16,12 @@ ask() {
   e2e_wait_text "Quit program ? (Y/N)" || e2e_fail "'$1' did not ask"
   [ "$(e2e_text_at 14 10 ${#box})" = "$box" ] || e2e_fail "'$1': the box is not at column 14, row 10"
 }
-screen_is() { [ "$(e2e_screen)" = "$1" ]; }
+# The logbook as it was, and nothing more: a probe finds no question (an Esc
+# that went on to ask to quit without saving) and the program still there.
 back_to_logbook() {
-  e2e_poll 3 screen_is "$before" || e2e_fail "$1 did not bring the logbook back as it was"
-  sleep 0.3
-  e2e_watched_ended && e2e_fail "$1 ended the program"
-  screen_is "$before" || e2e_fail "the logbook changed after $1"
+  e2e_wait_screen "$before" || e2e_fail "$1 did not bring the logbook back as it was"
+  e2e_probe_logbook "$1"
+  e2e_wait_screen "$before" || e2e_fail "the logbook changed after $1"
 }
 
 e2e_start_watched

@@ -15,7 +15,7 @@ e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear"
 e2e_keys Enter
 e2e_wait_text "Weightbelt:" || e2e_fail "the editor did not open"
 e2e_keys 7 7
-sleep 0.3
+e2e_wait_text "0:77" || e2e_fail "the digits did not reach the surface interval"
 pid=$(e2e_pid)
 kill -HUP "$pid"
 e2e_wait_exit 3 || e2e_fail "the program did not end within 3 s of the hang-up"
@@ -31,10 +31,11 @@ e2e_tmux kill-session -t "$E2E_TARGET"
 e2e_start
 e2e_wait_text "WARNING: Unsaved dives of an earlier run: 'Ann.dat.unsaved' (tavro recover)." ||
   e2e_fail "start-up does not warn of the recovery file: $(e2e_screen)"
-sleep 0.5
-e2e_has_text "(  0')" && e2e_fail "start-up went on without waiting for a key"
-e2e_keys x
+# The key is 'q': had start-up gone on without waiting for it, the logbook
+# screen would take it and ask to quit, and the probe would find the question.
+e2e_keys q
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not follow the key"
+e2e_probe_logbook "the key after the warning"
 e2e_keys Escape
 e2e_wait_text "(Y/N)" || e2e_fail "no quit question"
 e2e_keys Y
@@ -57,7 +58,6 @@ cmp -s Ann.dat.bak "$E2E_FIXTURE/Ann.dat" || e2e_fail "Ann.dat.bak is not the ol
 e2e_tmux kill-session -t "$E2E_TARGET"
 e2e_start
 e2e_wait_text "(  0')" || e2e_fail "the logbook screen did not appear: $(e2e_screen)"
-sleep 0.1
 printf 'Ann 0\n.\n' > Ann.dat  # another program
 e2e_keys q
 e2e_wait_text "Quit program ?" || e2e_fail "q did not ask"

@@ -16,6 +16,6 @@ endforeach()
 add_executable(e2e_pty_tests ${CMAKE_CURRENT_LIST_DIR}/pty_terminal_test.cpp)
 add_dependencies(e2e_pty_tests tavro)
 target_compile_definitions(e2e_pty_tests PRIVATE TAVRO_BINARY="$<TARGET_FILE:tavro>")
-target_link_libraries(e2e_pty_tests PRIVATE tavro_support tavro_files GTest::gtest_main util)
-gtest_discover_tests(e2e_pty_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e
-                     ENVIRONMENT ${TAVRO_TEST_ENVIRONMENT})
+target_link_libraries(e2e_pty_tests PRIVATE tavro_support tavro_files tavro_terminal_emulator
+                                            GTest::gtest_main)
+tavro_discover_tests(e2e_pty_tests LABELS e2e)

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "tests/files/files_support.h"
+#include "tests/support/process_watch.h"
 
 namespace {
 
@@ -280,7 +282,10 @@ TEST_F(DataFileTest, AnEmptyFileKeepsTheConfiguredNameAndNoDives) {
   EXPECT_TRUE(printed_line(CORRUPT_ANN));
 }
 
-TEST_F(DataFileTest, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
+// Reading 2 GiB takes seconds: a suite of its own, labelled slow.
+class DataFileSlow : public DataFileTest {};
+
+TEST_F(DataFileSlow, AFileOfMoreThanTwoGigabytesOfZeroBytesIsADamagedFile) {
   // One run without white space longer than an int counts (a sparse file).
   write_files("");
   ASSERT_EQ(truncate("Ann.dat", (off_t{1} << 31) + 1), 0);
@@ -513,9 +518,20 @@ TEST_F(DataFileTest, AFileThatIsThereButCannotBeReadIsNoNewDiver) {
   }
 }
 
+// Waits, at most five seconds, until process pid pauses between its tries
+// to take a lock (process_watch.h): the reader waits for the saver.
+bool pauses_for_the_lock(pid_t pid) {
+  for (int tries = 0; tries < 5000; ++tries) {
+    if (naps(pid)) return true;
+    const timespec pause{0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
 // A save holds an exclusive lock on the file while it writes; the reader
 // waits for it and reads the log as the save left it, never the file in the
-// middle of its writing.
+// middle of its writing. (The saver goes on once the reader waits.)
 TEST_F(DataFileTest, AFileInTheMiddleOfASaveIsReadWhenTheSaveIsDone) {
   write_files(file_text("Ann", {complete_dive(0), fresh_dive()}));
   const std::string saved = file_text("Ann", {complete_dive(0), complete_dive(1), fresh_dive()});
@@ -524,7 +540,7 @@ TEST_F(DataFileTest, AFileInTheMiddleOfASaveIsReadWhenTheSaveIsDone) {
   ASSERT_EQ(ftruncate(fd, 0), 0);  // the saver has only just begun
   const pid_t saver = fork();
   if (saver == 0) {
-    usleep(300 * 1000);
+    if (!pauses_for_the_lock(getppid())) _exit(2);
     if (pwrite(fd, saved.data(), saved.size(), 0) != static_cast<ssize_t>(saved.size())) _exit(1);
     _exit(0);  // the lock goes with the last descriptor of it
   }
@@ -539,7 +555,7 @@ TEST_F(DataFileTest, AFileInTheMiddleOfASaveIsReadWhenTheSaveIsDone) {
 }
 
 // A save that replaced the file while the reader waited put a new file under
-// the name: that one is read.
+// the name: that one is read. (The saver replaces it once the reader waits.)
 TEST_F(DataFileTest, AFileReplacedWhileTheReaderWaitedIsReadUnderItsName) {
   write_files(file_text("Ann", {complete_dive(0), fresh_dive()}));
   write_file("new.dat", file_text("Ann", {complete_dive(4), complete_dive(5), fresh_dive()}));
@@ -547,7 +563,7 @@ TEST_F(DataFileTest, AFileReplacedWhileTheReaderWaitedIsReadUnderItsName) {
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   const pid_t saver = fork();
   if (saver == 0) {
-    usleep(300 * 1000);
+    if (!pauses_for_the_lock(getppid())) _exit(2);
     _exit(rename("new.dat", "Ann.dat") == 0 ? 0 : 1);
   }
   close(fd);

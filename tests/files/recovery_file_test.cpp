@@ -5,9 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "files/dive_data_file.h"
 #include "tests/files/files_support.h"
@@ -22,9 +20,8 @@ class RecoveryFileTest : public FilesTest {
     std::strcpy(logbook.divers[1].diver_name, "Bob");
     write_file("Ann.dat", file_text("Ann", {complete_dive(0), fresh_dive()}));
     write_file("Bob.dat", file_text("Bob", {fresh_dive()}));
-    // Later than the files' last change by more than the file system's
-    // clock tick, which the change time is taken from.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Any later change gets a change time of its own (Bob.dat was written last).
+    wait_until_change_time_passes("Bob.dat");
     ASSERT_EQ(read_dive_data_files(), DataRead::READ);
   }
 };

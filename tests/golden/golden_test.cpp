@@ -102,6 +102,16 @@ void expect_golden(const std::string& name, const std::string& actual) {
                 << ":\n  expected: " << el << "\n  actual:   " << al;
 }
 
+// "a PDF of N pages" for bytes that are one, counting its page objects.
+std::string pdf_pages(const std::string& bytes) {
+  if (bytes.rfind("%PDF-", 0) != 0) return "no PDF\n";
+  int pages = 0;
+  const std::string page = "/Type /Page";
+  for (std::size_t at = bytes.find(page); at != std::string::npos; at = bytes.find(page, at + 1))
+    if (at + page.size() < bytes.size() && bytes[at + page.size()] != 's') ++pages;
+  return "a PDF of " + std::to_string(pages) + " pages\n";
+}
+
 struct Key {
   int code;
   const char* name;
@@ -193,6 +203,9 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
   struct Case {
     std::vector<std::string> arguments;
     const char* written;  // a file the command writes, shown after its output
+    // The output or the file is a PDF: shown as its page count, since its
+    // bytes hold the date it was made.
+    bool pdf = false;
   };
   const std::vector<Case> cases = {
       {{"--help"}, nullptr},
@@ -230,6 +243,12 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
       // "Ann" with its 'A' in three bytes (an overlong form): no name at all.
       {{"init", "\xE0\x81\x81nn", "Bob"}, nullptr},
       {{"tables", "extra"}, nullptr},
+      {{"print", "-o", "log.pdf"}, "log.pdf", true},
+      {{"print", "Marta", "--layout", "pages", "--dives", "3-5", "--paper", "a5"}, nullptr, true},
+      {{"print", "Nobody"}, nullptr},
+      {{"print", "--dives", "5-40"}, nullptr},
+      {{"print", "--paper", "b5"}, nullptr},
+      {{"print", "-o", "Marta.dat"}, nullptr},
   };
   std::string record;
   for (const Case& c : cases) {
@@ -248,10 +267,12 @@ TEST(GoldenRecord, EveryCommandOnTheSample) {
     const int status = exit_status_of(run_command(c.arguments, output));
     record += "== tavro";
     for (const std::string& a : c.arguments) record += " " + a;
-    record +=
-        "\nstatus " + std::to_string(status) + "\nout:\n" + output.out + "err:\n" + output.err;
+    const std::string written = c.written != nullptr ? read_file(c.written) : "";
+    record += "\nstatus " + std::to_string(status) + "\nout:\n" +
+              (c.pdf && c.written == nullptr ? pdf_pages(output.out) : output.out) + "err:\n" +
+              output.err;
     if (c.written != nullptr)
-      record += std::string("file ") + c.written + ":\n" + read_file(c.written);
+      record += std::string("file ") + c.written + ":\n" + (c.pdf ? pdf_pages(written) : written);
   }
   expect_golden("commands.txt", record);
 }

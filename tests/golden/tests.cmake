@@ -5,5 +5,4 @@ target_link_libraries(golden_tests PRIVATE tavro_support tavro_program tavro_tab
                                            GTest::gtest_main)
 target_compile_definitions(golden_tests PRIVATE TAVRO_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/data"
                                                 TAVRO_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}")
-gtest_discover_tests(golden_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-                     ENVIRONMENT ${TAVRO_TEST_ENVIRONMENT})
+tavro_discover_tests(golden_tests)

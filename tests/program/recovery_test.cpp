@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/logbook.h"
@@ -18,6 +16,7 @@
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/screen_pictures.h"
+#include "tests/support/state_home.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
 
@@ -90,20 +89,15 @@ TEST_F(RecoveryTest, AnInputThatEndsKeepsTheChangedLogsAndNothingElse) {
 // Where the recovery file cannot be written beside the data file, it goes to
 // the state directory under a name made of the data file's whole path.
 TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirectory) {
-  const std::string state = (dir_.path() / "state").string();
-  const char* before = std::getenv("XDG_STATE_HOME");
-  const std::string kept_before = before != nullptr ? before : "";
-  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const ScopedStateHome state((dir_.path() / "state").string());
   ASSERT_EQ(mkdir("Ann.dat.unsaved", 0755), 0);  // no file can be written there
   for (int key : EDIT_ANN) script_key(key);
   EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
 
-  std::string encoded;
-  for (char c : (dir_.path() / "Ann.dat").string())
-    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
-  const std::string kept = state + "/tavro/" + encoded + ".unsaved";
+  const std::string kept = state.recovery_file_of((dir_.path() / "Ann.dat").string());
   EXPECT_EQ(read_file(kept), log_text(0));
-  EXPECT_EQ(std::filesystem::status(state + "/tavro").permissions() & std::filesystem::perms::all,
+  EXPECT_EQ(std::filesystem::status(state.directory() + "/tavro").permissions() &
+                std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   EXPECT_TRUE(printed_anywhere("The unsaved dives of 'Ann' are kept in '" + kept + "'"));
 
@@ -120,35 +114,19 @@ TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirector
   EXPECT_NE(at_warning.find("WARNING: Unsaved dives of an earlier run: '" + kept + "'"),
             std::string::npos)
       << to_utf8(at_warning);
-  if (before != nullptr) {
-    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
-  } else {
-    unsetenv("XDG_STATE_HOME");
-  }
 }
 
 // A recovery file of an earlier run whose dives were not put back is not
 // written over: this run's goes to the state directory.
 TEST_F(RecoveryTest, AnEarlierRecoveryFileIsNotWrittenOver) {
-  const std::string state = (dir_.path() / "state").string();
-  const char* before = std::getenv("XDG_STATE_HOME");
-  const std::string kept_before = before != nullptr ? before : "";
-  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const ScopedStateHome state((dir_.path() / "state").string());
   const std::string earlier = file_text("Ann", fixture_dives(5));
   write_file("Ann.dat.unsaved", earlier);
   script_key('x');  // for the warning
   for (int key : EDIT_ANN) script_key(key);
   EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
   EXPECT_EQ(read_file("Ann.dat.unsaved"), earlier);
-  std::string encoded;
-  for (char c : (dir_.path() / "Ann.dat").string())
-    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
-  EXPECT_EQ(read_file(state + "/tavro/" + encoded + ".unsaved"), log_text(0));
-  if (before != nullptr) {
-    setenv("XDG_STATE_HOME", kept_before.c_str(), 1);
-  } else {
-    unsetenv("XDG_STATE_HOME");
-  }
+  EXPECT_EQ(read_file(state.recovery_file_of((dir_.path() / "Ann.dat").string())), log_text(0));
 }
 
 TEST_F(RecoveryTest, AStartWithARecoveryFileWarnsAndWaitsForOneKey) {
@@ -182,9 +160,8 @@ const struct Change {
 } CHANGES[] = {
     {"rewritten in place, as long as before",
      [] {
-       // Later than the file's last change by more than the file system's
-       // clock tick, which its change time is taken from.
-       std::this_thread::sleep_for(std::chrono::milliseconds(30));
+       // A change time of its own, later than the one the program read.
+       wait_until_change_time_passes("Ann.dat");
        std::string text = read_file("Ann.dat");
        text[text.find("dive1")] = 'D';
        std::FILE* f = std::fopen("Ann.dat", "r+");

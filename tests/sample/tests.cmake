@@ -4,5 +4,4 @@ add_executable(sample_tests ${CMAKE_CURRENT_LIST_DIR}/sample_logbook_test.cpp)
 target_link_libraries(sample_tests PRIVATE tavro_support tavro_files tavro_tables
                                            GTest::gtest_main)
 target_compile_definitions(sample_tests PRIVATE TAVRO_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/data")
-gtest_discover_tests(sample_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-                     ENVIRONMENT ${TAVRO_TEST_ENVIRONMENT})
+tavro_discover_tests(sample_tests)

@@ -1,5 +1,7 @@
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +39,24 @@ std::string read_file(const std::string& name) {
 
 bool file_exists(const std::string& name) {
   return fs::exists(name);
+}
+
+void wait_until_change_time_passes(const std::string& name) {
+  struct stat file {};
+  if (stat(name.c_str(), &file) != 0) return;
+  const fs::path watch = fs::path(name).parent_path() / ".tavro-clock";
+  write_file(watch.string(), "");
+  auto later = [&](const struct stat& now) {
+    return now.st_ctim.tv_sec > file.st_ctim.tv_sec || (now.st_ctim.tv_sec == file.st_ctim.tv_sec &&
+                                                        now.st_ctim.tv_nsec > file.st_ctim.tv_nsec);
+  };
+  for (;;) {
+    struct stat now {};
+    if (utimensat(AT_FDCWD, watch.c_str(), nullptr, 0) != 0 || stat(watch.c_str(), &now) != 0 ||
+        later(now))
+      break;
+  }
+  fs::remove(watch);
 }
 
 std::vector<std::string> directory_names() {

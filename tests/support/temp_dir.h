@@ -25,6 +25,13 @@ void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);
 
+// Returns once a change made now to a file beside name would get a later
+// change time than name's own: the file system takes change times from a
+// clock that moves on in ticks (of milliseconds, or a second), so a change
+// right after another can carry the same time. Watched on a scratch file
+// of its own, which it removes.
+void wait_until_change_time_passes(const std::string& name);
+
 // The names in the working directory, sorted.
 std::vector<std::string> directory_names();
 // How many file descriptors the process holds open.

@@ -1,5 +1,6 @@
-// The drawing of the model with terminfo strings, checked on a small
-// terminal emulator that understands what the capabilities below send.
+// The drawing of the model with terminfo strings, checked on the tests'
+// terminal emulator (libvterm), made to behave as each terminal below does:
+// with or without bce, with or without xenl.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,210 +11,9 @@
 #include "core/cp437.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_render.h"
+#include "tests/support/terminal_emulator.h"
 
 namespace {
-
-// ---- A small terminal --------------------------------------------------------------
-
-struct EmuCell {
-  char32_t ch = U' ';
-  int fg = -1;  // -1: the terminal's own colour
-  int bg = -1;
-  bool bold = false;
-  bool blink = false;
-  bool reverse = false;
-};
-
-struct Emulator {
-  int columns, lines;
-  bool bce;   // clearing fills with the current background
-  bool xenl;  // writing the last column waits for the next character to wrap
-  std::vector<EmuCell> cells;
-  int x = 0, y = 0;
-  bool pending_wrap = false;
-  bool margins = true;
-  EmuCell pen;
-  int scrolls = 0;
-
-  Emulator(int c, int l, bool b, bool x_) : columns(c), lines(l), bce(b), xenl(x_) {
-    cells.resize(static_cast<size_t>(c * l));
-  }
-  EmuCell& at(int cx, int cy) { return cells[static_cast<size_t>(cy * columns + cx)]; }
-
-  void scroll() {
-    ++scrolls;
-    cells.erase(cells.begin(), cells.begin() + columns);
-    cells.resize(static_cast<size_t>(columns * lines));
-  }
-  void line_feed() {
-    if (y == lines - 1) {
-      scroll();
-    } else {
-      ++y;
-    }
-  }
-  void put(char32_t c) {
-    if (pending_wrap) {
-      pending_wrap = false;
-      x = 0;
-      line_feed();
-    }
-    EmuCell cell = pen;
-    cell.ch = c;
-    at(x, y) = cell;
-    if (x < columns - 1) {
-      ++x;
-    } else if (margins) {
-      if (xenl) {
-        pending_wrap = true;
-      } else {
-        x = 0;
-        line_feed();
-      }
-    }
-  }
-  void clear() {
-    EmuCell blank;
-    if (bce) blank.bg = pen.bg;
-    for (EmuCell& c : cells) c = blank;
-    x = y = 0;
-  }
-  void sgr(const std::vector<int>& p) {
-    if (p.empty()) pen = EmuCell{};
-    for (size_t i = 0; i < p.size(); ++i) {
-      const int c = p[i];
-      if (c == 0) {
-        pen = EmuCell{};
-      } else if (c == 1) {
-        pen.bold = true;
-      } else if (c == 5) {
-        pen.blink = true;
-      } else if (c == 7) {
-        pen.reverse = true;
-      } else if (c == 27) {
-        pen.reverse = false;
-      } else if (c == 22) {
-        pen.bold = false;
-      } else if (c == 25) {
-        pen.blink = false;
-      } else if (c >= 30 && c <= 37) {
-        pen.fg = c - 30;
-      } else if (c == 39) {
-        pen.fg = -1;
-      } else if (c >= 40 && c <= 47) {
-        pen.bg = c - 40;
-      } else if (c == 49) {
-        pen.bg = -1;
-      } else if (c >= 90 && c <= 97) {
-        pen.fg = c - 90 + 8;
-      } else if ((c == 38 || c == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-        (c == 38 ? pen.fg : pen.bg) = p[i + 2];
-        i += 2;
-      } else {
-        ADD_FAILURE() << "unknown SGR parameter " << c;
-      }
-    }
-  }
-  void csi(const std::string& params, char final) {
-    bool private_mode = !params.empty() && params[0] == '?';
-    std::vector<int> p;
-    std::string num;
-    for (char ch : private_mode ? params.substr(1) : params) {
-      if (ch == ';') {
-        p.push_back(num.empty() ? 0 : std::stoi(num));
-        num.clear();
-      } else {
-        num.push_back(ch);
-      }
-    }
-    if (!num.empty() || !p.empty()) p.push_back(num.empty() ? 0 : std::stoi(num));
-    const int n = p.empty() || p[0] == 0 ? 1 : p[0];
-    if (final != 'm' && final != 'h' && final != 'l') pending_wrap = false;
-    switch (final) {
-      case 'H':
-        y = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
-        x = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
-        break;
-      case 'A':
-        y -= n;
-        break;
-      case 'B':
-        y += n;
-        break;
-      case 'C':
-        x += n;
-        break;
-      case 'D':
-        x -= n;
-        break;
-      case 'J':
-        clear();
-        break;
-      case 'm':
-        sgr(p);
-        break;
-      case 'l':
-      case 'h':
-        if (private_mode && !p.empty() && p[0] == 7) margins = final == 'h';
-        break;
-      default:
-        ADD_FAILURE() << "unknown CSI " << final;
-    }
-    ASSERT_GE(x, 0);
-    ASSERT_LT(x, columns);
-    ASSERT_GE(y, 0);
-    ASSERT_LT(y, lines);
-  }
-  // newline_returns: a cooked terminal after the program (ONLCR).
-  void feed(const std::string& bytes, bool newline_returns = false) {
-    for (size_t i = 0; i < bytes.size();) {
-      const unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B) {
-        if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
-          size_t j = i + 2;
-          std::string params;
-          while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) ||
-                                      bytes[j] == ';' || bytes[j] == '?'))
-            params.push_back(bytes[j++]);
-          ASSERT_LT(j, bytes.size());
-          csi(params, bytes[j]);
-          i = j + 1;
-        } else if (i + 2 < bytes.size() && bytes[i + 1] == '(') {
-          i += 3;  // character set: ignored
-        } else {
-          FAIL() << "unknown escape at " << i;
-        }
-        continue;
-      }
-      if (b == '\r') {
-        x = 0;
-        pending_wrap = false;
-      } else if (b == '\n') {
-        pending_wrap = false;
-        if (newline_returns) x = 0;
-        line_feed();
-      } else if (b == '\b') {
-        pending_wrap = false;
-        if (x > 0) --x;
-      } else if (b == 0x0F) {
-        // shift in: ignored
-      } else if (b < 0x20) {
-        FAIL() << "control byte " << int(b);
-      } else {
-        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
-        char32_t c = extra == 0   ? b
-                     : extra == 1 ? (b & 0x1F)
-                     : extra == 2 ? (b & 0x0F)
-                                  : (b & 0x07);
-        for (int k = 1; k <= extra; ++k)
-          c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        i += static_cast<size_t>(extra);
-        put(c);
-      }
-      ++i;
-    }
-  }
-};
 
 // ---- Capabilities of real terminals (as their terminfo entries give them) -----------
 
@@ -300,19 +100,37 @@ void drain_to_string(const char* bytes, size_t length) {
   drained.append(bytes, length);
 }
 
+using terminal_emulator::BLINK;
+using terminal_emulator::BOLD;
+using terminal_emulator::EmulatedTerminal;
+using terminal_emulator::REVERSE;
+using terminal_emulator::TerminalKind;
+
+// What the terminal gets once the program has given it back, cooked: the
+// line discipline sends each line feed as a carriage return and a line feed.
+std::string cooked(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 struct Rig {
   TerminalCapabilities caps;
   TerminalCanvas canvas{};
   TerminalOutput out{};
-  Emulator emu;
+  EmulatedTerminal emu;
   Rig(const TerminalCapabilities& c, int columns = 80, int lines = 25, bool xenl = true)
-      : caps(c), emu(columns, lines, c.back_colour_erase, xenl) {
+      : caps(c), emu(TerminalKind{columns, lines, c.back_colour_erase, xenl}) {
     canvas.columns = columns;
     canvas.lines = lines;
     canvas_forget(canvas);
     out.drain = drain_to_string;
   }
-  // The bytes one rendering of the model sends; the emulator receives them.
+  ~Rig() { EXPECT_EQ(emu.unknown_sequences(), "") << "sent what the terminal does not know"; }
+  // The bytes one rendering of the model sends; the terminal receives them.
   std::string render(const ScreenModel& model) {
     drained.clear();
     render_model(canvas, caps, model, out);
@@ -320,6 +138,8 @@ struct Rig {
     emu.feed(drained);
     return drained;
   }
+  // A cell as the terminal shows it (0-based column and row).
+  terminal_emulator::Cell at(int x, int y) const { return emu.cell(y, x); }
 };
 
 ScreenModel blank_model() {
@@ -338,21 +158,22 @@ void expect_shows(Rig& s, const ScreenModel& m, const std::string& where) {
   for (int y = 0; y < SCREEN_ROWS && faults < 5; ++y)
     for (int x = 0; x < SCREEN_COLUMNS && faults < 5; ++x) {
       const ScreenCell& c = m.cells[y][x];
-      const EmuCell& e = s.emu.at(x, y);
+      const terminal_emulator::Cell e = s.at(x, y);
+      const bool reverse = e.flags & REVERSE, bold = e.flags & BOLD, blink = e.flags & BLINK;
       const TerminalLook look = terminal_look(c.attr, s.caps.colours);
       const char32_t glyph = c.ch == 0 ? U' ' : CP437_GLYPHS[c.ch];
       const bool blank = c.ch == 0 || c.ch == ' ';
       // Reverse video shows the colours the other way round.
-      const int fg = e.reverse ? e.bg : e.fg;
-      const int bg = e.reverse ? e.fg : e.bg;
+      const int fg = reverse ? e.bg : e.fg;
+      const int bg = reverse ? e.fg : e.bg;
       bool ok = e.ch == glyph && bg == look.background;
-      if (!blank) ok = ok && fg == look.foreground && e.bold == look.bold && e.blink == look.blink;
-      if (e.reverse && e.bold) ok = false;  // terminals differ in what bold brightens then
+      if (!blank) ok = ok && fg == look.foreground && bold == look.bold && blink == look.blink;
+      if (reverse && bold) ok = false;  // terminals differ in what bold brightens then
       if (!ok) {
         ++faults;
         ADD_FAILURE() << where << ": cell " << x + 1 << "," << y + 1 << " shows U+" << std::hex
                       << static_cast<uint32_t>(e.ch) << std::dec << " fg " << fg << " bg " << bg
-                      << " bold " << e.bold << " blink " << e.blink << "; wanted byte " << int(c.ch)
+                      << " bold " << bold << " blink " << blink << "; wanted byte " << int(c.ch)
                       << " attribute " << int(c.attr);
       }
     }
@@ -402,7 +223,7 @@ TEST(TerminalRender, EveryScreenIsShownExactlyOnEveryTerminal) {
       s.render(m);
       expect_shows(s, m, std::string(t.name) + " round " + std::to_string(round));
     }
-    EXPECT_EQ(s.emu.scrolls, 0) << t.name;
+    EXPECT_EQ(s.emu.scrolls(), 0) << t.name;
   }
 }
 
@@ -478,18 +299,18 @@ TEST(TerminalRender, WithoutColoursAGlyphInItsBackgroundColourShowsAsBlank) {
   m.cells[3][14] = {0xFE, 0x77};  // frame
   m.cells[4][14] = {'A', 0x70};   // black text on grey
   s.render(m);
-  EXPECT_EQ(s.emu.at(22, 2).ch, U' ');
-  EXPECT_EQ(s.emu.at(40, 2).ch, U'■');
-  EXPECT_EQ(s.emu.at(14, 3).ch, U' ');
-  EXPECT_TRUE(s.emu.at(14, 3).reverse);
-  EXPECT_EQ(s.emu.at(14, 4).ch, U'A');
-  EXPECT_TRUE(s.emu.at(14, 4).reverse);
+  EXPECT_EQ(s.at(22, 2).ch, U' ');
+  EXPECT_EQ(s.at(40, 2).ch, U'■');
+  EXPECT_EQ(s.at(14, 3).ch, U' ');
+  EXPECT_TRUE(s.at(14, 3).flags & REVERSE);
+  EXPECT_EQ(s.at(14, 4).ch, U'A');
+  EXPECT_TRUE(s.at(14, 4).flags & REVERSE);
   // The marker moves on: the old place goes blank, the new one shows.
   m.cells[2][22] = {0xFE, 0x8F};
   m.cells[2][40] = {0xFE, 0x00};
   s.render(m);
-  EXPECT_EQ(s.emu.at(22, 2).ch, U'■');
-  EXPECT_EQ(s.emu.at(40, 2).ch, U' ');
+  EXPECT_EQ(s.at(22, 2).ch, U'■');
+  EXPECT_EQ(s.at(40, 2).ch, U' ');
   // And the last screen after the program shows no hidden glyph either.
   drained.clear();
   render_last_screen(s.caps, m, s.out);
@@ -507,15 +328,15 @@ TEST(TerminalRender, TheBottomRightCellNeverScrolls) {
       m.cells[24][79] = {'Z', 0x04};
       m.cells[24][78] = {'Y', 0x04};
       s.render(m);
-      EXPECT_EQ(s.emu.scrolls, 0) << t.name << " xenl " << xenl;
-      EXPECT_EQ(s.emu.at(78, 24).ch, U'Y') << t.name;
+      EXPECT_EQ(s.emu.scrolls(), 0) << t.name << " xenl " << xenl;
+      EXPECT_EQ(s.at(78, 24).ch, U'Y') << t.name;
       if (xenl || caps.margins_off != nullptr) {
-        EXPECT_EQ(s.emu.at(79, 24).ch, U'Z') << t.name << " xenl " << xenl;
+        EXPECT_EQ(s.at(79, 24).ch, U'Z') << t.name << " xenl " << xenl;
       }
       // The cursor's place after the corner is not trusted.
       m.cells[0][0] = {'A', 0x07};
       s.render(m);
-      EXPECT_EQ(s.emu.at(0, 0).ch, U'A') << t.name;
+      EXPECT_EQ(s.at(0, 0).ch, U'A') << t.name;
     }
   }
 }
@@ -527,7 +348,7 @@ TEST(TerminalRender, ALargerTerminalShowsTheModelAtItsTopLeft) {
   random_fill(m, rng, 1000);
   s.render(m);
   expect_shows(s, m, "100x30");
-  EXPECT_EQ(s.emu.at(99, 29).bg, 0);  // cleared in black, not the terminal's colour
+  EXPECT_EQ(s.at(99, 29).bg, 0);  // cleared in black, not the terminal's colour
 }
 
 TEST(TerminalRender, AMessageIsWrappedToTheTerminalsWidth) {
@@ -539,12 +360,12 @@ TEST(TerminalRender, AMessageIsWrappedToTheTerminalsWidth) {
   s.emu.feed(drained);
   std::string rows[3];
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 20; ++x) rows[y].push_back(static_cast<char>(s.emu.at(x, y).ch));
+    for (int x = 0; x < 20; ++x) rows[y].push_back(static_cast<char>(s.at(x, y).ch));
   EXPECT_EQ(rows[0], "TAVRO needs a bigger");
   EXPECT_EQ(rows[1], " terminal.          ");
   EXPECT_EQ(rows[2], "Please.             ");
-  EXPECT_EQ(s.emu.at(0, 0).fg, 7);
-  EXPECT_EQ(s.emu.at(0, 0).bg, 0);
+  EXPECT_EQ(s.at(0, 0).fg, 7);
+  EXPECT_EQ(s.at(0, 0).bg, 0);
   EXPECT_FALSE(s.canvas.valid);  // the model is drawn anew afterwards
 }
 
@@ -560,15 +381,15 @@ TEST(TerminalRender, TheLastScreenIsPrintedAsColouredLines) {
   output_flush(s.out);
   // Three lines: the frame, an empty one, the message; nothing after them.
   EXPECT_EQ(std::count(drained.begin(), drained.end(), '\n'), 3);
-  s.emu.feed(drained, true);
-  EXPECT_EQ(s.emu.at(0, 0).ch, U'╔');
-  EXPECT_EQ(s.emu.at(0, 0).fg, 7);
-  EXPECT_EQ(s.emu.at(0, 0).bg, 0);
-  EXPECT_EQ(s.emu.at(0, 2).ch, U'D');
-  EXPECT_EQ(s.emu.at(0, 2).fg, 9);
-  EXPECT_FALSE(s.emu.at(0, 2).blink);  // nothing blinks after the program
-  EXPECT_EQ(s.emu.pen.fg, -1);         // the terminal's colours again at the end
-  EXPECT_EQ(s.emu.at(20, 0).bg, -1);   // blanks at the ends of rows are not printed
+  s.emu.feed(cooked(drained));
+  EXPECT_EQ(s.at(0, 0).ch, U'╔');
+  EXPECT_EQ(s.at(0, 0).fg, 7);
+  EXPECT_EQ(s.at(0, 0).bg, 0);
+  EXPECT_EQ(s.at(0, 2).ch, U'D');
+  EXPECT_EQ(s.at(0, 2).fg, 9);
+  EXPECT_FALSE(s.at(0, 2).flags & BLINK);  // nothing blinks after the program
+  EXPECT_EQ(s.emu.pen_foreground(), -1);   // the terminal's colours again at the end
+  EXPECT_EQ(s.at(20, 0).bg, -1);           // blanks at the ends of rows are not printed
 
   drained.clear();
   render_last_screen(s.caps, blank_model(), s.out);
