@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "access/reading.h"
@@ -46,6 +47,11 @@ inline bool has_line(const std::string& out, const std::string& part) {
   for (const std::string& line : lines_of(out))
     if (line.find(part) != std::string::npos) return true;
   return false;
+}
+
+// Each of the lines stands in the report (as a part of one of its lines).
+inline void expect_lines(const std::string& out, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) EXPECT_TRUE(has_line(out, line)) << line << "\n" << out;
 }
 
 // The log as read back is what the editor leaves: every figure what the walk

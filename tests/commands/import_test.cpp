@@ -207,16 +207,15 @@ TEST(ImportUddf, InvalidLinksDivesWithoutADateAndValuesOutOfRange) {
   EXPECT_EQ(d.air_temperature, 0);
   EXPECT_EQ(d.visibility, 99);
   EXPECT_EQ(d.edit_state, EDIT_STATE_NEW) << "no bottom time: incomplete";
-  for (const char* line :
-       {"dive 1 (2024-07-01 08:05): depth 120.4 m does not fit the field; 99 m",
-        "dive 1 (2024-07-01 08:05): visibility 150 m does not fit the field; 99 m",
-        "dive 1 (2024-07-01 08:05): air temperature -13.15 °C does not fit the field; 0 °C",
-        "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; left empty",
-        "dive 2: it has no date and time, so it cannot be placed in the log; left out",
-        "dive 3: its date and time \"3.7.2024 10:00\" cannot be read",
-        "dive 4: its year 1950 cannot be written in the log's two digits; left out",
-        "Marta: 1 dive imported, 3 left out; the log holds 1 dive."})
-    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+  expect_lines(r.out,
+               {"dive 1 (2024-07-01 08:05): depth 120.4 m does not fit the field; 99 m",
+                "dive 1 (2024-07-01 08:05): visibility 150 m does not fit the field; 99 m",
+                "dive 1 (2024-07-01 08:05): air temperature -13.15 °C does not fit the field; 0 °C",
+                "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; left empty",
+                "dive 2: it has no date and time, so it cannot be placed in the log; left out",
+                "dive 3: its date and time \"3.7.2024 10:00\" cannot be read",
+                "dive 4: its year 1950 cannot be written in the log's two digits; left out",
+                "Marta: 1 dive imported, 3 left out; the log holds 1 dive."});
 }
 
 // Numbers far beyond any field (and beyond what a whole number holds) are
@@ -485,14 +484,14 @@ TEST(ImportMerge, TwoDivesAtOneMinuteWithDifferentDepthsAreBothKept) {
   ASSERT_EQ(log.dive_count, 3);
   EXPECT_EQ(log.dives[0].depth, 18);
   EXPECT_EQ(log.dives[1].depth, 14);
-  for (const char* line :
-       {"dive 2 (2024-06-03 09:40): at the same minute as one earlier in the file, but another "
-        "dive (its depth or bottom time differs); both kept",
-        "dive 2 (2024-06-03 09:40): starts before the dive before it ends (at 10:20); its "
-        "surface interval is left empty",
-        "dive 3 (2024-06-03 09:40): the same dive as one earlier in the file; passed over",
-        "Marta: 2 dives imported, 1 already logged; the log holds 2 dives."})
-    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+  expect_lines(
+      r.out,
+      {"dive 2 (2024-06-03 09:40): at the same minute as one earlier in the file, but another "
+       "dive (its depth or bottom time differs); both kept",
+       "dive 2 (2024-06-03 09:40): starts before the dive before it ends (at 10:20); its "
+       "surface interval is left empty",
+       "dive 3 (2024-06-03 09:40): the same dive as one earlier in the file; passed over",
+       "Marta: 2 dives imported, 1 already logged; the log holds 2 dives."});
 
   // Into the log that holds them: the one of 14 m is the log's second.
   write_file("again.uddf", uddf_of(uddf_dive("2024-06-03T09:40", 14, 2400) +
@@ -523,13 +522,13 @@ TEST(ImportMerge, IntervalsUnderAMinuteAndOverlappingDives) {
   EXPECT_EQ(log.dives[1].surface_interval, 0);
   EXPECT_EQ(log.dives[1].edit_state, EDIT_STATE_NEW);
   EXPECT_EQ(log.dives[2].surface_interval, 0);
-  for (const char* line :
-       {"dive 2 (2024-07-01 10:30): starts 40 s after the dive before it ends, under a minute; "
-        "its surface interval is 0:00",
-        "dive 2 (2024-07-01 10:30): incomplete, without a surface interval",
-        "dive 3 (2024-07-01 10:50): starts before the dive before it ends (at 11:00); its "
-        "surface interval is left empty"})
-    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+  expect_lines(
+      r.out,
+      {"dive 2 (2024-07-01 10:30): starts 40 s after the dive before it ends, under a minute; "
+       "its surface interval is 0:00",
+       "dive 2 (2024-07-01 10:30): incomplete, without a surface interval",
+       "dive 3 (2024-07-01 10:50): starts before the dive before it ends (at 11:00); its "
+       "surface interval is left empty"});
 }
 
 // A file cannot fit when its new dives exceed the room left; the dives
@@ -648,14 +647,14 @@ TEST(ImportCsv, FourDigitYears) {
   EXPECT_EQ(text(log.dives[first + 2].date), "dt: 09.06.24");
   EXPECT_EQ(text(log.dives[first + 3].date), "dt: 9.6.2024") << "it fits: as typed";
   expect_chain_worked_out(0);
-  for (const char* line :
-       {"Marta, row 2 (07.06.2024 10:00): date \"07.06.2024\" became \"07.06.24\"",
-        "Marta, row 6 (10.06.2069 10:00): its year 2069 cannot be written in the log's two digits; "
-        "left out",
-        "Marta, row 7 (11.06.2024 10:00): its date \"11.06.2024\" cut to the field would read as "
-        "2020-06-11; left out",
-        "Marta: 4 dives imported, 2 left out; the log holds 10 dives."})
-    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+  expect_lines(
+      r.out,
+      {"Marta, row 2 (07.06.2024 10:00): date \"07.06.2024\" became \"07.06.24\"",
+       "Marta, row 6 (10.06.2069 10:00): its year 2069 cannot be written in the log's two digits; "
+       "left out",
+       "Marta, row 7 (11.06.2024 10:00): its date \"11.06.2024\" cut to the field would read as "
+       "2020-06-11; left out",
+       "Marta: 4 dives imported, 2 left out; the log holds 10 dives."});
 }
 
 // An imported dive before a logged one: the logged dive's typed interval
@@ -688,12 +687,12 @@ TEST(ImportCsv, ALoggedDiveKeepsWhatWasTyped) {
   EXPECT_EQ(after.divers[1].dives[3].surface_interval, 45) << "08:20 to 09:05";
   EXPECT_EQ(after.divers[1].dives[3].edit_state, EDIT_STATE_COMPLETE);
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) expect_chain_worked_out(diver);
-  for (const char* line :
-       {"Marta's dive 1 (03.06.24 09:40): its interval 24:00 now counts from the imported dive "
-        "of 10:00; check it",
-        "Jonas's dive 3 (04.06.24 09:05): no surface interval was typed; 0:45 from the end of the "
-        "imported dive before it"})
-    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+  expect_lines(
+      r.out,
+      {"Marta's dive 1 (03.06.24 09:40): its interval 24:00 now counts from the imported dive "
+       "of 10:00; check it",
+       "Jonas's dive 3 (04.06.24 09:05): no surface interval was typed; 0:45 from the end of the "
+       "imported dive before it"});
   EXPECT_FALSE(has_line(r.out, "became")) << r.out;
 }
 
@@ -713,12 +712,12 @@ TEST(ImportCsv, CompleteByTheOneRule) {
   EXPECT_EQ(log.dives[0].edit_state, EDIT_STATE_NEW);
   EXPECT_EQ(log.dives[1].edit_state, EDIT_STATE_COMPLETE);
   EXPECT_EQ(log.dives[2].edit_state, EDIT_STATE_COMPLETE);
-  for (const char* line :
-       {"Marta, row 2 (01.07.24 10:00): complete is 'yes', but a dive without a surface interval, "
-        "a depth or a bottom time is incomplete",
-        "Marta, row 3 (02.07.24 10:00): complete is 'no', but a dive with a surface interval, a "
-        "depth and a bottom time is complete"})
-    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+  expect_lines(
+      r.out,
+      {"Marta, row 2 (01.07.24 10:00): complete is 'yes', but a dive without a surface interval, "
+       "a depth or a bottom time is incomplete",
+       "Marta, row 3 (02.07.24 10:00): complete is 'no', but a dive with a surface interval, a "
+       "depth and a bottom time is complete"});
   EXPECT_FALSE(has_line(r.out, "row 4")) << r.out;
 }
 

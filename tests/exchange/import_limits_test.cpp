@@ -26,6 +26,13 @@ bool has_line(const ImportReport& report, const std::string& line) {
                      [&](const ReportLine& l) { return l.text == line; });
 }
 
+// A logbook whose first diver is Marta, for the reader to find her.
+Logbook logbook_of_marta() {
+  Logbook book{};
+  std::strcpy(book.divers[0].diver_name, "Marta");
+  return book;
+}
+
 // The file's dives for each diver, as the reader gives them.
 struct CsvRead {
   CsvDives file;
@@ -51,8 +58,7 @@ void expect_held_at(const DiveRecord& dive, bool above) {
 }
 
 TEST(ImportLimits, CsvNumbersGoIntoTheirFieldsWithinTheEditorsRanges) {
-  Logbook book{};
-  std::strcpy(book.divers[0].diver_name, "Marta");
+  const Logbook book = logbook_of_marta();
   const std::string csv =
       "diver,surface_interval_min,depth_m,bottom_time_min,weight_kg,tank_l,pressure_start_bar,"
       "pressure_end_bar,air_c,water_c,visibility_m,comment\n"
@@ -104,8 +110,7 @@ TEST(ImportLimits, CsvNumbersGoIntoTheirFieldsWithinTheEditorsRanges) {
 // them: held at the field's end with a line that shows the file's number,
 // never an overflow, never a file refused.
 TEST(ImportLimits, CsvNumbersOfAnyLengthAreHeldWithALine) {
-  Logbook book{};
-  std::strcpy(book.divers[0].diver_name, "Marta");
+  const Logbook book = logbook_of_marta();
   const std::string csv =
       "diver,surface_interval,depth_m,bottom_time_min,air_c\n"
       "Marta,99999999999999999:00,99999999999999999999,-99999999999999999999,"
