@@ -1,5 +1,7 @@
 #include "access/logbook_writing.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "files/dive_data_file.h"
@@ -95,7 +97,15 @@ OldLog keep_old_log(const std::string& data_file, CommandOutput& output) {
     old.status = ExitStatus::DIVE_DATA_NOT_READ;
     return old;
   }
-  const FileReplaced saved = replace_file(old.backup.c_str(), bytes.data(), bytes.size());
+  // The backup is the program's own file: a link planted at its name is
+  // replaced by a plain file, never written through.
+  struct stat status {};
+  if (lstat(old.backup.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+    output.err += "tavro: '" + utf8_of_cp437(old.backup) +
+                  "' was a link; it is replaced by a plain file, its target left as it is\n";
+  mode_t mode = 0666;
+  if (stat(data_file.c_str(), &status) == 0) mode = status.st_mode & 0666;
+  const FileReplaced saved = replace_own_file(old.backup.c_str(), bytes.data(), bytes.size(), mode);
   if (!content_in_place(saved.outcome)) {
     output.err += "tavro: cannot write the backup '" + utf8_of_cp437(old.backup) + "' (" +
                   std::strerror(saved.error) + "); '" + shown + "' is left as it was\n";

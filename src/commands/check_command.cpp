@@ -16,12 +16,14 @@ namespace {
 
 // ---- The make of the files -------------------------------------------------------
 
-// A finding at its line of a table file.
+// A finding at its line of a file: tavro.cfg or a table file.
 struct Report {
-  int table;  // 0, 1, 2
+  int file;  // CONFIGURATION, or the table 0, 1, 2
   int line;
+  TableSeverity severity;
   std::string message;
 };
+constexpr int CONFIGURATION = -1;
 
 // A row of a table in words, and what its numbers are.
 std::string row_name(int table, int row) {
@@ -80,7 +82,7 @@ void add_table3_line_faults(const TableReadRecord& record, std::vector<Report>& 
   for (int r = 0; r < DEPTH_COLUMNS; ++r) {
     const TableFileLine& line = record.body_lines[r];
     if (line.tokens != GROUP_COUNT + 1)
-      by_line.push_back(Report{2, line.line,
+      by_line.push_back(Report{2, line.line, TableSeverity::ERROR,
                                "depth row " + std::to_string(r + 1) + " has " +
                                    std::to_string(line.tokens) + " numbers, " +
                                    std::to_string(GROUP_COUNT + 1) + " expected"});
@@ -96,7 +98,8 @@ std::vector<Report> structure_faults(int k) {
   const TableReadRecord& record = table_read_record(k + 1);
   std::vector<Report> faults;
   if (record.fault.kind != TableFault::NONE)
-    faults.push_back(Report{k, record.fault.line, fault_message(k + 1, record.fault)});
+    faults.push_back(
+        Report{k, record.fault.line, TableSeverity::ERROR, fault_message(k + 1, record.fault)});
   if (k == 2) add_table3_line_faults(record, faults);
   return faults;
 }
@@ -123,9 +126,10 @@ bool is_utf8_beyond_ascii(const std::string& text) {
 // tavro.cfg is read as code page 437, as every file of the logbook. A name
 // whose bytes are UTF-8 beyond ASCII was most likely typed in a UTF-8 editor
 // and shows as other letters: each such name is a finding at its line,
-// saying how the logbook reads it and which files it names. Called once the
-// file has been read, so its six words are in place.
-std::vector<std::string> configuration_findings() {
+// saying how the logbook reads it and which files it names: a note, for the
+// files are found under the name's bytes all the same. Called once the file
+// has been read, so its six words are in place.
+std::vector<Report> configuration_findings() {
   std::string text;
   if (std::FILE* file = open_text_file(CONFIGURATION_FILE_NAME)) {
     char buffer[4096];
@@ -151,7 +155,7 @@ std::vector<std::string> configuration_findings() {
     words.push_back(Word{text.substr(i, end - i), line});
     i = end;
   }
-  std::vector<std::string> findings;
+  std::vector<Report> findings;
   for (std::size_t w = 1; w < words.size(); w += 2) {
     const std::string& name = words[w].text;
     if (!is_utf8_beyond_ascii(name)) continue;
@@ -163,11 +167,11 @@ std::vector<std::string> configuration_findings() {
     } else {
       files = "its data file is '" + name + ".dat'";
     }
-    findings.push_back(std::string(CONFIGURATION_FILE_NAME) + ":" + std::to_string(words[w].line) +
-                       ": " + (table ? "table" : "diver") + " name '" + name +
-                       "' is UTF-8, but tavro.cfg is read as code page 437: the logbook reads "
-                       "the name as '" +
-                       utf8_of_cp437(name) + "'; " + files);
+    findings.push_back(Report{CONFIGURATION, words[w].line, TableSeverity::NOTE,
+                              std::string(table ? "table" : "diver") + " name '" + name +
+                                  "' is UTF-8, but tavro.cfg is read as code page 437: the "
+                                  "logbook reads the name as '" +
+                                  utf8_of_cp437(name) + "'; " + files});
   }
   return findings;
 }
@@ -197,11 +201,8 @@ ExitStatus check_table_set(CommandOutput& output) {
   reset_for_command();
   const ExitStatus configuration = read_configuration_for_command(output);
   if (configuration != ExitStatus::DONE) return configuration;
-  const std::vector<std::string> names = configuration_findings();
-  for (const std::string& finding : names) output.out += finding + "\n";
-
+  std::vector<Report> reports = configuration_findings();
   std::string files[3];
-  std::vector<Report> reports;
   bool sound[3];
   for (int k = 0; k < 3; ++k) {
     files[k] = table_file_of_logbook(k + 1);
@@ -227,21 +228,30 @@ ExitStatus check_table_set(CommandOutput& output) {
   }
 
   static TableFindings findings;
-  check_tables(dive_tables, TablesToCheck{{sound[0], sound[1], sound[2]}}, findings);
-  const std::string table1_file = utf8_of_cp437(files[0]);
+  check_tables(dive_tables,
+               TablesToCheck{{sound[0], sound[1], sound[2]},
+                             {&table_read_record(1), &table_read_record(2), &table_read_record(3)}},
+               findings);
   for (int i = 0; i < findings.count; ++i) {
     const TableFinding& f = findings.found[i];
     char text[256];
-    finding_text(f, table1_file.c_str(), text, sizeof text);
-    reports.push_back(Report{f.cell.table - 1, finding_line(f), text});
+    finding_text(f, text, sizeof text);
+    reports.push_back(Report{f.cell.table - 1, finding_line(f), f.severity, text});
   }
 
-  // In file order.
+  // The errors first, then the notes, each in file order.
   std::stable_sort(reports.begin(), reports.end(), [](const Report& a, const Report& b) {
-    return a.table != b.table ? a.table < b.table : a.line < b.line;
+    if (a.severity != b.severity) return a.severity == TableSeverity::ERROR;
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
   });
-  for (const Report& r : reports)
-    output.out +=
-        utf8_of_cp437(files[r.table]) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
-  return reports.empty() && names.empty() ? ExitStatus::DONE : ExitStatus::NOT_ALL_DONE;
+  bool errors = false;
+  for (const Report& r : reports) {
+    const bool error = r.severity == TableSeverity::ERROR;
+    errors |= error;
+    output.out += (r.file == CONFIGURATION ? std::string(CONFIGURATION_FILE_NAME)
+                                           : utf8_of_cp437(files[r.file])) +
+                  ":" + std::to_string(r.line) + (error ? ": error: " : ": note: ") + r.message +
+                  "\n";
+  }
+  return errors ? ExitStatus::NOT_ALL_DONE : ExitStatus::DONE;
 }

@@ -33,13 +33,6 @@ struct DiverState {
   std::vector<RecoveryFile> recovery_files;  // the newest first
 };
 
-bool written_time(const std::string& path, time_t& when) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  when = status.st_mtime;
-  return true;
-}
-
 std::string local_time(time_t when) {
   struct tm parts {};
   char text[32] = "";
@@ -48,24 +41,18 @@ std::string local_time(time_t when) {
   return text;
 }
 
-// The recovery files of a data file, beside it and in the state directory.
+// The recovery files of a data file, beside it and in the state directory,
+// the newest first.
 std::vector<RecoveryFile> recovery_files_of(const char* data_file) {
-  std::vector<RecoveryFile> found;
-  char path[RECOVERY_PATH_SIZE];
-  char directory[RECOVERY_PATH_SIZE];
-  RecoveryFile file;
-  if (recovery_path_beside(data_file, path) && written_time(path, file.written)) {
-    file.path = path;
-    found.push_back(file);
-  }
-  if (getcwd(directory, sizeof directory) != nullptr &&
-      recovery_path_in_state_directory(directory, data_file, path) &&
-      written_time(path, file.written)) {
-    file.path = path;
-    found.push_back(file);
-  }
-  if (found.size() == 2 && found[1].written > found[0].written) std::swap(found[0], found[1]);
-  return found;
+  std::vector<RecoveryFileFound> found(
+      static_cast<std::size_t>(find_recovery_files(data_file, nullptr, 0)));
+  found.resize(static_cast<std::size_t>(
+      std::min<int>(find_recovery_files(data_file, found.data(), static_cast<int>(found.size())),
+                    static_cast<int>(found.size()))));
+  std::vector<RecoveryFile> files;
+  for (const RecoveryFileFound& file : found)
+    files.push_back(RecoveryFile{file.path, file.written.tv_sec});
+  return files;
 }
 
 // Each diver as the logs were read: a diver without a data file has no dives.

@@ -196,6 +196,15 @@ void show_question() {
   backend_present(model, Showing::QUESTION);
 }
 
+bool key_waiting() {
+  return pending_scan_code >= 0 || backend_key_waiting();
+}
+
+void drop_waiting_keys() {
+  pending_scan_code = -1;
+  backend_drop_waiting_keys();
+}
+
 int read_answer_key() {
   show_question();
   return read_command_key();

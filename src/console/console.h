@@ -59,6 +59,9 @@ constexpr int KC_SHIFT_TAB = 256 + 15;
 constexpr int KC_F1 = 256 + 59;
 constexpr int KC_F2 = 256 + 60;
 constexpr int KC_F3 = 256 + 61;
+constexpr int KC_F4 = 256 + 62;
+constexpr int KC_F5 = 256 + 63;
+constexpr int KC_F6 = 256 + 64;
 constexpr int KC_F10 = 256 + 68;
 constexpr int KC_HOME = 256 + 71;
 constexpr int KC_UP = 256 + 72;
@@ -120,6 +123,14 @@ void pause_ms(int ms);
 // included; the second half of an extended key read before it is dropped
 // (it belongs to a key already taken).
 void show_question();
+// Whether a key has come in that the next read would have at once (a look,
+// without waiting).
+bool key_waiting();
+// Drops every key that has come in and not been read yet, the second half
+// of an extended key included: typed ahead, they are kept from a question
+// that only a key pressed after it appeared may answer (ask_before_replacing
+// in screens/prompts.h). Every other question takes them.
+void drop_waiting_keys();
 // A wait for any key or for an answer: show_question, then one whole key (an
 // extended key with both its codes), which does nothing else.
 int read_answer_key();

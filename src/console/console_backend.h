@@ -42,6 +42,10 @@ int backend_next_key();
 // Whether a key has already come in that backend_next_key would hand out at
 // once (a look without waiting).
 bool backend_key_waiting();
+// Drops every key that has come in and not been handed out (and what the
+// terminal has sent meanwhile), so that the next key is one that comes in
+// from now on.
+void backend_drop_waiting_keys();
 // hz > 0 starts a tone, 0 stops it.
 void backend_tone(int hz);
 // Waits ms milliseconds.

@@ -84,3 +84,60 @@ const char* nearest_plain_letters(char32_t c) {
   if (c >= LATIN_FIRST && c <= LATIN_LAST) return &SINGLE_LETTERS.text[2 * (c - LATIN_FIRST)];
   return "?";
 }
+
+std::size_t cp437_of_path(const char* path, std::size_t size, char* out, std::size_t capacity) {
+  std::size_t length = 0;
+  auto put = [&](const char* bytes, std::size_t n) {
+    for (std::size_t k = 0; k < n && length < capacity; ++k) out[length++] = bytes[k];
+  };
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t start = i;
+    const char32_t c = utf8_next(path, size, i);
+    if (c == UTF8_ILL_FORMED) {
+      put(path + start, i - start);  // bytes of code page 437 as they are
+      continue;
+    }
+    const int code = cp437_from_unicode(c);
+    if (code > 0) {
+      const char byte = static_cast<char>(code);
+      put(&byte, 1);
+    } else {
+      const char* letters = nearest_plain_letters(c);
+      std::size_t n = 0;
+      while (letters[n] != '\0') ++n;
+      put(letters, n);
+    }
+  }
+  return length;
+}
+
+PathOnScreen path_on_screen(const char* path) {
+  PathOnScreen shown;
+  std::size_t size = 0;
+  while (path[size] != '\0') ++size;
+  shown.text[cp437_of_path(path, size, shown.text, sizeof shown.text - 1)] = '\0';
+  return shown;
+}
+
+std::size_t utf8_of_path(const char* path, std::size_t size, char* out, std::size_t capacity) {
+  std::size_t length = 0;
+  bool fits = true;  // once a character does not fit, none after it goes in either
+  auto put = [&](const char* bytes, std::size_t n) {
+    fits = fits && length + n <= capacity;
+    for (std::size_t k = 0; fits && k < n; ++k) out[length + k] = bytes[k];
+    length += n;
+  };
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t start = i;
+    if (utf8_next(path, size, i) != UTF8_ILL_FORMED) {
+      put(path + start, i - start);
+      continue;
+    }
+    for (std::size_t k = start; k < i; ++k) {
+      char bytes[4];
+      put(bytes,
+          static_cast<std::size_t>(cp437_glyph_utf8(static_cast<unsigned char>(path[k]), bytes)));
+    }
+  }
+  return length;
+}

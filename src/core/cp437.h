@@ -134,6 +134,25 @@ bool cp437_of_utf8(const char* utf8, std::size_t size, char* out, std::size_t ca
 // ('•' "*"). "?" for any other.
 const char* nearest_plain_letters(char32_t c);
 
+// ---- Paths as the file system has them ------------------------------------------
+// A path's directories are named in UTF-8 (as the system makes them: getcwd,
+// $HOME), its last part is often a name of the logbook's, a diver's, in code
+// page 437. Each well-formed UTF-8 character is taken as such; each byte that
+// is no part of one as code page 437.
+
+// The path as the screen shows it: code page 437, a character it lacks as
+// its nearest plain letters. Writes at most capacity bytes, no terminator;
+// returns the length written.
+std::size_t cp437_of_path(const char* path, std::size_t size, char* out, std::size_t capacity);
+// The path as the screen shows it, terminated: for a line that names it.
+struct PathOnScreen {
+  char text[4096 + 64];
+};
+PathOnScreen path_on_screen(const char* path);
+// The path as UTF-8. Writes what fits whole into out, at most capacity bytes
+// and no terminator, and returns the length of the whole.
+std::size_t utf8_of_path(const char* path, std::size_t size, char* out, std::size_t capacity);
+
 // ---- The same as strings, for the commands -----------------------------------------
 // They allocate: the logbook program's code never calls them.
 
@@ -149,6 +168,12 @@ inline std::string utf8_of_cp437(const char* text, int size) {
 inline std::string utf8_of_cp437(const std::string& text) {
   std::string utf8(3 * text.size(), '\0');
   utf8.resize(utf8_of_cp437(text.data(), text.size(), utf8.data(), utf8.size()));
+  return utf8;
+}
+// A path as UTF-8 (see utf8_of_path above).
+inline std::string utf8_of_path(const std::string& path) {
+  std::string utf8(3 * path.size(), '\0');
+  utf8.resize(utf8_of_path(path.data(), path.size(), utf8.data(), utf8.size()));
   return utf8;
 }
 // UTF-8 as code page 437; false (cp437 empty) as for the buffers above.

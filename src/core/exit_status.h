@@ -7,7 +7,7 @@ enum class ExitStatus : int {
   // A normal end, with or without saving; a command done.
   DONE = 0,
   // Not all was done as asked: the input ended before the user quit, so
-  // nothing was saved (tavro, tavro tables); check found faults; export or
+  // nothing was saved (tavro, tavro tables); check found errors; export or
   // import left dives out, or they do not fit; recover found nothing.
   NOT_ALL_DONE = 1,
   // Started without a terminal.

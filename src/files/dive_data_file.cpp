@@ -12,6 +12,7 @@
 #include "core/report_sink.h"
 #include "core/text_input.h"
 #include "files/config_file.h"
+#include "files/file_identity.h"
 #include "files/recovery_file.h"
 #include "files/safe_file.h"
 
@@ -220,16 +221,44 @@ DataRead read_log(std::FILE* file, int diver, bool& damaged) {
   return DataRead::READ;
 }
 
+// The bytes of a data file as it was read, where they fit: what tells later
+// whether another program changed the file (recovery_file.h).
+struct BytesAsRead {
+  char bytes[DATA_FILE_MAX_BYTES];
+  size_t count;
+  bool kept;
+};
+
+// The whole of the open file, read from its start (the reader's own
+// position in it stays).
+void keep_bytes(int fd, off_t size, BytesAsRead& kept) {
+  kept.kept = false;
+  kept.count = 0;
+  if (size < 0 || static_cast<size_t>(size) > sizeof kept.bytes) return;
+  while (kept.count < sizeof kept.bytes) {
+    const ssize_t n = pread(fd, kept.bytes + kept.count, sizeof kept.bytes - kept.count,
+                            static_cast<off_t>(kept.count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return;
+    if (n == 0) break;
+    kept.count += static_cast<size_t>(n);
+  }
+  kept.kept = kept.count == static_cast<size_t>(size);
+}
+
 // Reads an opened data file into the diver's log and closes it. READ,
 // NOT_READABLE after a read error, or the result of an out-of-range count
-// after its message. identity gets the file's identity as it was read.
+// after its message. identity gets the file's identity as it was read, and
+// kept (where given) its bytes.
 DataRead read_opened(std::FILE* file, const char* name, int diver, bool& damaged,
-                     struct stat& identity) {
-  if (fstat(fileno(file), &identity) != 0) identity = {};
+                     FileIdentity& identity, BytesAsRead* kept) {
+  identity = identity_of_open_file(fileno(file));
   const DataRead result = read_log(file, diver, damaged);
   // A read that failed on the way (an I/O error) is no damage in the file:
   // what was not read would be lost at the next save.
   const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  if (kept != nullptr && result == DataRead::READ && read_error == 0)
+    keep_bytes(fileno(file), identity.size, *kept);
   std::fclose(file);
   if (result != DataRead::READ) return result;
   if (read_error != 0) return refuse_unreadable(name, std::strerror(read_error));
@@ -251,10 +280,11 @@ DataRead read_diver(int diver) {
     remember_log_as_read(diver, name, nullptr);
   } else {
     bool damaged = false;
-    struct stat identity;
-    const DataRead result = read_opened(file, name, diver, damaged, identity);
+    FileIdentity identity;
+    static BytesAsRead kept;
+    const DataRead result = read_opened(file, name, diver, damaged, identity, &kept);
     if (result != DataRead::READ) return result;
-    remember_log_as_read(diver, name, &identity);
+    remember_log_as_read(diver, name, &identity, kept.kept ? kept.bytes : nullptr, kept.count);
     if (damaged) {
       report_warning("WARNING: Problems when reading from file '%s' (corrupt?).", name);
     }
@@ -367,8 +397,8 @@ DataRead read_dive_data_file_at(const char* path, int diver, bool& damaged) {
   NotOpened why;
   std::FILE* file = open_for_reading(path, why);
   if (file == nullptr) return why.missing ? DataRead::FILE_MISSING : DataRead::NOT_READABLE;
-  struct stat identity;
-  return read_opened(file, path, diver, damaged, identity);
+  FileIdentity identity;
+  return read_opened(file, path, diver, damaged, identity, nullptr);
 }
 
 DataRead read_dive_data_files() {
@@ -399,7 +429,7 @@ DataFileWrite write_dive_data_file(int diver) {
   const FileReplaced saved = save_file(written.name, content);
   switch (saved.outcome) {
     case FileReplace::REPLACED:
-      mark_log_saved(diver);
+      mark_log_saved(diver, content.bytes, content.used);
       return written;
     case FileReplace::NOT_REPLACED:  // nothing changed
       written.result = DataWrite::FILE_NOT_REPLACED;

@@ -138,9 +138,17 @@ LogbookLock lock_file_directories(const char* const* names, int count, const cha
   for (int i = 0; i < count; ++i) {
     const char* name = names[i];
     char target[PATH_MAX];
-    if (realpath(name, target) == nullptr) continue;  // not there yet: it lies here
     char directory[PATH_MAX];
-    directory_of(target, directory, sizeof directory);
+    if (realpath(name, target) != nullptr) {
+      directory_of(target, directory, sizeof directory);
+    } else {
+      // Not there yet: it will lie in the directory its name leads to
+      // ("../shared/std1.tab", which another logbook may name too), if that
+      // is there.
+      char named[PATH_MAX];
+      directory_of(name, named, sizeof named);
+      if (realpath(named, directory) == nullptr) continue;
+    }
     long holder = 0;
     switch (take_lock(directory, true, holder)) {
       case Taken::LOCKED:

@@ -36,7 +36,9 @@ LogbookLock lock_logbook();
 // LogbookLock::IN_USE after printing a message that names the file and the holder.
 LogbookLock lock_data_file_directories();
 // The same for other files of the logbook that a tool writes (the table
-// files): count names, what the messages call them ("table file").
+// files, whose names may lead into a directory that other logbooks name
+// too): count names, what the messages call them ("table file"). A file
+// that is not there yet lies in the directory its name leads to.
 LogbookLock lock_file_directories(const char* const* names, int count, const char* what);
 
 // Releases every lock (the end of a run); the system does it too at the exit.

@@ -63,6 +63,12 @@ int posix_close(int fd) {
 int posix_rename(const char* from, const char* to) {
   return ::rename(from, to);
 }
+int posix_link(const char* from, const char* to) {
+  return ::link(from, to);
+}
+int posix_rename_no_replace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 int posix_unlink(const char* path) {
   return ::unlink(path);
 }
@@ -187,30 +193,6 @@ bool process_is_gone(long pid) {
   return pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-// Removes the temporary files of the target that saves killed on the way
-// left behind: those whose process no longer runs. Whatever fails here is
-// left for the next save.
-void remove_stale_temporaries(const char* target) {
-  char directory[SAFE_FILE_PATH_SIZE];
-  directory_of(target, directory);
-  const char* base = base_name(target);
-  const int fd = file_system_calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  alignas(struct dirent64) char entries[4096];
-  ssize_t n;
-  while ((n = file_system_calls.read_directory(fd, entries, sizeof entries)) > 0) {
-    for (ssize_t at = 0; at < n;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
-      at += entry->d_reclen;
-      const long pid = temporary_owner(entry->d_name, base);
-      char path[SAFE_FILE_PATH_SIZE];
-      if (pid > 0 && process_is_gone(pid) && sibling_path(target, entry->d_name, path))
-        file_system_calls.unlink(path);
-    }
-  }
-  file_system_calls.close(fd);
-}
-
 struct Temporary {
   char path[SAFE_FILE_PATH_SIZE];
   int fd;
@@ -218,19 +200,7 @@ struct Temporary {
 
 // Opens a new file beside the target under a name nobody uses.
 bool create_temporary(const char* target, Temporary& temporary) {
-  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
-    const int n = std::snprintf(temporary.path, SAFE_FILE_PATH_SIZE, "%s.%ld-%d.tmp", target,
-                                static_cast<long>(getpid()), attempt);
-    if (n < 0 || n >= SAFE_FILE_PATH_SIZE) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    temporary.fd = file_system_calls.open(
-        temporary.path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, NEW_FILE_MODE);
-    if (temporary.fd >= 0) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  return create_temporary_file(target, NEW_FILE_MODE, temporary.path, temporary.fd);
 }
 
 void discard_temporary(Temporary& temporary) {
@@ -318,21 +288,6 @@ bool write_all(int fd, const char* bytes, size_t count) {
   return true;
 }
 
-// Makes a rename durable: syncs the directory that holds the target.
-bool sync_directory(const char* target) {
-  char directory[SAFE_FILE_PATH_SIZE];
-  directory_of(target, directory);
-  const int fd = file_system_calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return false;
-  // Some file systems cannot sync a directory and say so with EINVAL; there
-  // is nothing more to be done there.
-  if (file_system_calls.fsync(fd) != 0 && errno != EINVAL) {
-    close_quietly(fd);
-    return false;
-  }
-  return file_system_calls.close(fd) == 0;
-}
-
 // Writes count bytes at offset, carrying on after short and interrupted
 // writes.
 bool write_all_at(int fd, const char* bytes, size_t count, off_t offset) {
@@ -400,17 +355,9 @@ FileReplace rewrite_in_place(Target& target, const char* bytes, size_t count) {
 // The new content into the temporary file, then renamed over the target.
 FileReplace write_and_rename(const Target& target, Temporary& temporary, const char* bytes,
                              size_t count) {
-  bool written =
-      write_all(temporary.fd, bytes, count) && file_system_calls.fsync(temporary.fd) == 0;
   const int fd = temporary.fd;
   temporary.fd = -1;
-  // A failed close can report a write error that showed only then; the
-  // descriptor is gone either way.
-  if (written) {
-    written = file_system_calls.close(fd) == 0;
-  } else {
-    close_quietly(fd);
-  }
+  const bool written = write_sync_close(fd, bytes, count);
   if (!written) {
     discard_temporary(temporary);
     return FileReplace::WRITE_FAILED;
@@ -422,7 +369,7 @@ FileReplace write_and_rename(const Target& target, Temporary& temporary, const c
   // The new file is whole and synced under its name. A directory that
   // cannot be synced (or opened to be: one that may be entered but not
   // read) leaves only the rename's durability to the system.
-  sync_directory(target.path);
+  sync_directory_of(target.path);
   return FileReplace::REPLACED;
 }
 
@@ -454,10 +401,25 @@ FileReplace replace_through_temporary(Target& target, const char* bytes, size_t 
 }  // namespace
 
 const FileSystemCalls POSIX_FILE_SYSTEM_CALLS = {
-    posix_open,   posix_lstat,          posix_fstat,     posix_realpath,  posix_fchown,
-    posix_fchmod, posix_flistxattr,     posix_fgetxattr, posix_ftruncate, posix_reserve,
-    posix_write,  posix_write_at,       posix_fsync,     posix_close,     posix_rename,
-    posix_unlink, posix_read_directory,
+    posix_open,
+    posix_lstat,
+    posix_fstat,
+    posix_realpath,
+    posix_fchown,
+    posix_fchmod,
+    posix_flistxattr,
+    posix_fgetxattr,
+    posix_ftruncate,
+    posix_reserve,
+    posix_write,
+    posix_write_at,
+    posix_fsync,
+    posix_close,
+    posix_rename,
+    posix_link,
+    posix_rename_no_replace,
+    posix_unlink,
+    posix_read_directory,
 };
 
 FileSystemCalls file_system_calls = POSIX_FILE_SYSTEM_CALLS;
@@ -500,7 +462,7 @@ FileReplaced replace_file(const char* path, const char* bytes, size_t count) {
   // the new one, never a file in the middle of its save. A reader that
   // holds its lock for longer than the wait is not waited for.
   if (target.fd >= 0) lock_open_file(target.fd, true);
-  remove_stale_temporaries(target.path);
+  remove_stale_temporary_files(target.path);
   // Other names of the file would keep the old content after a rename.
   const FileReplace outcome = target.fd >= 0 && target.status.st_nlink > 1
                                   ? rewrite_in_place(target, bytes, count)
@@ -508,4 +470,95 @@ FileReplaced replace_file(const char* path, const char* bytes, size_t count) {
   const FileReplaced replaced = with_error(outcome);
   close_target(target);
   return replaced;
+}
+
+// ---- Files the program makes beside the user's ------------------------------------
+
+bool create_temporary_file(const char* base, mode_t mode, char* path, int& fd) {
+  fd = -1;
+  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
+    const int n = std::snprintf(path, SAFE_FILE_PATH_SIZE, "%s.%ld-%d.tmp", base,
+                                static_cast<long>(getpid()), attempt);
+    if (n < 0 || n >= SAFE_FILE_PATH_SIZE) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    fd = file_system_calls.open(
+        path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd >= 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+void remove_stale_temporary_files(const char* base) {
+  char directory[SAFE_FILE_PATH_SIZE];
+  directory_of(base, directory);
+  const char* name = base_name(base);
+  const int fd = file_system_calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  alignas(struct dirent64) char entries[4096];
+  ssize_t n;
+  while ((n = file_system_calls.read_directory(fd, entries, sizeof entries)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const long pid = temporary_owner(entry->d_name, name);
+      char path[SAFE_FILE_PATH_SIZE];
+      if (pid > 0 && process_is_gone(pid) && sibling_path(base, entry->d_name, path))
+        file_system_calls.unlink(path);
+    }
+  }
+  file_system_calls.close(fd);
+}
+
+bool write_sync_close(int fd, const char* bytes, size_t count) {
+  const bool written = write_all(fd, bytes, count) && file_system_calls.fsync(fd) == 0;
+  // A failed close can report a write error that showed only then; the
+  // descriptor is gone either way.
+  if (!written) {
+    close_quietly(fd);
+    return false;
+  }
+  return file_system_calls.close(fd) == 0;
+}
+
+bool sync_directory_of(const char* path) {
+  char directory[SAFE_FILE_PATH_SIZE];
+  directory_of(path, directory);
+  const int fd = file_system_calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // Some file systems cannot sync a directory and say so with EINVAL; there
+  // is nothing more to be done there.
+  if (file_system_calls.fsync(fd) != 0 && errno != EINVAL) {
+    close_quietly(fd);
+    return false;
+  }
+  return file_system_calls.close(fd) == 0;
+}
+
+FileReplaced replace_own_file(const char* path, const char* bytes, size_t count, mode_t mode) {
+  errno = 0;
+  struct stat own;
+  if (file_system_calls.lstat(path, &own) == 0 && S_ISDIR(own.st_mode)) {
+    errno = EISDIR;
+    return with_error(FileReplace::NOT_REPLACED);
+  }
+  remove_stale_temporary_files(path);
+  Temporary temporary;
+  if (!create_temporary_file(path, mode, temporary.path, temporary.fd))
+    return with_error(FileReplace::NOT_REPLACED);
+  const int fd = temporary.fd;
+  temporary.fd = -1;
+  if (!write_sync_close(fd, bytes, count)) {
+    discard_temporary(temporary);
+    return with_error(FileReplace::WRITE_FAILED);
+  }
+  // rename replaces the name itself: a link there goes, its target stays.
+  if (file_system_calls.rename(temporary.path, path) != 0) {
+    discard_temporary(temporary);
+    return with_error(FileReplace::NOT_REPLACED);
+  }
+  sync_directory_of(path);
+  return FileReplaced{FileReplace::REPLACED, 0};
 }

@@ -59,6 +59,11 @@ struct FileSystemCalls {
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  // A second name for a file; EEXIST where the name is taken (a link too).
+  int (*link)(const char* from, const char* to);
+  // A rename that never replaces: EEXIST where the name is taken
+  // (renameat2 with RENAME_NOREPLACE).
+  int (*rename_no_replace)(const char* from, const char* to);
   int (*unlink)(const char* path);
   // Directory entries of an open directory, as getdents64 gives them.
   ssize_t (*read_directory)(int fd, void* buffer, size_t size);
@@ -106,10 +111,38 @@ bool content_in_place(FileReplace outcome);
 // Replaces the file at path (or creates it) with count bytes.
 FileReplaced replace_file(const char* path, const char* bytes, size_t count);
 
+// Replaces the file at path (or creates it) with count bytes, as a file the
+// program makes beside the user's (NAME.dat.bak): never through a link.
+// Whatever stands at the name, a symbolic link or another name of a file
+// included, is replaced by a new file (a temporary file, synced, renamed over
+// the name); nothing is rewritten in place, and nothing of the old file is
+// carried over. mode: the new file's permission bits (the umask applied).
+FileReplaced replace_own_file(const char* path, const char* bytes, size_t count, mode_t mode);
+
 // A process limit on the size of files (ulimit -f) ends the process with
 // SIGXFSZ at a write beyond it. Ignored, the write fails with EFBIG instead,
 // and a save takes the way of any failed write.
 void ignore_file_size_signal();
+
+// ---- Files the program makes beside the user's ------------------------------------
+// Temporary files, recovery files: each is created exclusively (O_CREAT |
+// O_EXCL, O_NOFOLLOW), so that nothing that stands at its name, a link
+// planted there included, is ever written through.
+
+// Opens a new file "BASE.PID-N.tmp" beside base, under a name nobody uses,
+// for writing, with mode (the umask applied). False, with errno, when none
+// could be made; path (SAFE_FILE_PATH_SIZE bytes) holds the name, fd the
+// descriptor.
+bool create_temporary_file(const char* base, mode_t mode, char* path, int& fd);
+// Removes the temporary files of base that runs killed on the way left
+// behind: those whose process no longer runs. Whatever fails is left.
+void remove_stale_temporary_files(const char* base);
+// Writes count bytes to fd, syncs and closes it (closed whatever fails).
+// False, with errno, when any of it failed.
+bool write_sync_close(int fd, const char* bytes, size_t count);
+// Makes a new name in a directory durable: syncs the directory that holds
+// path. False when it could not be synced.
+bool sync_directory_of(const char* path);
 
 // How long lock_open_file waits for a lock that another process holds.
 constexpr int FILE_LOCK_ATTEMPTS = 500;

@@ -1,8 +1,10 @@
 #include "program/program.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
+#include "core/cp437.h"
 #include "core/logbook.h"
 #include "core/report_sink.h"
 #include "files/config_file.h"
@@ -35,7 +37,8 @@ void keep_unsaved_logs() {
     const char* name = logbook.divers[diver].diver_name;
     char where[RECOVERY_PATH_SIZE];
     if (keep_log(diver, where)) {
-      print_plain("The unsaved dives of '%s' are kept in '%s' (tavro recover).\n", name, where);
+      print_plain("The unsaved dives of '%s' are kept in '%s' (tavro recover).\n", name,
+                  path_on_screen(where).text);
     } else {
       print_plain("ERROR: The unsaved dives of '%s' could not be kept anywhere!\n", name);
     }
@@ -43,16 +46,22 @@ void keep_unsaved_logs() {
 }
 
 // The loaders of start-up after the configuration, each true when it read
-// its files. With the dive data, a warning for each log of which an earlier
-// run left a recovery file.
+// its files. With the dive data, a warning for each log of which earlier
+// runs left recovery files: how many, and the newest.
 bool dive_data_read() {
   if (read_dive_data_files() != DataRead::READ) return false;
   for (int diver = 0; diver < logbook.diver_count && diver < DIVER_CAPACITY; ++diver) {
     char data_file[DATA_FILE_NAME_SIZE];
     data_file_name(logbook.divers[diver].diver_name, data_file);
-    char path[RECOVERY_PATH_SIZE];
-    if (!find_recovery_file(data_file, path)) continue;
-    report_warning("WARNING: Unsaved dives of an earlier run: '%s' (tavro recover).", path);
+    RecoveryFileFound newest;
+    const int count = find_recovery_files(data_file, &newest, 1);
+    if (count == 1) {
+      report_warning("WARNING: Unsaved dives of an earlier run: '%s' (tavro recover).",
+                     path_on_screen(newest.path).text);
+    } else if (count > 1) {
+      report_warning("WARNING: %d recovery files of %s, the newest '%s' (tavro recover).", count,
+                     logbook.divers[diver].diver_name, path_on_screen(newest.path).text);
+    }
   }
   return true;
 }
@@ -190,17 +199,14 @@ bool handle_key(int& key) {
 }
 
 // Whether to replace a data file that another program changed since it was
-// read: Y or N, in either case, pressed after the question appeared; an
-// input that ends first is no.
+// read: only a key pressed after the question appeared answers (Y or N, in
+// either case); an input that ends first is no.
 bool replace_changed_file(const char* name) {
-  print_plain("\n'%s' was changed by another program since it was read. Replace it? (Y/N) ", name);
-  show_question();
-  for (;;) {
-    const int key = read_command_key();
-    if (console_input_ended()) return false;
-    if (key == 'Y' || key == 'y') return true;
-    if (key == 'N' || key == 'n') return false;
-  }
+  char question[DATA_FILE_NAME_SIZE + 96];
+  std::snprintf(question, sizeof question,
+                "\n'%s' was changed by another program since it was read. Replace it? (Y/N) ",
+                name);
+  return ask_before_replacing(question) == Answer::YES;
 }
 
 // Before a diver's file is replaced: a file that another program changed
@@ -213,7 +219,8 @@ bool may_replace(int diver, DataWrite& result) {
   if (!data_file_changed_since_read(diver, name) || replace_changed_file(name)) return true;
   char where[RECOVERY_PATH_SIZE];
   if (keep_log(diver, where)) {
-    print_plain("\n'%s' stays as the other program left it; this log is in '%s'.\n", name, where);
+    print_plain("\n'%s' stays as the other program left it; this log is in '%s'.\n", name,
+                path_on_screen(where).text);
   } else {
     result = DataWrite::WRITE_FAILED;  // told where the program ends
   }

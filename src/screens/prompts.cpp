@@ -38,6 +38,31 @@ bool ask_yes_no(const char* prompt) {
   return key == 'Y' || key == 'y';
 }
 
+Answer ask_before_replacing(const char* question) {
+  // The keys typed before the question appeared were meant for what came
+  // before it (a quit question, its Y repeated by a held key): here, and
+  // only here, they are dropped instead of taken.
+  drop_waiting_keys();
+  print_plain("%s", question);
+  show_question();
+  for (;;) {
+    // Keys that keep coming (a key held down, a burst) are dropped until the
+    // input has been quiet for a while.
+    do {
+      drop_waiting_keys();
+      pause_ms(QUESTION_SETTLE_MS);
+    } while (key_waiting());
+    const int key = read_command_key();
+    if (console_input_ended()) return Answer::INPUT_ENDED;
+    const bool yes = key == 'Y' || key == 'y';
+    if (!yes && key != 'N' && key != 'n') continue;
+    // The first key of a held key's repeats answers nothing either.
+    pause_ms(QUESTION_REPEAT_MS);
+    if (key_waiting()) continue;
+    return yes ? Answer::YES : Answer::NO;
+  }
+}
+
 void draw_frame() {
   normal_video();
   clear_screen();

@@ -28,6 +28,9 @@ struct DiveTables {
 // The one set of tables of the program.
 extern DiveTables dive_tables;
 
+// Table 1, 2 or 3 of from into to, the other tables left as they are.
+void copy_table(DiveTables& to, const DiveTables& from, int table);
+
 // What the table readers return: READ, or the code of the failure after its
 // message has been reported (core/report_sink.h). A missing Table 3 file has
 // Table 2's code.
@@ -46,6 +49,9 @@ enum class TableRead {
 TableRead read_table1();
 TableRead read_table2();
 TableRead read_table3();
+// Table 1, 2 or 3 read from the file at path (a recovery file of its table
+// file, say) in place of its own file, as that table's reader reads it.
+TableRead read_table_at(int table, const char* path);
 
 // ---- What the readers saw of a file ---------------------------------------------------
 
@@ -96,6 +102,18 @@ struct TableFileLine {
   int tokens;
 };
 
+// A number of the file beyond the 16-bit range, which the reader held at
+// the limit, as the file has it: its sign and digits, the first
+// TABLE_NUMBER_KEPT of them, "..." after them where there are more.
+constexpr int TABLE_NUMBER_KEPT = 24;
+struct TableClampedNumber {
+  int8_t row;     // as TableCell in tables/table_check.h: Table 1 row -1 and
+  int8_t column;  // Table 3 column -1 are the depths
+  char written[TABLE_NUMBER_KEPT + 4];
+};
+// Room for every entry of the largest table.
+constexpr int TABLE_CLAMPED_CAPACITY = GROUP_COUNT * GROUP_COUNT;
+
 // What a reader noted of its file as it read it; lines count from 1.
 struct TableReadRecord {
   // The line of every entry: Table 1's depths by column, Table 3's by row.
@@ -116,6 +134,12 @@ struct TableReadRecord {
   // rows where there are more), the first DEPTH_COLUMNS of them in body_lines.
   int body_line_count;
   TableFileLine body_lines[DEPTH_COLUMNS];
+  // The numbers beyond the 16-bit range, in reading order.
+  int clamped_count;
+  TableClampedNumber clamped[TABLE_CLAMPED_CAPACITY];
+  // Where the table's last entry ends in the file, in bytes; what follows it
+  // is not the table's (a note, say). -1 where the reader did not get there.
+  long table_end;
 };
 
 // The record of the last read of Table 1, 2 or 3; all zeros before one.

@@ -30,13 +30,17 @@ struct TableFile {
   char name[TABLE_FILE_NAME_SIZE];
 };
 
-// Opens table_name + digit + ".tab" for reading in text mode, which on this
-// platform is plain "r".
+// Opens the file (table_name + digit + ".tab" where path is null) for
+// reading in text mode, which on this platform is plain "r".
 // On failure reports the open message and leaves file null.
-TableFile open_table_file(char digit) {
+TableFile open_table_file(char digit, const char* path) {
   TableFile table{};
-  table_file_name(logbook.table_name, digit - '0', table.name);
-  table.file = open_text_file(table.name);
+  if (path != nullptr) {
+    std::snprintf(table.name, sizeof table.name, "%s", path);
+  } else {
+    table_file_name(logbook.table_name, digit - '0', table.name);
+  }
+  table.file = open_text_file(path != nullptr ? path : table.name);
   if (table.file == nullptr)
     report_line(ReportKind::MESSAGE, "ERROR: Could not open file '%s' for reading!", table.name);
   return table;
@@ -121,7 +125,40 @@ struct Row {
   int line;          // of its letter; 0 for a row without one
   bool last;         // the table's last row: what follows is not the table's
   bool letter_next;  // a group letter follows it
+  int first_column;  // the column of its first number, as in TableClampedNumber
 };
+
+// Notes the number that begins at start, which did not fit in 16 bits, as
+// the file has it; the file stays where it is.
+void note_clamped(Reader& r, const Row& row, int k, long start) {
+  TableReadRecord& record = r.record;
+  if (record.clamped_count >= TABLE_CLAMPED_CAPACITY) return;
+  TableClampedNumber& number = record.clamped[record.clamped_count++];
+  number.row = static_cast<int8_t>(row.row);
+  number.column = static_cast<int8_t>(row.first_column + k);
+  const long at = std::ftell(r.file);
+  std::fseek(r.file, start, SEEK_SET);
+  int n = 0;
+  int c = std::getc(r.file);
+  if (c == '-' || c == '+') {
+    number.written[n++] = static_cast<char>(c);
+    c = std::getc(r.file);
+  }
+  bool more = false;
+  for (; c >= '0' && c <= '9'; c = std::getc(r.file)) {
+    if (n < TABLE_NUMBER_KEPT) {
+      number.written[n++] = static_cast<char>(c);
+    } else {
+      more = true;
+    }
+  }
+  if (more) {
+    std::memcpy(number.written + n, "...", 3);
+    n += 3;
+  }
+  number.written[n] = '\0';
+  std::fseek(r.file, at, SEEK_SET);
+}
 
 // Number k of the row's count into entry, its line into lines[k]. One that
 // is not there leaves the entry as it is, with the line of the last token
@@ -129,8 +166,11 @@ struct Row {
 // numbers), or a token that is no number.
 void read_entry(Reader& r, const Row& row, int* lines, int k, int count, int16_t& entry) {
   lines[k] = token_line(r);
-  if (scan_int16(r.file, &entry)) {
+  const long start = std::ftell(r.file);
+  bool fits = true;
+  if (scan_int16(r.file, &entry, fits)) {
     r.last_line = lines[k];
+    if (!fits) note_clamped(r, row, k, start);
     return;
   }
   lines[k] = r.last_line;
@@ -227,10 +267,11 @@ bool read_group_rows(Reader& r, int16_t (&entries)[GROUP_COUNT][COUNT], const Ro
     if (!check_letter(r, static_cast<char>('A' + g), g == 0 ? first : &before, before_count, ended,
                       "first column", line))
       return false;
-    before = Row{g, line, g == GROUP_COUNT - 1, true};
+    before = Row{g, line, g == GROUP_COUNT - 1, true, 0};
     before_count = COUNT;
     read_row(r, before, r.record.entry_line[g], entries[g], COUNT);
   }
+  r.record.table_end = std::ftell(r.file);
   note_numbers_after(r, GROUP_COUNT - 1, COUNT);
   return true;
 }
@@ -268,7 +309,7 @@ void note_body_lines(Reader& r, long start, int line) {
 TableRead read_table1_from(Reader& r) {
   std::memset(dive_tables.table1_depths, 0, sizeof dive_tables.table1_depths);
   std::memset(dive_tables.table1_times, 0, sizeof dive_tables.table1_times);
-  const Row depths{-1, 0, false, true};
+  const Row depths{-1, 0, false, true, 0};
   read_row(r, depths, r.record.depth_line, dive_tables.table1_depths, DEPTH_COLUMNS);
   if (!read_group_rows(r, dive_tables.table1_times, &depths, DEPTH_COLUMNS))
     return TableRead::TABLE1_WRONG_ROW_LETTER;
@@ -293,7 +334,7 @@ TableRead read_table3_from(Reader& r) {
   const int body_line = r.line;
   constexpr int ROW_COUNT = GROUP_COUNT + 1;
   for (int row = 0; row < DEPTH_COLUMNS; ++row) {
-    const Row shape{row, 0, row == DEPTH_COLUMNS - 1, false};
+    const Row shape{row, 0, row == DEPTH_COLUMNS - 1, false, -1};
     int lines[ROW_COUNT] = {};
     read_entry(r, shape, lines, 0, ROW_COUNT, dive_tables.table3_depths[row]);
     for (int c = 0; c < GROUP_COUNT; ++c)
@@ -301,16 +342,19 @@ TableRead read_table3_from(Reader& r) {
     r.record.depth_line[row] = r.record.row_line[row] = lines[0];
     for (int c = 0; c < GROUP_COUNT; ++c) r.record.entry_line[row][c] = lines[c + 1];
   }
+  r.record.table_end = std::ftell(r.file);
   note_numbers_after(r, DEPTH_COLUMNS - 1, ROW_COUNT);
   note_body_lines(r, body, body_line);
   return TableRead::READ;
 }
 
 // Opens the file, reads it with read_from and closes it on every path.
-TableRead read_table_file(char digit, TableRead open_failure, TableRead (*read_from)(Reader&)) {
+TableRead read_table_file(char digit, TableRead open_failure, TableRead (*read_from)(Reader&),
+                          const char* path = nullptr) {
   TableReadRecord& record = records[digit - '1'];
   record = TableReadRecord{};
-  TableFile table = open_table_file(digit);
+  record.table_end = -1;
+  TableFile table = open_table_file(digit, path);
   if (table.file == nullptr) return open_failure;
   Reader reader{table.file, record, 1, 1, false};
   const TableRead result = read_from(reader);
@@ -330,6 +374,32 @@ TableRead read_table2() {
 // never shown, start-up turns any failure of Table 3 into exit status 9.
 TableRead read_table3() {
   return read_table_file('3', TableRead::TABLE2_OR_3_NOT_OPENED, read_table3_from);
+}
+
+void copy_table(DiveTables& to, const DiveTables& from, int table) {
+  switch (table) {
+    case 1:
+      std::memcpy(to.table1_depths, from.table1_depths, sizeof to.table1_depths);
+      std::memcpy(to.table1_times, from.table1_times, sizeof to.table1_times);
+      break;
+    case 2:
+      std::memcpy(to.table2_intervals, from.table2_intervals, sizeof to.table2_intervals);
+      break;
+    default:
+      std::memcpy(to.table3_depths, from.table3_depths, sizeof to.table3_depths);
+      std::memcpy(to.table3_times, from.table3_times, sizeof to.table3_times);
+  }
+}
+
+TableRead read_table_at(int table, const char* path) {
+  switch (table) {
+    case 1:
+      return read_table_file('1', TableRead::TABLE1_NOT_OPENED, read_table1_from, path);
+    case 2:
+      return read_table_file('2', TableRead::TABLE2_OR_3_NOT_OPENED, read_table2_from, path);
+    default:
+      return read_table_file('3', TableRead::TABLE2_OR_3_NOT_OPENED, read_table3_from, path);
+  }
 }
 
 const TableReadRecord& table_read_record(int table) {

@@ -844,6 +844,18 @@ bool backend_key_waiting() {
   return input.count > 0;
 }
 
+void backend_drop_waiting_keys() {
+  if (!session.open) return;
+  // What the terminal has sent so far goes through the decoder (so that a
+  // sequence is never taken apart) and is dropped, as long as more comes.
+  bool dropped;
+  do {
+    read_input();
+    dropped = input.count > 0;
+    drop_queued_keys();
+  } while (dropped && !input.gone);
+}
+
 void backend_tone(int hz) {
   if (!session.open) return;
   if (hz <= 0) {

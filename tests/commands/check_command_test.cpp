@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <functional>
 
 #include "tests/commands/commands_support.h"
+#include "tests/support/table_fixture.h"
 
 namespace {
 
@@ -130,79 +132,81 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
     const char* report;
   } cases[] = {
       {"Table 1 depth not positive", [](Tables& t) { t1_depth(t, 0) = std::string("0"); },
-       "t1.tab:1: depth 0 of column 1 is not positive"},
+       "t1.tab:1: error: depth 0 of column 1 is not positive"},
       {"Table 1 time less than a lower group's",
        [](Tables& t) { t1_time(t, 'H', 11) = std::string("27"); },
-       "t1.tab:9: at 42 m, group H allows 27 min, less than the 28 min of group G below it"},
-      {"Table 2 row not increasing",
-       [](Tables& t) { t2_interval(t, 'Z', 'Z') = std::string("200"); },
-       "t2.tab:27: starting group Z: the interval for group Y, 2:00, is not longer than the 2:00 "
-       "for group Z"},
+       "t1.tab:9: error: at 42 m, group H allows 27 min, less than the 28 min of group G below it"},
+      {"Table 2 row falling", [](Tables& t) { t2_interval(t, 'Z', 'Z') = std::string("250"); },
+       "t2.tab:27: error: starting group Z: the interval for group Y, 2:00, is shorter than the "
+       "2:50 for group Z"},
       {"Table 3 depths not increasing", [](Tables& t) { t3_depth(t, 5) = std::string("18"); },
-       "t3.tab:7: depth 18 m of row 6 is not deeper than the 18 m before it"},
+       "t3.tab:7: error: depth 18 m of row 6 is not deeper than the 18 m before it"},
       {"Table 3 time less than a lower group's",
        [](Tables& t) { t3_time(t, 11, 'F') = std::string("9"); },
-       "t3.tab:13: at 42 m, group F gives 9 min, less than the 10 min of group E below it"},
-      {"Table 3 more than Table 1", [](Tables& t) { t3_time(t, 0, 'Z') = std::string("700"); },
-       "t3.tab:2: group Z at 10 m: 700 min of residual nitrogen time is more than the 676 min "
-       "that t1.tab allows group Z there"},
+       "t3.tab:13: error: at 42 m, group F gives 9 min, less than the 10 min of group E below it"},
+      {"a number beyond 16 bits",
+       [](Tables& t) { t1_time(t, 'Z', 0) = std::string("99999999999999999999"); },
+       "t1.tab:27: error: 99999999999999999999 is beyond the largest value 32767"},
       {"Table 1 row too short", [](Tables& t) { t.t1[4].pop_back(); },
-       "t1.tab:5: row D has 11 times, 12 expected"},
+       "t1.tab:5: error: row D has 11 times, 12 expected"},
       {"Table 1 ends early", [](Tables& t) { t.t1[26].resize(6); },
-       "t1.tab:27: the file ends in row Z, after 5 of its 12 times; the missing ones read as 0"},
+       "t1.tab:27: error: the file ends in row Z, after 5 of its 12 times; the missing ones read "
+       "as 0"},
       {"Table 2 row too short", [](Tables& t) { t.t2[3].pop_back(); },
-       "t2.tab:4: row C has 25 intervals, 26 expected"},
+       "t2.tab:4: error: row C has 25 intervals, 26 expected"},
       {"Table 3 token no number", [](Tables& t) { t3_time(t, 2, 'Q') = std::string("x5"); },
-       "t3.tab:4: 'x5' is not a number; it and every entry after it read as 0"},
+       "t3.tab:4: error: 'x5' is not a number; it and every entry after it read as 0"},
       {"Table 3 ends early", [](Tables& t) { t.t3.pop_back(); },
-       "t3.tab:12: the file ends in depth row 12, after 0 of its 27 numbers; the missing ones "
+       "t3.tab:12: error: the file ends in depth row 12, after 0 of its 27 numbers; the missing "
+       "ones "
        "read as 0"},
       // Faults of structure in the tables with letters: at their own line,
       // not as the letter check that they upset.
       {"Table 1 word for a number", [](Tables& t) { t1_time(t, 'D', 5) = std::string("eleven"); },
-       "t1.tab:5: 'eleven' is not a number"},
+       "t1.tab:5: error: 'eleven' is not a number"},
       {"Table 1 row with a number too many", [](Tables& t) { t.t1[2].push_back("99"); },
-       "t1.tab:3: row B has 13 times, 12 expected"},
+       "t1.tab:3: error: row B has 13 times, 12 expected"},
       {"Table 1 depth row with a number too many", [](Tables& t) { t.t1[0].push_back("45"); },
-       "t1.tab:1: the depth row has 13 depths, 12 expected"},
+       "t1.tab:1: error: the depth row has 13 depths, 12 expected"},
       {"Table 1 last row with numbers too many",
        [](Tables& t) {
          t.t1[26].push_back("999");
          t.t1.push_back({"5"});
        },
-       "t1.tab:27: row Z has 14 times, 12 expected"},
+       "t1.tab:27: error: row Z has 14 times, 12 expected"},
       {"Table 1 ends after a row", [](Tables& t) { t.t1.resize(14); },
-       "t1.tab:14: the file ends before row N"},
+       "t1.tab:14: error: the file ends before row N"},
       {"Table 2 word for a number", [](Tables& t) { t2_interval(t, 'C', 'Z') = std::string("ab"); },
-       "t2.tab:4: 'ab' is not a number"},
+       "t2.tab:4: error: 'ab' is not a number"},
       {"Table 2 row with a number too many", [](Tables& t) { t.t2[5].push_back("9999"); },
-       "t2.tab:6: row E has 27 intervals, 26 expected"},
+       "t2.tab:6: error: row E has 27 intervals, 26 expected"},
       {"Table 2 ends after a row", [](Tables& t) { t.t2.resize(10); },
-       "t2.tab:10: the file ends before row J"},
+       "t2.tab:10: error: the file ends before row J"},
       {"Table 2 ends in the first line",
        [](Tables& t) {
          t.t2 = {{"Z", "Y", "X"}};
        },
-       "t2.tab:1: the file ends before the first line is complete, after 3 of its 26 letters"},
+       "t2.tab:1: error: the file ends before the first line is complete, after 3 of its 26 "
+       "letters"},
       // Table 3 has no letters between its rows: a row one to a line that is
       // short or long is found by its line, and nothing after it is judged.
       {"Table 3 row one number short", [](Tables& t) { t.t3[3].pop_back(); },
-       "t3.tab:4: depth row 3 has 26 numbers, 27 expected"},
+       "t3.tab:4: error: depth row 3 has 26 numbers, 27 expected"},
       {"Table 3 row one number long", [](Tables& t) { t.t3[3].push_back("1"); },
-       "t3.tab:4: depth row 3 has 28 numbers, 27 expected"},
+       "t3.tab:4: error: depth row 3 has 28 numbers, 27 expected"},
       {"Table 3 two rows at fault",
        [](Tables& t) {
          t.t3[3].pop_back();
          t.t3[8].push_back("7");
        },
-       "t3.tab:4: depth row 3 has 26 numbers, 27 expected\n"
-       "t3.tab:9: depth row 8 has 28 numbers, 27 expected"},
+       "t3.tab:4: error: depth row 3 has 26 numbers, 27 expected\n"
+       "t3.tab:9: error: depth row 8 has 28 numbers, 27 expected"},
       {"Table 3 numbers after the last row, rows not one to a line",
        [](Tables& t) {
          t.t3[1].insert(t.t3[1].begin() + 10, std::string("\n"));
          t.t3.push_back({"8"});
        },
-       "t3.tab:15: 1 number after the last depth row: a row has too many"},
+       "t3.tab:15: error: 1 number after the last depth row: a row has too many"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -213,22 +217,93 @@ TEST(Check, EachKindOfFaultOnceAtItsLine) {
   }
 }
 
-TEST(Check, ReportsComeInFileOrder) {
+// The errors first, then the notes, each in file order; a note alone
+// leaves the status 0.
+TEST(Check, ErrorsComeFirstThenNotesEachInFileOrder) {
   TempDir dir;
   Tables t = consistent_tables();
   t3_time(t, 11, 'A') = std::string("4");
-  t1_time(t, 'H', 11) = std::string("27");
-  t2_interval(t, 'Z', 'Z') = std::string("200");
+  t1_time(t, 'H', 11) = std::string("28");  // as G below it: a note
+  t2_interval(t, 'Z', 'Z') = std::string("250");
   t1_time(t, 'A', 11) = std::string("7");
   write_tables(t);
   const CommandRun r = run({"check"});
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 4u) << r.out;
-  EXPECT_EQ(lines[0].substr(0, 9), "t1.tab:2:");
-  EXPECT_EQ(lines[1].substr(0, 9), "t1.tab:9:");
-  EXPECT_EQ(lines[2].substr(0, 10), "t2.tab:27:");
-  EXPECT_EQ(lines[3].substr(0, 10), "t3.tab:13:");
+  EXPECT_EQ(lines[0].substr(0, 16), "t1.tab:2: error:");
+  EXPECT_EQ(lines[1].substr(0, 17), "t2.tab:27: error:");
+  EXPECT_EQ(lines[2].substr(0, 17), "t3.tab:13: error:");
+  EXPECT_EQ(lines[3],
+            "t1.tab:9: note: at 42 m, group H allows 28 min, the same as group G below "
+            "it, so no dive ends in H there");
+
+  TempDir only_notes;
+  t = consistent_tables();
+  t1_time(t, 'H', 11) = std::string("28");
+  write_tables(t);
+  const CommandRun notes = run({"check"});
+  EXPECT_EQ(notes.status, 0) << "a note is no error";
+  EXPECT_EQ(lines_of(notes.out).size(), 1u) << notes.out;
+}
+
+// A set typed in from a printed table (groups A to O, deep columns that
+// begin at B, C or D, residual times above Table 1's, row Z holding Z for
+// 12:00) checks clean. Each typing mistake in it is an error at its line.
+TEST(Check, APrintedSetChecksCleanAndEachTypingMistakeIsAnErrorAtItsLine) {
+  {
+    TempDir dir;
+    write_file("tavro.cfg", "TABLE: p\nDIVER: Ann\nDIVER: Bob\n");
+    write_printed_tables("p");
+    const CommandRun r = run({"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+  // Each mistake as a change of one line of a file: the file, the line as
+  // printed, the number in it and what it becomes.
+  const struct {
+    const char* kind;
+    int table;
+    const char* line_begins;
+    const char* from;
+    const char* to;
+    const char* report;
+  } cases[] = {
+      {"a time out of order in a column", 1, "E    55  44", "  44", "  32",
+       "p1.tab:6: error: at 12 m, group E allows 32 min, less than the 33 min of group D below "
+       "it"},
+      {"a hole inside a column", 1, "F    70  55  40  30", "  30", "   0",
+       "p1.tab:7: error: at 18 m, group F has no time (0) between the times of lower and higher "
+       "groups: a hole in the column"},
+      {"a Table 2 interval that falls along its row", 2, "E ", "  210  240", "  130  240",
+       "p2.tab:6: error: starting group E: the interval for group C, 1:30, is shorter than the "
+       "1:40 for group D"},
+      {"a residual time that rises with depth", 3, "15 ", "  32  24", "  41  24",
+       "p3.tab:4: error: group D gives 41 min at 15 m, more than the 40 min at the shallower 12 "
+       "m"},
+      {"row Z left at 0", 2, "Z  1200", "Z  1200", "Z     0",
+       "p2.tab:27: error: row Z: a dive off the tables counts as group Z for the next dive; with "
+       "row Z at 0 the next dive starts with no group after any interval. Put the longest "
+       "interval of the table (12:00 here) in column Z."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file("tavro.cfg", "TABLE: p\nDIVER: Ann\nDIVER: Bob\n");
+    write_printed_tables("p");
+    const std::string name = "p" + std::to_string(c.table) + ".tab";
+    std::string text = read_file(name);
+    const std::size_t line = text.find(std::string("\n") + c.line_begins);
+    ASSERT_NE(line, std::string::npos) << c.kind;
+    const std::size_t at = text.find(c.from, line + 1);
+    ASSERT_LT(at, text.find('\n', line + 1)) << c.kind;
+    text.replace(at, std::strlen(c.from), c.to);
+    write_file(name, text);
+    const CommandRun r = run({"check"});
+    EXPECT_EQ(r.status, 1) << c.kind;
+    EXPECT_EQ(r.out, std::string(c.report) + "\n") << c.kind;
+    EXPECT_EQ(r.err, "") << c.kind;
+  }
 }
 
 // A letter out of place that no fault of structure explains (a wrong letter,
@@ -261,23 +336,24 @@ TEST(Check, ReaderFailuresEndWithTheProgramsStatus) {
 }
 
 // tavro.cfg is read as code page 437. A name whose bytes are UTF-8 beyond
-// ASCII shows as other letters; each is a finding at its line. A name in
-// code page 437 or bytes that are no UTF-8 are left alone.
-TEST(Check, NamesWrittenInUtf8AreFindings) {
+// ASCII shows as other letters; each is a note at its line (the files are
+// found under its bytes all the same). A name in code page 437 or bytes that
+// are no UTF-8 are left alone.
+TEST(Check, NamesWrittenInUtf8AreNotes) {
   const struct {
     const char* config;
     const char* table;
     const char* report;
   } cases[] = {
       {"TABLE: t\nDIVER: Ann\nDIVER: J\xC3\xB6rg\n", "t",
-       "tavro.cfg:3: diver name 'Jörg' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "tavro.cfg:3: note: diver name 'Jörg' is UTF-8, but tavro.cfg is read as code page 437: the "
        "logbook reads the name as 'J├╢rg'; its data file is 'Jörg.dat'\n"},
       {"TABLE: T\xC3\xA4\nDIVER: Ann DIVER: Bob\n", "T\xC3\xA4",
-       "tavro.cfg:1: table name 'Tä' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "tavro.cfg:1: note: table name 'Tä' is UTF-8, but tavro.cfg is read as code page 437: the "
        "logbook reads the name as 'T├ñ'; its table files are 'Tä1.tab', 'Tä2.tab' and "
        "'Tä3.tab'\n"},
       {"TABLE: t DIVER: K\x94nig\n\n DIVER: \xE2\x82\xAC\n", "t",
-       "tavro.cfg:3: diver name '€' is UTF-8, but tavro.cfg is read as code page 437: the "
+       "tavro.cfg:3: note: diver name '€' is UTF-8, but tavro.cfg is read as code page 437: the "
        "logbook reads the name as 'Γé¼'; its data file is '€.dat'\n"},
       {"TABLE: t DIVER: K\x94nig DIVER: \xC3(\n", "t", ""},
       {"TABLE: t DIVER: \xC0\xAF DIVER: \xED\xA0\x80\n", "t", ""},  // overlong, surrogate
@@ -291,7 +367,7 @@ TEST(Check, NamesWrittenInUtf8AreFindings) {
     write_file(std::string(c.table) + "3.tab", text_of(tables.t3));
     const CommandRun r = run({"check"});
     EXPECT_EQ(r.out, c.report) << c.config;
-    EXPECT_EQ(r.status, *c.report == '\0' ? 0 : 1) << c.config;
+    EXPECT_EQ(r.status, 0) << c.config;
     EXPECT_EQ(r.err, "") << c.config;
   }
 }

@@ -141,4 +141,27 @@ TEST(LogbookWriting, ALogIsNotWrittenWhereItsBackupCannotBe) {
   }
 }
 
+// The backup is the program's own file: a link planted at its name (in a
+// directory that others may write) is replaced by a plain file holding the
+// old log, and the file it pointed to stays as it was.
+TEST(LogbookWriting, APlantedBackupLinkLeavesItsTargetUntouched) {
+  const std::vector<std::string> commands[] = {{"import", "csv", "new.csv"}, {"recover", "Marta"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    TempDir dir;
+    sample_logbook();
+    const std::string old_log = read_file("Marta.dat");
+    write_file("victim", "someone's file");
+    std::filesystem::create_symlink("victim", "Marta.dat.bak");
+    const CommandRun r = run(command);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("victim"), "someone's file");
+    EXPECT_FALSE(std::filesystem::is_symlink("Marta.dat.bak"));
+    EXPECT_EQ(read_file("Marta.dat.bak"), old_log);
+    EXPECT_NE(r.err.find("'Marta.dat.bak' was a link; it is replaced by a plain file"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
 }  // namespace

@@ -197,4 +197,28 @@ TEST(CodePage437Text, NearestPlainLetters) {
     EXPECT_STREQ(nearest_plain_letters(c.c), c.letters) << std::hex << static_cast<uint32_t>(c.c);
 }
 
+// A path's directories are UTF-8 as the system names them, its last part
+// often a name of the logbook's in code page 437: each is shown as itself.
+TEST(CodePage437Text, PathsAsTheFileSystemHasThem) {
+  const struct {
+    const char* what;
+    std::string path;
+    std::string on_screen;  // code page 437
+    std::string as_utf8;
+  } cases[] = {
+      {"plain", "/home/ann/Ann.dat", "/home/ann/Ann.dat", "/home/ann/Ann.dat"},
+      {"a UTF-8 directory", "/home/zuständig/Ann.dat", "/home/zust\x84ndig/Ann.dat",
+       "/home/zuständig/Ann.dat"},
+      {"a code page 437 name", "/logs/J\x81rgen.dat", "/logs/J\x81rgen.dat", "/logs/Jürgen.dat"},
+      {"a character code page 437 lacks", "/Tauchen €/Ann.dat", "/Tauchen EUR/Ann.dat",
+       "/Tauchen €/Ann.dat"},
+      {"a cut-off character", "/a\xC3", "/a\xC3", "/a├"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(std::string(path_on_screen(c.path.c_str()).text), c.on_screen);
+    EXPECT_EQ(utf8_of_path(c.path), c.as_utf8);
+  }
+}
+
 }  // namespace

@@ -429,6 +429,33 @@ TEST_F(PtyTest, TwoYesInOneWriteAnswerBothNewDiverQuestions) {
   EXPECT_EQ(saved_dive_count(1), 1);
 }
 
+// The question whether to replace a file that another program changed
+// takes no key typed before it: not the second Y of "qYY" in one write, nor
+// the repeats of a Y held down. It waits, and N keeps the other program's
+// file.
+TEST_F(PtyTest, KeysTypedAheadOrHeldDoNotAnswerWhetherToReplaceAChangedFile) {
+  write_fixture_logbook(5, 3);
+  ASSERT_TRUE(start_program()) << screen();
+  const std::string other = "Ann 0\n.\n";
+  write_file("Ann.new", other);
+  fs::rename("Ann.new", "Ann.dat");
+  send(run_, "qYY");
+  ASSERT_TRUE(wait_for(run_, "Replace it? (Y/N)", 5000)) << screen();
+  for (int repeat = 0; repeat < 10; ++repeat) {  // a Y held down: its repeats
+    send(run_, "Y");
+    drain(run_, 30, 30);
+  }
+  // Long enough for any question to have taken every key sent so far.
+  drain(run_, 2500, 2500);
+  EXPECT_FALSE((screen().find("Bye bye") != std::string::npos))
+      << "the question waits: " << screen();
+  send(run_, "n");
+  EXPECT_EQ(exit_status(run_, 5000), 0) << screen();
+  EXPECT_EQ(read_file("Ann.dat"), other);
+  EXPECT_TRUE(file_exists("Ann.dat.unsaved"));
+  EXPECT_EQ(saved_dive_count(1), 3);
+}
+
 TEST_F(PtyTest, BytesThatAreNoKeyNeverAnswerAndAnExtendedKeyIsOneKey) {
   write_fixture_logbook(5, 3);
   ASSERT_TRUE(start_program()) << screen();

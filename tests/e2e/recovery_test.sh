@@ -64,6 +64,8 @@ e2e_wait_text "Quit program ?" || e2e_fail "q did not ask"
 e2e_keys Y
 e2e_wait_text "'Ann.dat' was changed by another program since it was read. Replace it? (Y/N)" ||
   e2e_fail "the save does not ask about Ann.dat: $(e2e_screen)"
+# The question takes only a key pressed once it has stood for a moment.
+sleep 0.8
 e2e_keys N
 e2e_wait_exit || e2e_fail "the program did not end after N"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after N, expected 0"

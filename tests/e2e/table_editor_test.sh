@@ -4,7 +4,7 @@
 # typed whole, saved after the question), the files read back by tavro check;
 # a terminal too small for it and back;
 # the editor and the logbook never run on one logbook at once; a hang-up with
-# changes not saved writes nothing.
+# changes not saved keeps them in a recovery file and writes no table.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
@@ -45,13 +45,13 @@ e2e_keys Escape
 e2e_wait_exit || e2e_fail "Esc after the save did not leave"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "status $E2E_STATUS"
 
-# Read back: the check reads the three files and has nothing to say about
+# Read back: the check reads the three files and has no error to report in
 # Table 1 (its other columns are still empty, which is no fault).
 out=$(cd "$E2E_WORK" && "$E2E_TAVRO" check)
 status=$?
 [ "$status" = 1 ] || e2e_fail "tavro check ended with $status"
 grep -q '^tables1.tab' <<<"$out" && e2e_fail "check finds faults in Table 1: $out"
-grep -q '^tables2.tab:3: starting group B' <<<"$out" || e2e_fail "check did not read Table 2"
+grep -q '^tables2.tab:3: error: starting group B' <<<"$out" || e2e_fail "check did not read Table 2"
 column=$(awk 'NR > 1 { printf "%s%s", sep, $2; sep = " " }' "$E2E_WORK/tables1.tab")
 [ "$column" = "$(seq -s ' ' 10 10 260)" ] || e2e_fail "the column in the file: $column"
 depths=$(awk 'NR == 1 { $1 = $1; print }' "$E2E_WORK/tables1.tab")
@@ -76,7 +76,8 @@ e2e_keys y
 e2e_wait_exit || e2e_fail "the logbook did not end"
 
 # The editor running: the logbook does not start; then a hang-up with a
-# change typed and taken ends the editor with nothing written.
+# change typed and taken ends the editor with the table files untouched and
+# the change kept in a recovery file beside them.
 e2e_tmux kill-session -t e2e
 e2e_tmux kill-session -t first
 E2E_TARGET=editor
@@ -93,5 +94,9 @@ e2e_wait_text "changed" || e2e_fail "the change was not taken"
 pid=$(e2e_pid)
 e2e_tmux kill-session -t editor
 e2e_poll 3 e2e_process_ended "$pid" || e2e_fail "the editor still runs 3 s after the hang-up"
-[ "$(cd "$E2E_WORK" && md5sum ./*)" = "$sums" ] || e2e_fail "the hang-up wrote a file"
+[ "$(cd "$E2E_WORK" && md5sum $(awk '{ print $2 }' <<<"$sums"))" = "$sums" ] ||
+  e2e_fail "the hang-up changed a file"
+kept=$(awk 'NR == 2 { print $1, $2 }' "$E2E_WORK/t1.tab.unsaved" 2>/dev/null)
+[ "$kept" = "A 77" ] || e2e_fail "the hang-up did not keep the change: '$kept'"
+[ ! -e "$E2E_WORK/t2.tab.unsaved" ] || e2e_fail "an unchanged table was kept"
 e2e_pass

@@ -173,6 +173,14 @@ int faulty_rename(const char* from, const char* to) {
   plan.renamed = renamed == 0;
   return renamed;
 }
+int faulty_link(const char* from, const char* to) {
+  if (fail_now("link")) return errno = EIO, -1;
+  return POSIX_FILE_SYSTEM_CALLS.link(from, to);
+}
+int faulty_rename_no_replace(const char* from, const char* to) {
+  if (fail_now("rename no replace")) return errno = EIO, -1;
+  return POSIX_FILE_SYSTEM_CALLS.rename_no_replace(from, to);
+}
 int faulty_unlink(const char* path) {
   if (fail_now("unlink")) return errno = EIO, -1;
   return POSIX_FILE_SYSTEM_CALLS.unlink(path);
@@ -183,10 +191,25 @@ ssize_t faulty_read_directory(int fd, void* buffer, size_t size) {
 }
 
 const FileSystemCalls FAULTY_CALLS = {
-    faulty_open,   faulty_lstat,          faulty_fstat,     faulty_realpath,  faulty_fchown,
-    faulty_fchmod, faulty_flistxattr,     faulty_fgetxattr, faulty_ftruncate, faulty_reserve,
-    faulty_write,  faulty_write_at,       faulty_fsync,     faulty_close,     faulty_rename,
-    faulty_unlink, faulty_read_directory,
+    faulty_open,
+    faulty_lstat,
+    faulty_fstat,
+    faulty_realpath,
+    faulty_fchown,
+    faulty_fchmod,
+    faulty_flistxattr,
+    faulty_fgetxattr,
+    faulty_ftruncate,
+    faulty_reserve,
+    faulty_write,
+    faulty_write_at,
+    faulty_fsync,
+    faulty_close,
+    faulty_rename,
+    faulty_link,
+    faulty_rename_no_replace,
+    faulty_unlink,
+    faulty_read_directory,
 };
 
 mode_t mode_of(const std::string& name) {

@@ -5,13 +5,16 @@
 // built from the input.
 //
 // Whatever the file holds, the reader returns one of its codes, fills only
-// its own table and closes its file; the lookups give only the values that
-// they are defined to give, found where the tables say; and a recalculation
-// writes only the figures of the chain it walks.
+// its own table and closes its file, and its record of the numbers beyond 16
+// bits names cells that hold the limit; the table check over the set, with
+// that record, gives findings whose words fit; the lookups give only the
+// values that they are defined to give, found where the tables say; and a
+// recalculation writes only the figures of the chain it walks.
 #include <cstring>
 #include <string>
 
 #include "tables/dive_tables.h"
+#include "tables/table_check.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -83,6 +86,44 @@ bool is_known_result(TableRead result) {
              result == TableRead::TABLE2_WRONG_ROW_LETTER;
     default:
       return result == TableRead::READ || result == TableRead::TABLE3_WRONG_HEAD_LETTER;
+  }
+}
+
+// The numbers held at the limit lie in the table read, hold the limit of
+// their sign and are named as digits; the table ends within the file.
+void check_record(size_t size) {
+  const TableReadRecord& record = table_read_record(TABLE);
+  FUZZ_CHECK(record.clamped_count >= 0 && record.clamped_count <= TABLE_CLAMPED_CAPACITY);
+  for (int i = 0; i < record.clamped_count; ++i) {
+    const TableClampedNumber& n = record.clamped[i];
+    const int rows = TABLE == 3 ? DEPTH_COLUMNS : GROUP_COUNT;
+    const int columns = TABLE == 1 ? DEPTH_COLUMNS : GROUP_COUNT;
+    FUZZ_CHECK(n.row >= (TABLE == 1 ? -1 : 0) && n.row < rows);
+    FUZZ_CHECK(n.column >= (TABLE == 3 ? -1 : 0) && n.column < columns);
+    const DiveTables& t = dive_tables;
+    const int16_t value =
+        TABLE == 1   ? (n.row < 0 ? t.table1_depths[n.column] : t.table1_times[n.row][n.column])
+        : TABLE == 2 ? t.table2_intervals[n.row][n.column]
+                     : (n.column < 0 ? t.table3_depths[n.row] : t.table3_times[n.row][n.column]);
+    FUZZ_CHECK(value == (n.written[0] == '-' ? INT16_MIN : INT16_MAX));
+    FUZZ_CHECK(std::strlen(n.written) >= 5);
+  }
+  FUZZ_CHECK(record.table_end >= -1 && record.table_end <= static_cast<long>(size));
+}
+
+// The check over the set, the file's record given: every finding in words
+// that fit the room given.
+void check_the_check() {
+  static TableFindings findings;
+  TablesToCheck which{{true, true, true}, {}};
+  which.read[TABLE - 1] = &table_read_record(TABLE);
+  check_tables(dive_tables, which, findings);
+  FUZZ_CHECK(findings.count == findings.errors + findings.notes);
+  for (int i = 0; i < findings.count; ++i) {
+    char text[256];
+    const int length = finding_text(findings.found[i], text, sizeof text);
+    FUZZ_CHECK(length > 0 && length < static_cast<int>(sizeof text));
+    FUZZ_CHECK(static_cast<int>(std::strlen(text)) == length);
   }
 }
 
@@ -345,6 +386,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(lowest_free_descriptor() == descriptors);
   FUZZ_CHECK(is_known_result(result));
   check_other_tables_untouched();
+  check_record(size);
+  check_the_check();
   // The lookup over the table read; the chain walk below uses all three.
   if (TABLE == 1) check_lookup_table1();
   if (TABLE == 2) check_lookup_table2();

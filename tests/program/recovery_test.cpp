@@ -2,6 +2,7 @@
 // log (the input ending, a save that fails, a file that another program
 // changed meanwhile) keeps that log in a recovery file, and the next start
 // warns of it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 
 #include "core/logbook.h"
 #include "files/recovery_file.h"
+#include "files/safe_file.h"
 #include "program/program.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
@@ -86,47 +88,118 @@ TEST_F(RecoveryTest, AnInputThatEndsKeepsTheChangedLogsAndNothingElse) {
   }
 }
 
+// A directory that takes no new files (refused through the seam: root may
+// write anywhere).
+int open_refusing_here(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) != 0 && path[0] != '/') return errno = EACCES, -1;
+  return POSIX_FILE_SYSTEM_CALLS.open(path, flags, mode);
+}
+
+// The screen at the first key read, its rows run together (a warning's
+// line may be longer than a row).
+std::string screen_at_first_key() {
+  if (models_at_key_reads().empty()) return "";
+  std::string text;
+  for (const auto& row : models_at_key_reads()[0].cells)
+    for (const ScreenCell& cell : row) text += static_cast<char>(cell.ch);
+  return text;
+}
+
 // Where the recovery file cannot be written beside the data file, it goes to
 // the state directory under a name made of the data file's whole path.
 TEST_F(RecoveryTest, ARecoveryFileThatCannotGoBesideTheLogGoesToTheStateDirectory) {
-  const ScopedStateHome state((dir_.path() / "state").string());
-  ASSERT_EQ(mkdir("Ann.dat.unsaved", 0755), 0);  // no file can be written there
+  const StateHome state(dir_.path() / "state");
+  file_system_calls.open = open_refusing_here;
   for (int key : EDIT_ANN) script_key(key);
   EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
 
-  const std::string kept = state.recovery_file_of((dir_.path() / "Ann.dat").string());
+  std::string encoded;
+  for (char c : (dir_.path() / "Ann.dat").string())
+    encoded += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
+  const std::string kept = state.directory() + "/" + encoded + ".unsaved";
   EXPECT_EQ(read_file(kept), log_text(0));
-  EXPECT_EQ(std::filesystem::status(state.directory() + "/tavro").permissions() &
-                std::filesystem::perms::all,
+  EXPECT_EQ(std::filesystem::status(state.directory()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   EXPECT_TRUE(printed_anywhere("The unsaved dives of 'Ann' are kept in '" + kept + "'"));
 
   // The next start finds it there.
-  std::filesystem::remove("Ann.dat.unsaved");
   reset_test_terminal();
   record_screens_at_key_reads(true);
   script_keys({'x'});
   EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
-  ASSERT_FALSE(models_at_key_reads().empty());
-  std::string at_warning;  // the screen at the first key read, its rows run together
-  for (const auto& row : models_at_key_reads()[0].cells)
-    for (const ScreenCell& cell : row) at_warning += static_cast<char>(cell.ch);
-  EXPECT_NE(at_warning.find("WARNING: Unsaved dives of an earlier run: '" + kept + "'"),
+  EXPECT_NE(screen_at_first_key().find("WARNING: Unsaved dives of an earlier run: '" + kept + "'"),
             std::string::npos)
-      << to_utf8(at_warning);
+      << to_utf8(screen_at_first_key());
 }
 
-// A recovery file of an earlier run whose dives were not put back is not
-// written over: this run's goes to the state directory.
-TEST_F(RecoveryTest, AnEarlierRecoveryFileIsNotWrittenOver) {
-  const ScopedStateHome state((dir_.path() / "state").string());
-  const std::string earlier = file_text("Ann", fixture_dives(5));
-  write_file("Ann.dat.unsaved", earlier);
-  script_key('x');  // for the warning
+// A path under a directory named in UTF-8 is shown as it is named, in code
+// page 437 on the screen (not its UTF-8 bytes as code page 437 glyphs).
+TEST_F(RecoveryTest, APathUnderADirectoryNamedInUtf8IsShownAsNamed) {
+  const StateHome state(dir_.path() / "zuständig");
+  file_system_calls.open = open_refusing_here;
   for (int key : EDIT_ANN) script_key(key);
   EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
-  EXPECT_EQ(read_file("Ann.dat.unsaved"), earlier);
-  EXPECT_EQ(read_file(state.recovery_file_of((dir_.path() / "Ann.dat").string())), log_text(0));
+  file_system_calls = POSIX_FILE_SYSTEM_CALLS;
+  std::string shown = to_utf8(screen_dump());
+  std::erase(shown, '\n');  // the line is longer than a row
+  EXPECT_NE(shown.find("are kept in '" + state.directory() + "/"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("zust├"), std::string::npos) << shown;
+}
+
+// A link planted at the recovery file's name (in a directory that others
+// may write) is not written through: its target stays, the log goes to the
+// next name, and a line tells of the link.
+TEST_F(RecoveryTest, APlantedRecoveryFileLinkLeavesItsTargetUntouched) {
+  write_file("victim", "someone's file");
+  ASSERT_EQ(symlink("victim", "Ann.dat.unsaved"), 0);
+  for (int key : EDIT_ANN) script_key(key);
+  EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
+  EXPECT_EQ(read_file("victim"), "someone's file");
+  EXPECT_EQ(read_file("Ann.dat.unsaved.2"), log_text(0));
+  EXPECT_TRUE(printed_anywhere("'Ann.dat.unsaved' is a link; no recovery file is written there."))
+      << to_utf8(screen_dump());
+  EXPECT_TRUE(printed_anywhere("are kept in 'Ann.dat.unsaved.2'"));
+}
+
+// Four hang-ups in a row, each after an edit and a key at the start-up
+// warning: four recovery files, none written over, and the warning names how
+// many there are and the newest.
+TEST_F(RecoveryTest, EachHangUpLeavesARecoveryFileOfItsOwn) {
+  const StateHome state(dir_.path() / "state");
+  std::vector<std::string> kept;
+  for (int run = 1; run <= 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    reset_test_terminal();
+    record_screens_at_key_reads(true);
+    if (run > 1) script_key('x');  // for the warning
+    script_keys({KC_ENTER, '1', static_cast<int>('0' + run), KC_ESC});
+    EXPECT_EQ(run_program(), ExitStatus::NOT_ALL_DONE);
+    const std::string name =
+        run == 1 ? "Ann.dat.unsaved" : "Ann.dat.unsaved." + std::to_string(run);
+    ASSERT_TRUE(file_exists(name));
+    kept.push_back(read_file(name));
+    EXPECT_EQ(kept.back(), log_text(0));
+    // The newest by its time, whatever the clock's tick.
+    const timespec times[2] = {{1000000 + run, 0}, {1000000 + run, 0}};
+    utimensat(AT_FDCWD, name.c_str(), times, 0);
+    if (run == 2) {
+      EXPECT_NE(screen_at_first_key().find(
+                    "WARNING: Unsaved dives of an earlier run: 'Ann.dat.unsaved' (tavro recover)."),
+                std::string::npos)
+          << to_utf8(screen_at_first_key());
+    }
+    if (run == 4) {
+      EXPECT_NE(screen_at_first_key().find(
+                    "WARNING: 3 recovery files of Ann, the newest 'Ann.dat.unsaved.3' (tavro "
+                    "recover)."),
+                std::string::npos)
+          << to_utf8(screen_at_first_key());
+    }
+  }
+  for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_NE(kept[i], kept[i - 1]);
+  EXPECT_EQ(read_file("Ann.dat"), old_ann_);
+  EXPECT_FALSE(std::filesystem::exists(state.directory())) << "nothing went elsewhere";
 }
 
 TEST_F(RecoveryTest, AStartWithARecoveryFileWarnsAndWaitsForOneKey) {
@@ -213,7 +286,18 @@ TEST_F(RecoveryTest, AFileChangedByAnotherProgramIsReplacedOnlyOnYes) {
 
 TEST_F(RecoveryTest, AFileAsItWasReadIsReplacedWithoutAQuestion) {
   for (const Change& c : {Change{"read only", [] { (void)read_file("Ann.dat"); }},
-                          Change{"copied", [] { write_file("copy", read_file("Ann.dat")); }}}) {
+                          Change{"copied", [] { write_file("copy", read_file("Ann.dat")); }},
+                          Change{"touched",
+                                 [] {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                                   utimensat(AT_FDCWD, "Ann.dat", nullptr, 0);
+                                 }},
+                          Change{"written over with its own bytes",
+                                 [] { write_file("Ann.dat", read_file("Ann.dat")); }},
+                          Change{"replaced by a copy of itself", [] {
+                                   write_file("Ann.copy", read_file("Ann.dat"));
+                                   std::filesystem::rename("Ann.copy", "Ann.dat");
+                                 }}}) {
     SCOPED_TRACE(c.what);
     SetUp();
     change = &c;
@@ -225,6 +309,44 @@ TEST_F(RecoveryTest, AFileAsItWasReadIsReplacedWithoutAQuestion) {
     EXPECT_FALSE(printed_anywhere("changed by another program"));
     EXPECT_EQ(read_file("Ann.dat"), log_text(0));
     EXPECT_FALSE(file_exists("Ann.dat.unsaved"));
+  }
+}
+
+// The question about a file that another program changed takes no key typed
+// before it appeared: neither Ys typed with the quit (q Y Y in one go), nor a
+// Y held down, which repeats. The question waits, and N keeps the other
+// program's file.
+TEST_F(RecoveryTest, KeysTypedAheadDoNotAnswerWhetherToReplaceAChangedFile) {
+  const struct {
+    const char* what;
+    void (*type)();
+  } cases[] = {
+      {"q Y Y typed together",
+       [] {
+         script_keys({'q'});
+         script_typed_ahead({'Y', 'Y'});
+       }},
+      {"Y held down",
+       [] {
+         script_keys({'q'});
+         script_typed_ahead({'Y', 'Y', 'Y'});
+         script_burst({'Y', 'Y', 'Y', 'Y'});  // its repeats, still coming
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    before_key(0, [] {
+      write_file("Ann.new", OTHER_LOG);
+      std::filesystem::rename("Ann.new", "Ann.dat");
+    });
+    c.type();
+    script_key('N');
+    EXPECT_EQ(run_program(), ExitStatus::DONE);
+    EXPECT_EQ(keys_left(), 0) << "N answered";
+    EXPECT_EQ(read_file("Ann.dat"), OTHER_LOG) << "the other program's file stays";
+    EXPECT_EQ(read_file("Ann.dat.unsaved"), old_ann_) << "this run's log";
+    EXPECT_EQ(read_file("Bob.dat"), old_bob_);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "files/recovery_file.h"
 #include "screens/screen_reports.h"
@@ -29,10 +31,17 @@ void write_fixture_config(const std::string& table, const std::string& diver0,
                           const std::string& diver1) {
   write_file("tavro.cfg", "TABLE: " + table + "\nDIVER: " + diver0 + "\nDIVER: " + diver1 + "\n");
   // A fresh logbook: no recovery file that an earlier run in the same
-  // directory left.
-  std::error_code ignored;
-  std::filesystem::remove(diver0 + ".dat.unsaved", ignored);
-  std::filesystem::remove(diver1 + ".dat.unsaved", ignored);
+  // directory left, beside the data files or in the state directory.
+  for (const std::string& diver : {diver0, diver1}) {
+    const std::string data_file = diver + ".dat";
+    std::vector<RecoveryFileFound> found(
+        static_cast<std::size_t>(find_recovery_files(data_file.c_str(), nullptr, 0)));
+    const int count =
+        find_recovery_files(data_file.c_str(), found.data(), static_cast<int>(found.size()));
+    std::error_code ignored;
+    for (int i = 0; i < count && i < static_cast<int>(found.size()); ++i)
+      std::filesystem::remove(found[static_cast<std::size_t>(i)].path, ignored);
+  }
 }
 
 std::vector<DiveRecord> fixture_dives(int complete) {

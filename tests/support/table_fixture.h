@@ -40,8 +40,42 @@ Lines table3_lines();
 std::string join(const Lines& lines, const std::string& token_gap = " ",
                  const std::string& line_gap = "\n");
 
+// ---- A set in the shape of a printed table ------------------------------------------
+//
+// Made up for the tests in the shape of the published air tables typed in
+// from their pages (no publisher's numbers): groups A to O only, in metres.
+//   Table 1: depths 10 12 15 18 21 24 27 30 33 36 39 42. The shallow
+//            columns run A to O; deeper ones end earlier, and the deep ones
+//            begin at B (15 m to 30 m), C (33 m, 36 m) or D (39 m, 42 m):
+//            0 before a column's first time and after its last. Rows P to Z
+//            are 0.
+//   Table 2: rows A to O read from their own group to A, A always 12:00;
+//            rows P to Y are 0; row Z holds Z for 12:00, the rest of it 0.
+//   Table 3: the same depths; residual times of A to O, some above the
+//            group's time in Table 1 (group D at 12 m: 40 min, where Table 1
+//            ends D at 33 min); columns P to Z are 0.
+// In each file the rows stand one to a line under a head line, so that the
+// entry of Table 1's group g is on line g + 2, Table 2's starting group r
+// on line r + 2 and Table 3's depth row r on line r + 2.
+namespace printed {
+
+extern const char* const TABLE1;
+extern const char* const TABLE2;
+extern const char* const TABLE3;
+
+// The three files' texts, Table 1, 2 or 3.
+std::string table_text(int table);
+
+}  // namespace printed
+
+// The printed-shape set as it reads from its files, into dive_tables (and
+// the readers' records), through a scratch directory.
+void load_printed_tables();
+
 }  // namespace fixture
 
 // The three tables as the files table1..3.tab of that table name, in the
 // working directory, in the conventional layout.
 void write_fixture_tables(const std::string& table = "t");
+// The printed-shape set as the files table1..3.tab in the working directory.
+void write_printed_tables(const std::string& table = "p");

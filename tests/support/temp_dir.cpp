@@ -27,6 +27,21 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+StateHome::StateHome(const fs::path& home) : home_(home.string()) {
+  const char* before = std::getenv("XDG_STATE_HOME");
+  had_ = before != nullptr;
+  if (had_) before_ = before;
+  setenv("XDG_STATE_HOME", home_.c_str(), 1);
+}
+
+StateHome::~StateHome() {
+  if (had_) {
+    setenv("XDG_STATE_HOME", before_.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
+}
+
 void write_file(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out << bytes;

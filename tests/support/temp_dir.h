@@ -20,6 +20,24 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// XDG_STATE_HOME set to home for the life of the object, and given back as
+// it was afterwards: the program's state directory is then home/tavro.
+class StateHome {
+ public:
+  explicit StateHome(const std::filesystem::path& home);
+  ~StateHome();
+  StateHome(const StateHome&) = delete;
+  StateHome& operator=(const StateHome&) = delete;
+
+  // home/tavro, where the program keeps its recovery files.
+  std::string directory() const { return home_ + "/tavro"; }
+
+ private:
+  bool had_;
+  std::string before_;
+  std::string home_;
+};
+
 // Whole-file helpers for fixtures (bytes as they are, no text translation).
 void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name);

@@ -168,6 +168,13 @@ bool backend_key_waiting() {
   return !terminated && !script.empty() && script.front().with_previous;
 }
 
+void backend_drop_waiting_keys() {
+  while (backend_key_waiting()) {
+    script.pop_front();
+    ++handed_out;
+  }
+}
+
 void backend_tone(int hz) {
   if (hz > 0 && sounding_hz == 0) ++started;
   sounding_hz = hz;

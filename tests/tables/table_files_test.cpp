@@ -127,6 +127,15 @@ TEST_F(TableFiles, TextAfterTheLastNeededTokenIsIgnored) {
   EXPECT_EQ(table1_entries(dive_tables), table1_entries(expected));
   EXPECT_EQ(table2_entries(dive_tables), table2_entries(expected));
   EXPECT_EQ(table3_entries(dive_tables), table3_entries(expected));
+  // The record says where the table ends: all after it is the file's own.
+  for (int k = 1; k <= 3; ++k) {
+    const std::string text = read_file("t" + std::to_string(k) + ".tab");
+    const long end = table_read_record(k).table_end;
+    ASSERT_GT(end, 0) << k;
+    const std::string after = text.substr(static_cast<std::size_t>(end));
+    const std::string own = k == 3 ? "\n999 x" + tail : "\n" + tail;
+    EXPECT_EQ(after.substr(0, own.size()), own) << k;
+  }
 }
 
 // ---- Files that cannot be opened ---------------------------------------------
@@ -557,6 +566,45 @@ TEST_F(TableFiles, Table3sRecordCountsTheTokensOfEachLineBelowItsFirst) {
   EXPECT_EQ(table_read_record(3).body_line_count, 1);
   EXPECT_EQ(table_read_record(3).body_lines[0].line, 1);
   EXPECT_EQ(table_read_record(3).body_lines[0].tokens, 27);
+}
+
+// A number beyond the 16-bit range is held at the limit, and the record
+// keeps where it stands and how the file has it.
+TEST_F(TableFiles, TheRecordKeepsEveryNumberBeyond16BitsAsWritten) {
+  Lines t1 = fixture::table1_lines();
+  t1[0][3] = std::string("99999999999999999999");
+  t1[3][2] = std::string("-40000");
+  Lines t3 = fixture::table3_lines();
+  t3[2][0] = std::string("+123456789012345678901234567890");
+  t3[5][26] = std::string("32768");
+  write_file("t1.tab", fixture::join(t1));
+  write_file("t3.tab", fixture::join(t3));
+  ASSERT_EQ(read_table1(), TableRead::READ);
+  ASSERT_EQ(read_table3(), TableRead::READ);
+  EXPECT_EQ(dive_tables.table1_depths[3], INT16_MAX);
+  EXPECT_EQ(dive_tables.table1_times[2][1], INT16_MIN);
+  EXPECT_EQ(dive_tables.table3_depths[1], INT16_MAX);
+  const struct {
+    int table;
+    int index;
+    int row;
+    int column;
+    const char* written;
+  } expected[] = {
+      {1, 0, -1, 3, "99999999999999999999"},
+      {1, 1, 2, 1, "-40000"},
+      {3, 0, 1, -1, "+12345678901234567890123..."},
+      {3, 1, 4, 25, "32768"},
+  };
+  for (const auto& e : expected) {
+    const TableReadRecord& record = table_read_record(e.table);
+    ASSERT_EQ(record.clamped_count, 2) << e.table;
+    const TableClampedNumber& n = record.clamped[e.index];
+    EXPECT_EQ(n.row, e.row) << e.written;
+    EXPECT_EQ(n.column, e.column) << e.written;
+    EXPECT_STREQ(n.written, e.written);
+  }
+  EXPECT_EQ(table_read_record(1).fault.kind, TableFault::NONE) << "a number held is no fault";
 }
 
 // ---- Closing ------------------------------------------------------------------
