@@ -248,6 +248,7 @@ bool read_regular_file(const std::string& path, std::string& bytes, std::string&
     return false;
   }
   bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(status.st_size));  // grown as it comes, should it grow
   char buffer[65536];
   while (bytes.size() < most) {
     const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));

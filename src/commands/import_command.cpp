@@ -49,17 +49,33 @@ std::string diver_name(int diver) {
   return utf8_of_cp437(logbook.divers[diver].diver_name, NAME_SIZE);
 }
 
-// Merges each diver's dives, reports, and saves the logs that changed.
-// left_out dives of the file were left out of left_out_diver's log.
-ExitStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACITY], int left_out,
-                          int left_out_diver, DateOrder order, bool dry_run,
-                          CommandOutput& output) {
+// What an import brings to each diver's log: the merges under way, the
+// dives of the file left out, and the lines of the file's reading.
+struct Import {
+  LogMerge merges[DIVER_CAPACITY];
+  bool begun[DIVER_CAPACITY] = {};
+  int left_out[DIVER_CAPACITY] = {};
+  ImportReport report;
+};
+
+// Whether the file brought the diver any dive, new, known or left out.
+bool brought(const Import& import, int diver) {
+  const LogMerge& m = import.merges[diver];
+  return import.begun[diver] &&
+         (!m.incoming.empty() || m.too_many || m.already_logged + import.left_out[diver] > 0);
+}
+
+// Finishes each diver's merge, reports dive by dive, and saves the logs that
+// changed.
+ExitStatus merge_and_save(Import& import, bool dry_run, CommandOutput& output) {
   const Logbook before = logbook;
   MergeResult merged[DIVER_CAPACITY];
+  bool involved[DIVER_CAPACITY];
   bool fits = true;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
-    if (dives[diver].empty()) continue;
-    merged[diver] = merge_dives(diver, dives[diver], order);
+    involved[diver] = brought(import, diver);
+    if (!import.begun[diver]) continue;
+    merged[diver] = finish_merge(import.merges[diver]);
     fits = fits && merged[diver].fits;
   }
   if (!fits) {
@@ -67,7 +83,8 @@ ExitStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACIT
     for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
       const MergeResult& m = merged[diver];
       if (m.fits) continue;
-      output.err += "tavro: " + diver_name(diver) + ": the new dives do not fit: a log holds " +
+      output.err += "tavro: " + diver_name(diver) +
+                    ": the file holds more new dives than fit: a log holds " +
                     std::to_string(DIVE_CAPACITY) + " dives, and " +
                     (m.room > 0 ? "only " + dive_count_words(m.room) + " more fit"
                                 : std::string("this one is full")) +
@@ -76,15 +93,32 @@ ExitStatus merge_and_save(const std::vector<ImportedDive> (&dives)[DIVER_CAPACIT
     return ExitStatus::NOT_ALL_DONE;
   }
 
+  ImportReport merging;
+  std::vector<int> passed_over;
+  for (MergeResult& m : merged) {
+    merging.insert(merging.end(), std::make_move_iterator(m.report.begin()),
+                   std::make_move_iterator(m.report.end()));
+    passed_over.insert(passed_over.end(), m.passed_over.begin(), m.passed_over.end());
+  }
+  const ImportReport report =
+      lines_by_dive(std::move(import.report), std::move(merging), passed_over);
+  std::size_t size = output.out.size();
+  for (const ReportLine& line : report) size += line.text.size() + 1;
+  output.out.reserve(size);
+  for (const ReportLine& line : report) {
+    output.out += line.text;
+    output.out += '\n';
+  }
+  int left_out = 0;
   for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
-    for (const std::string& line : merged[diver].report) output.out += line + "\n";
-    const bool left_out_here = left_out > 0 && diver == left_out_diver;
-    if (dives[diver].empty() && !left_out_here) continue;
+    left_out += import.left_out[diver];
+    if (!involved[diver]) continue;
     const MergeResult& m = merged[diver];
     std::string summary = diver_name(diver) + ": " + dive_count_words(m.imported) + " imported";
     if (m.already_logged > 0)
       summary += ", " + std::to_string(m.already_logged) + " already logged";
-    if (left_out_here) summary += ", " + std::to_string(left_out) + " left out";
+    if (import.left_out[diver] > 0)
+      summary += ", " + std::to_string(import.left_out[diver]) + " left out";
     const DiverLog& log = logbook.divers[diver];
     int now = 0;
     for (int slot = 0; slot < log.dive_count; ++slot)
@@ -123,14 +157,17 @@ ExitStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
     return ExitStatus::INPUT_NOT_READ;
   }
-  for (const std::string& report : file.report) output.out += report + "\n";
-  std::vector<ImportedDive> dives[DIVER_CAPACITY];
-  dives[diver] = std::move(file.dives);
-  if (dives[diver].empty() && file.left_out == 0) {
+  if (file.dives.empty() && file.left_out == 0) {
     output.out += diver_name(diver) + ": the file holds no dives.\n";
     return ExitStatus::DONE;
   }
-  return merge_and_save(dives, file.left_out, diver, line.date_order, line.dry_run, output);
+  Import import;
+  import.merges[diver] = begin_merge(diver, line.date_order);
+  import.begun[diver] = true;
+  import.left_out[diver] = file.left_out;
+  import.report = std::move(file.report);
+  for (ImportedDive& dive : file.dives) offer_dive(import.merges[diver], std::move(dive));
+  return merge_and_save(import, line.dry_run, output);
 }
 
 ExitStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
@@ -140,17 +177,34 @@ ExitStatus import_csv_file(const CommandLine& line, CommandOutput& output) {
         "tavro: " + line.input_file + ": cannot read it: " + why + "; nothing was imported\n";
     return ExitStatus::INPUT_NOT_READ;
   }
-  CsvDives file = read_csv_dives(text, logbook);
+  Import import;
+  bool any = false;
+  const CsvDiveSink sink{[&import](DateOrder order) {
+                           for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+                             import.merges[diver] = begin_merge(diver, order);
+                             import.begun[diver] = true;
+                           }
+                         },
+                         [&import, &any](int diver, ImportedDive&& dive) {
+                           any = true;
+                           offer_dive(import.merges[diver], std::move(dive));
+                         }};
+  CsvDives file = read_csv_dives(text, logbook, sink);
+  std::string().swap(text);  // the file's bytes, no longer needed, make room for the report
   if (!file.read) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";
     return ExitStatus::INPUT_NOT_READ;
   }
-  for (const std::string& report : file.report) output.out += report + "\n";
-  if (file.dives[0].empty() && file.dives[1].empty()) {
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    import.left_out[diver] = file.left_out[diver];
+    any = any || file.left_out[diver] > 0;
+  }
+  if (!any) {
     output.out += "The file holds no dives.\n";
     return ExitStatus::DONE;
   }
-  return merge_and_save(file.dives, 0, -1, file.order, line.dry_run, output);
+  import.report = std::move(file.report);
+  return merge_and_save(import, line.dry_run, output);
 }
 
 // The logbook open for writing the logs, the tables read for the figures of

@@ -52,17 +52,19 @@ constexpr char32_t LATIN_FIRST = 0xC0;
 constexpr char32_t LATIN_LAST = 0x17F;
 static_assert(sizeof LATIN_LETTERS - 1 == LATIN_LAST - LATIN_FIRST + 1);
 
-// Beyond that range: the comma-below letters, quotation marks, dashes and a
-// few signs.
+// The ligatures of two letters, which the table above cannot hold, and beyond
+// that range: the comma-below letters, quotation marks, dashes and a few
+// signs. Looked up first.
 struct PlainLetters {
   char32_t c;
   const char* letters;
 };
 constexpr PlainLetters OTHER_LETTERS[] = {
-    {0x0218, "S"},  {0x0219, "s"},  {0x021A, "T"}, {0x021B, "t"},   {0x2018, "'"},   {0x2019, "'"},
-    {0x201A, "'"},  {0x201B, "'"},  {0x2032, "'"}, {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},
-    {0x201F, "\""}, {0x2033, "\""}, {0x2010, "-"}, {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},
-    {0x2014, "-"},  {0x2015, "-"},  {0x2212, "-"}, {0x2026, "..."}, {0x20AC, "EUR"}, {0x2022, "*"},
+    {0x0152, "OE"},  {0x0153, "oe"}, {0x0218, "S"},  {0x0219, "s"},  {0x021A, "T"}, {0x021B, "t"},
+    {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},  {0x2032, "'"}, {0x201C, "\""},
+    {0x201D, "\""},  {0x201E, "\""}, {0x201F, "\""}, {0x2033, "\""}, {0x2010, "-"}, {0x2011, "-"},
+    {0x2012, "-"},   {0x2013, "-"},  {0x2014, "-"},  {0x2015, "-"},  {0x2212, "-"}, {0x2026, "..."},
+    {0x20AC, "EUR"}, {0x2022, "*"},
 };
 
 // One string of a single letter each, for the Latin range.
@@ -77,9 +79,9 @@ constexpr SingleLetters SINGLE_LETTERS;
 }  // namespace
 
 const char* nearest_plain_letters(char32_t c) {
-  if (c >= LATIN_FIRST && c <= LATIN_LAST) return &SINGLE_LETTERS.text[2 * (c - LATIN_FIRST)];
   for (const PlainLetters& row : OTHER_LETTERS)
     if (row.c == c) return row.letters;
+  if (c >= LATIN_FIRST && c <= LATIN_LAST) return &SINGLE_LETTERS.text[2 * (c - LATIN_FIRST)];
   return "?";
 }
 

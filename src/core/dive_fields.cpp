@@ -70,3 +70,25 @@ bool typed_fields_equal(const DiveRecord& a, const DiveRecord& b, int except) {
       return false;
   return true;
 }
+
+uint64_t typed_fields_hash(const DiveRecord& dive, int except) {
+  // FNV-1a over each field's bytes: a number's two, a text's up to its terminator.
+  constexpr uint64_t OFFSET_BASIS = 14695981039346656037ULL;
+  constexpr uint64_t PRIME = 1099511628211ULL;
+  uint64_t hash = OFFSET_BASIS;
+  auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * PRIME; };
+  for (const DiveField& field : DIVE_FIELDS) {
+    if (field.editor_field == FIELD_NONE || field.editor_field == except) continue;
+    if (field.kind == FieldKind::TEXT) {
+      const char* text = text_of(dive, field);
+      for (int i = 0; i < field.text_size && text[i] != '\0'; ++i)
+        add(static_cast<unsigned char>(text[i]));
+      add(0);
+    } else {
+      const auto value = static_cast<uint16_t>(dive.*field.number);
+      add(static_cast<unsigned char>(value & 0xFF));
+      add(static_cast<unsigned char>(value >> 8));
+    }
+  }
+  return hash;
+}

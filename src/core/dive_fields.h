@@ -265,3 +265,6 @@ bool dives_equal(const DiveRecord& a, const DiveRecord& b);
 // Whether they hold the same in every field that the editor changes, the
 // one numbered `except` aside (FIELD_NONE: none).
 bool typed_fields_equal(const DiveRecord& a, const DiveRecord& b, int except);
+// A hash of the same fields: dives that typed_fields_equal takes for equal
+// have the same hash.
+uint64_t typed_fields_hash(const DiveRecord& dive, int except);

@@ -8,6 +8,9 @@
 constexpr int DIVER_CAPACITY = 2;
 constexpr int DIVE_CAPACITY = 100;
 constexpr int NAME_SIZE = 40;  // 39 characters and the terminator
+// A log gets the fresh empty card for its next dive behind its last one only
+// while it holds fewer dives than this: a log of 99 dives gets none.
+constexpr int CARD_LIMIT = DIVE_CAPACITY - 1;
 // The logbook screen shows this many dives of each log, from first_visible on.
 constexpr int VISIBLE_CARDS = 3;
 

@@ -4,10 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
-std::string trimmed(const std::string& text) {
+namespace {
+
+std::string_view trimmed_view(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
+  if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string trimmed(const std::string& text) {
+  return std::string(trimmed_view(text));
 }
 
 bool earlier_date(const CalendarDate& a, const CalendarDate& b) {
@@ -18,14 +26,14 @@ bool earlier_date(const CalendarDate& a, const CalendarDate& b) {
 
 namespace {
 
-bool all_digits(const std::string& text) {
+bool all_digits(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text)
     if (c < '0' || c > '9') return false;
   return true;
 }
 
-int number_of(const std::string& digits) {
+int number_of(std::string_view digits) {
   int n = 0;
   for (const char c : digits) n = n * 10 + (c - '0');
   return n;
@@ -50,12 +58,18 @@ long long days_from_civil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
+// Rounded toward minus infinity: the moments of 1969 lie before 0.
+long long floor_quotient(long long a, long long b) {
+  const long long q = a / b;
+  return a % b < 0 ? q - 1 : q;
+}
+
 // The three parts of a numeric date with one separator, or nothing.
-bool split_three(const std::string& text, char separator, std::string parts[3]) {
+bool split_three(std::string_view text, char separator, std::string_view parts[3]) {
   std::size_t start = 0;
   for (int i = 0; i < 3; ++i) {
     const std::size_t end = i < 2 ? text.find(separator, start) : text.size();
-    if (end == std::string::npos) return false;
+    if (end == std::string_view::npos) return false;
     parts[i] = text.substr(start, end - start);
     if (!all_digits(parts[i])) return false;
     start = end + 1;
@@ -63,7 +77,7 @@ bool split_three(const std::string& text, char separator, std::string parts[3]) 
   return true;
 }
 
-int year_of(const std::string& digits) {
+int year_of(std::string_view digits) {
   const int n = number_of(digits);
   if (digits.size() == 4) return n;
   const int century = FIRST_TWO_DIGIT_YEAR / 100 * 100;
@@ -83,14 +97,14 @@ std::optional<TimeOfDay> time_of_day(int hour, int minute) {
   return TimeOfDay{hour, minute};
 }
 
-std::optional<CalendarDate> read_date(const std::string& text, DateOrder order) {
-  const std::string t = trimmed(text);
+std::optional<CalendarDate> read_date(std::string_view text, DateOrder order) {
+  const std::string_view t = trimmed_view(text);
   if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
-    const std::string y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
+    const std::string_view y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
     if (!all_digits(y) || !all_digits(m) || !all_digits(d)) return std::nullopt;
     return calendar_date(number_of(y), number_of(m), number_of(d));
   }
-  std::string parts[3];
+  std::string_view parts[3];
   if (!split_three(t, '.', parts) && !split_three(t, '/', parts) &&
       !(order == DateOrder::YMD && split_three(t, '-', parts)))
     return std::nullopt;
@@ -103,18 +117,18 @@ std::optional<CalendarDate> read_date(const std::string& text, DateOrder order) 
     month_part = 1;
     day_part = 2;
   }
-  const std::string& y = parts[year_part];
-  const std::string& m = parts[month_part];
-  const std::string& d = parts[day_part];
+  const std::string_view y = parts[year_part];
+  const std::string_view m = parts[month_part];
+  const std::string_view d = parts[day_part];
   if ((y.size() != 2 && y.size() != 4) || m.size() > 2 || d.size() > 2) return std::nullopt;
   return calendar_date(year_of(y), number_of(m), number_of(d));
 }
 
-std::optional<TimeOfDay> read_time(const std::string& text) {
-  const std::string t = trimmed(text);
+std::optional<TimeOfDay> read_time(std::string_view text) {
+  const std::string_view t = trimmed_view(text);
   const std::size_t mark = t.find_first_of(":.");
-  if (mark == std::string::npos || mark == 0 || mark > 2) return std::nullopt;
-  const std::string h = t.substr(0, mark), m = t.substr(mark + 1);
+  if (mark == std::string_view::npos || mark == 0 || mark > 2) return std::nullopt;
+  const std::string_view h = t.substr(0, mark), m = t.substr(mark + 1);
   if (!all_digits(h) || !all_digits(m) || m.size() != 2) return std::nullopt;
   return time_of_day(number_of(h), number_of(m));
 }
@@ -154,9 +168,17 @@ LocalSeconds local_seconds(const CalendarDate& date, const TimeOfDay& time, doub
 }
 
 long long day_number(LocalSeconds moment) {
-  // Rounded toward minus infinity: the moments of 1969 lie before 0.
-  const long long day = moment / SECONDS_PER_DAY;
-  return moment % SECONDS_PER_DAY < 0 ? day - 1 : day;
+  return floor_quotient(moment, SECONDS_PER_DAY);
+}
+
+long long minute_number(LocalSeconds moment) {
+  return floor_quotient(moment, 60);
+}
+
+TimeOfDay time_at(LocalSeconds moment) {
+  const long long second_of_day = moment - day_number(moment) * SECONDS_PER_DAY;
+  return TimeOfDay{static_cast<int>(second_of_day / 3600),
+                   static_cast<int>(second_of_day / 60 % 60)};
 }
 
 std::string surface_interval_text(int surface_interval) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // How the numbers of a date written D.M.YY (and the other numeric forms) are
 // ordered.
@@ -13,6 +14,7 @@ enum class DateOrder { DMY, MDY, YMD };
 
 struct CalendarDate {
   int year, month, day;
+  bool operator==(const CalendarDate&) const = default;
 };
 
 struct TimeOfDay {
@@ -32,9 +34,9 @@ constexpr int LAST_TWO_DIGIT_YEAR = FIRST_TWO_DIGIT_YEAR + 99;
 // D.M.YY, D.M.YYYY, D/M/YY, D/M/YYYY (the numbers in the given order; in
 // ymd order also YY-MM-DD) or YYYY-MM-DD, blanks around it allowed. Nothing
 // for any other text or a day that does not exist.
-std::optional<CalendarDate> read_date(const std::string& text, DateOrder order);
+std::optional<CalendarDate> read_date(std::string_view text, DateOrder order);
 // H:MM or H.MM, hours 0-23, blanks around it allowed.
-std::optional<TimeOfDay> read_time(const std::string& text);
+std::optional<TimeOfDay> read_time(std::string_view text);
 
 // Whether a comes before b in the calendar.
 bool earlier_date(const CalendarDate& a, const CalendarDate& b);
@@ -56,8 +58,11 @@ constexpr LocalSeconds SECONDS_PER_DAY = 86400;
 
 // The moment, the seconds rounded toward minus infinity.
 LocalSeconds local_seconds(const CalendarDate& date, const TimeOfDay& time, double second = 0);
-// The number of the moment's day, counted from 1970-01-01.
+// The number of the moment's day, counted from 1970-01-01, and of its minute.
 long long day_number(LocalSeconds moment);
+long long minute_number(LocalSeconds moment);
+// The moment's time of day.
+TimeOfDay time_at(LocalSeconds moment);
 
 // The surface interval, stored as hours * 100 + minutes, as h:mm and in
 // minutes.

@@ -32,11 +32,16 @@ struct FileDive {
       lead, passed_time;
   bool infinity = false;
   std::optional<double> deepest_sample, last_sample_time, coldest_sample;
-  int tanks = 0;
+  // The first tankdata, wherever it stands in the dive: its depth in the
+  // element stack while it is read, its values and the links in it (to its
+  // mix, or to a tank whose volume it leaves to that).
+  int tank_depth = -1;
+  bool tank_seen = false;
   std::optional<double> tank_volume, pressure_begin, pressure_end;
+  std::vector<std::string> tank_links;
   std::vector<std::string> links;
-  std::vector<std::string> paragraphs;
-  std::vector<std::string> report;  // values that are no numbers
+  std::vector<std::string> paragraphs;  // of informationafterdive/notes
+  std::vector<std::string> report;      // values that are no numbers
 };
 
 std::optional<double> number_of(const std::string& text) {
@@ -92,6 +97,7 @@ class UddfReader {
   std::string error_;
   std::vector<FileDive> dives_;
   std::map<std::string, std::string> sites_, buddies_, suits_;
+  std::map<std::string, double> tank_volumes_;  // of the tanks of the equipment, in m³
 
  private:
   const char* parent(std::size_t up = 1) const {
@@ -119,9 +125,14 @@ class UddfReader {
     const bool empty = xmlTextReaderIsEmptyElement(reader_) == 1;
     text_.clear();
     if (in_dive_ >= 0) {
-      if (is(name, "tankdata") && stack_.size() == static_cast<std::size_t>(in_dive_) + 1)
-        ++dive_.tanks;
-      if (is(name, "link")) dive_.links.push_back(attribute("ref"));
+      if (is(name, "tankdata") && !dive_.tank_seen) {
+        dive_.tank_seen = true;
+        dive_.tank_depth = static_cast<int>(stack_.size());
+      }
+      if (is(name, "link")) {
+        dive_.links.push_back(attribute("ref"));
+        if (in_first_tank()) dive_.tank_links.push_back(dive_.links.back());
+      }
       if (is(name, "infinity") && is(parent(), "surfaceintervalbeforedive")) dive_.infinity = true;
     } else if (is(name, "dive") && in_profile_data()) {
       dive_ = FileDive{};
@@ -134,10 +145,18 @@ class UddfReader {
     } else if ((is(name, "site") && is(parent(), "divesite")) || is(name, "suit")) {
       item_id_ = attribute("id");
       item_name_.clear();
+    } else if (is(name, "tank")) {
+      item_id_ = attribute("id");
+      item_volume_.reset();
     }
     stack_.emplace_back(name);
     if (empty) end_element();
     return true;
+  }
+
+  // Whether the element being read lies in the dive's first tankdata.
+  bool in_first_tank() const {
+    return dive_.tank_depth >= 0 && static_cast<int>(stack_.size()) > dive_.tank_depth;
   }
 
   bool in_profile_data() const {
@@ -152,7 +171,7 @@ class UddfReader {
       into = value;
     } else {
       dive_.report.push_back(std::string(what) + " \"" + one_line(text_) +
-                             "\" is no number; passed over");
+                             "\" is no number; left empty");
     }
   }
 
@@ -188,14 +207,17 @@ class UddfReader {
         if (is(n, "diveduration")) take_number(dive_.duration, "dive duration");
         if (is(n, "lowesttemperature")) take_number(dive_.lowest_temperature, "water temperature");
         if (is(n, "visibility")) take_number(dive_.visibility, "visibility");
-      } else if (is(up, "tankdata") && dive_.tanks == 1 &&
-                 static_cast<int>(stack_.size()) == in_dive_ + 2) {
+      } else if (is(up, "tankdata") && static_cast<int>(stack_.size()) == dive_.tank_depth + 1) {
         if (is(n, "tankvolume")) take_number(dive_.tank_volume, "tank volume");
         if (is(n, "tankpressurebegin")) take_number(dive_.pressure_begin, "start pressure");
         if (is(n, "tankpressureend")) take_number(dive_.pressure_end, "end pressure");
-      } else if (is(up, "notes") && is(n, "para")) {
+      } else if (is(n, "para") && is(up, "notes") && is(parent(2), "informationafterdive") &&
+                 static_cast<int>(stack_.size()) == in_dive_ + 3) {
+        // The dive's own notes; those of its symptoms or observations are not.
         dive_.paragraphs.push_back(text_);
       }
+      if (is(n, "tankdata") && static_cast<int>(stack_.size()) == dive_.tank_depth)
+        dive_.tank_depth = -1;  // the first tankdata is read
     } else if (is(up, "personal") && is(parent(2), "buddy")) {
       if (is(n, "firstname")) first_name_ = text_;
       if (is(n, "lastname")) last_name_ = text_;
@@ -210,6 +232,10 @@ class UddfReader {
       if (!item_id_.empty()) sites_[item_id_] = item_name_;
     } else if (is(n, "suit")) {
       if (!item_id_.empty()) suits_[item_id_] = item_name_;
+    } else if (is(n, "tankvolume") && is(up, "tank")) {
+      item_volume_ = number_of(text_);
+    } else if (is(n, "tank")) {
+      if (!item_id_.empty() && item_volume_) tank_volumes_[item_id_] = *item_volume_;
     }
     text_.clear();
   }
@@ -221,6 +247,7 @@ class UddfReader {
   int in_dive_ = -1;  // the depth of the dive element being read, or -1
   FileDive dive_;
   std::string item_id_, first_name_, last_name_, item_name_;
+  std::optional<double> item_volume_;
 };
 
 // ---- Into the log's fields -----------------------------------------------------------
@@ -231,32 +258,69 @@ struct DateTime {
   double second;
 };
 
-bool two_digits(const std::string& text, std::size_t at, int& value) {
-  if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
-      text[at + 1] > '9')
-    return false;
-  value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+// A run of one to max digits at text[at]: its number, at moved past it.
+std::optional<int> digits_at(const std::string& text, std::size_t& at, std::size_t max) {
+  std::size_t length = 0;
+  int value = 0;
+  while (at + length < text.size() && length < max && text[at + length] >= '0' &&
+         text[at + length] <= '9')
+    value = value * 10 + (text[at + length++] - '0');
+  if (length == 0) return std::nullopt;
+  at += length;
+  return value;
+}
+
+bool char_at(const std::string& text, std::size_t& at, const char* any_of) {
+  if (at >= text.size() || std::strchr(any_of, text[at]) == nullptr) return false;
+  ++at;
   return true;
 }
 
-// YYYY-MM-DDTHH:MM, with seconds, fractions and a zone after it or not (the
-// zone is ignored: the log keeps the time of day of the place).
-std::optional<DateTime> read_datetime(const std::string& raw) {
+// What a datetime gives: a moment, a date without its time of day, or
+// nothing that can be read.
+struct ReadDateTime {
+  enum Kind { UNREADABLE, NO_TIME, READ } kind = UNREADABLE;
+  DateTime when{};
+};
+
+// YYYY-M-DTH:MM, each part but the year with or without its leading zero, T
+// or a blank between date and time; seconds, fractions and a zone after it
+// or not (the zone is ignored: the log keeps the time of day of the place).
+ReadDateTime read_datetime(const std::string& raw) {
   const std::size_t first = raw.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::nullopt;
-  const std::string text = raw.substr(first);
-  if (text.size() < 16 || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') ||
-      text[13] != ':')
-    return std::nullopt;
-  const std::optional<CalendarDate> date = read_date(text.substr(0, 10), DateOrder::DMY);
-  int hour, minute;
-  if (!date || !two_digits(text, 11, hour) || !two_digits(text, 14, minute)) return std::nullopt;
-  const std::optional<TimeOfDay> time = time_of_day(hour, minute);
-  if (!time) return std::nullopt;
-  double second = 0;
-  int whole;
-  if (text.size() >= 19 && text[16] == ':' && two_digits(text, 17, whole)) second = whole;
-  return DateTime{*date, *time, second};
+  if (first == std::string::npos) return {};
+  const std::size_t last = raw.find_last_not_of(" \t\r\n");
+  const std::string text = raw.substr(first, last - first + 1);
+  std::size_t at = 0;
+  const std::optional<int> year = text.size() >= 4 ? digits_at(text, at, 4) : std::nullopt;
+  if (!year || at != 4 || !char_at(text, at, "-")) return {};
+  const std::optional<int> month = digits_at(text, at, 2);
+  if (!month || !char_at(text, at, "-")) return {};
+  const std::optional<int> day_of_month = digits_at(text, at, 2);
+  if (!day_of_month) return {};
+  const std::optional<CalendarDate> date = calendar_date(*year, *month, *day_of_month);
+  if (!date) return {};
+  ReadDateTime read{ReadDateTime::NO_TIME, DateTime{*date, {}, 0}};
+  if (at == text.size()) return read;
+  if (!char_at(text, at, "Tt ")) return {};
+  if (at == text.size()) return read;
+  const std::optional<int> hour = digits_at(text, at, 2);
+  if (!hour || !char_at(text, at, ":")) return {};
+  const std::optional<int> minute = digits_at(text, at, 2);
+  if (!minute) return {};
+  const std::optional<TimeOfDay> time = time_of_day(*hour, *minute);
+  if (!time) return {};
+  read.when.time = *time;
+  if (char_at(text, at, ":")) {
+    const std::optional<int> second = digits_at(text, at, 2);
+    if (!second || *second > 60) return {};
+    read.when.second = std::min(*second, 59);
+    while (at < text.size() && (text[at] == '.' || (text[at] >= '0' && text[at] <= '9'))) ++at;
+  }
+  // Then only a zone, whatever its form: Z, +02:00, -0500, +00:07.
+  if (at < text.size() && !std::strchr("Zz+-", text[at])) return {};
+  read.kind = ReadDateTime::READ;
+  return read;
 }
 
 long long rounded_up(double value) {
@@ -321,6 +385,7 @@ struct Definitions {
   const std::map<std::string, std::string>& sites;
   const std::map<std::string, std::string>& buddies;
   const std::map<std::string, std::string>& suits;
+  const std::map<std::string, double>& tank_volumes;
 };
 
 ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions& names,
@@ -328,6 +393,7 @@ ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions&
   ImportedDive dive;
   const std::string minute = time_text(when.time);
   dive.label = "dive " + std::to_string(f.number) + " (" + iso_date(when.date) + " " + minute + ")";
+  dive.position = f.number;
   for (const std::string& line : f.report) report.push_back(dive.label + ": " + line);
   const std::string& label = dive.label;
 
@@ -358,6 +424,9 @@ ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions&
       report.push_back(label + ": surface interval " + minutes_as_hours(minutes) +
                        " is longer than the field takes; " +
                        surface_interval_text(LONGEST_SURFACE_INTERVAL));
+    if (minutes == 0 && *f.passed_time > 0)
+      report.push_back(label + ": surface interval " + decimal(*f.passed_time) +
+                       " s is under a minute; 0:00");
   }
 
   std::string site, suit;
@@ -378,8 +447,13 @@ ImportedDive dive_of(const FileDive& f, const DateTime& when, const Definitions&
   const std::optional<double> water =
       f.lowest_temperature ? f.lowest_temperature : f.coldest_sample;
   if (water) fit_celsius(r, FIELD_WATER_TEMPERATURE, *water, label, report);
-  if (f.tank_volume) {
-    const double litres = *f.tank_volume * 1000.0;
+  // The first tank's volume, else that of a tank it links to.
+  std::optional<double> tank_volume = f.tank_volume;
+  for (const std::string& ref : f.tank_links)
+    if (!tank_volume && names.tank_volumes.count(ref) != 0)
+      tank_volume = names.tank_volumes.at(ref);
+  if (tank_volume) {
+    const double litres = *tank_volume * 1000.0;
     fit(r, FIELD_TANK_VOLUME, rounded(litres), litres, label, report);
   }
   if (f.pressure_begin) {
@@ -409,6 +483,11 @@ UddfDives read_uddf_dives(const std::string& path, DateOrder order) {
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     result.error = "it is not a regular file";
+    ::close(fd);
+    return result;
+  }
+  if (status.st_size == 0) {
+    result.error = "the file is empty";
     ::close(fd);
     return result;
   }
@@ -447,29 +526,35 @@ UddfDives read_uddf_dives(const std::string& path, DateOrder order) {
     return result;
   }
 
-  const Definitions names{walk.sites_, walk.buddies_, walk.suits_};
+  const Definitions names{walk.sites_, walk.buddies_, walk.suits_, walk.tank_volumes_};
   for (const FileDive& f : walk.dives_) {
-    const std::optional<DateTime> when = read_datetime(f.datetime);
-    if (!when) {
+    const ReadDateTime read_when = read_datetime(f.datetime);
+    const std::string dive_number = "dive " + std::to_string(f.number) + ": ";
+    if (read_when.kind != ReadDateTime::READ) {
       // An empty dive that only carries the first interval says nothing.
       if (!f.greatest_depth && !f.deepest_sample && !f.duration && !f.last_sample_time) continue;
       ++result.left_out;
       const std::string what =
           f.datetime.empty() ? std::string("it has no date and time")
-                             : "its date and time \"" + one_line(f.datetime) + "\" cannot be read";
-      result.report.push_back("dive " + std::to_string(f.number) + ": " + what +
-                              ", so it cannot be placed in the log; left out");
+          : read_when.kind == ReadDateTime::NO_TIME
+              ? "its date \"" + one_line(f.datetime) + "\" has no time of day"
+              : "its date and time \"" + one_line(f.datetime) + "\" cannot be read";
+      result.report.push_back(
+          {f.number, dive_number + what + ", so it cannot be placed in the log; left out"});
       continue;
     }
-    if (when->date.year < FIRST_TWO_DIGIT_YEAR || when->date.year > LAST_TWO_DIGIT_YEAR) {
+    const DateTime& when = read_when.when;
+    if (when.date.year < FIRST_TWO_DIGIT_YEAR || when.date.year > LAST_TWO_DIGIT_YEAR) {
       // The log writes years in two digits, which read back only in their span.
       ++result.left_out;
-      result.report.push_back("dive " + std::to_string(f.number) + ": its year " +
-                              std::to_string(when->date.year) +
-                              " cannot be written in the log's two digits; left out");
+      result.report.push_back(
+          {f.number, dive_number + "its year " + std::to_string(when.date.year) +
+                         " cannot be written in the log's two digits; left out"});
       continue;
     }
-    result.dives.push_back(dive_of(f, *when, names, order, result.report));
+    std::vector<std::string> lines;
+    result.dives.push_back(dive_of(f, when, names, order, lines));
+    for (std::string& line : lines) result.report.push_back({f.number, std::move(line)});
   }
   std::stable_sort(result.dives.begin(), result.dives.end(),
                    [](const ImportedDive& a, const ImportedDive& b) { return a.start < b.start; });

@@ -13,13 +13,13 @@
 #include "exchange/import_merge.h"
 
 struct UddfDives {
-  // False for a file that cannot be opened, is no well-formed XML or has no
-  // uddf root; error says why.
+  // False for a file that cannot be opened, is empty, is no well-formed XML
+  // or has no uddf root; error says why.
   bool read = false;
   std::string error;
   std::vector<ImportedDive> dives;  // in date and time order
   int left_out = 0;                 // dives without a date and time of day
-  std::vector<std::string> report;  // a line for each value changed on the way
+  ImportReport report;              // a line for each value changed on the way
 };
 
 // The dives of the file, their dates written in the given order.

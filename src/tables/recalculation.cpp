@@ -34,7 +34,7 @@ void finish_dive_edit(int diver, int k, bool was_new) {
   }
   // A completed new dive gets the card for the next one behind it, unless the
   // log already holds 99 dives or the next slot is taken (or there is none).
-  if (was_new && log.dive_count < DIVE_CAPACITY - 1 && k + 1 < DIVE_CAPACITY &&
+  if (was_new && log.dive_count < CARD_LIMIT && k + 1 < DIVE_CAPACITY &&
       is_free_slot(log.dives[k + 1])) {
     init_empty_dive(diver, k + 1);
     ++log.dive_count;

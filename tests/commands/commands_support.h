@@ -16,6 +16,8 @@ inline const std::string FIXTURE_DIR = COMMANDS_TEST_DIR + "/fixture";
 inline const std::string EXPECTED_DIR = COMMANDS_TEST_DIR + "/expected";
 inline const std::string SAMPLE_DIR = TAVRO_SAMPLE_DIR;
 inline const std::string UDDF_SCHEMA = TAVRO_UDDF_SCHEMA;
+// Empty where the folder is not beside the tree.
+inline const std::string UDDF_SAMPLES = TAVRO_UDDF_SAMPLES;
 
 // Every file of the folder into the current directory.
 inline void copy_files_of(const std::string& folder) {

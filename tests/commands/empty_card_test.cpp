@@ -75,9 +75,21 @@ void edit_first_dives_and_save() {
   ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
 }
 
+// The sample with fresh empty cards, as a log whose cards no walk has reached.
+void sample_with_fresh_cards() {
+  copy_files_of(SAMPLE_DIR);
+  reset_for_command();
+  reset_test_terminal();
+  ASSERT_EQ(read_configuration_file(), ConfigRead::OK);
+  ASSERT_EQ(read_dive_data_files(), DataRead::READ);
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver)
+    init_empty_dive(diver, logbook.divers[diver].dive_count - 1);
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
+}
+
 TEST(EmptyCard, TheCommandsGiveTheSameDivesBeforeAndAfterAnEdit) {
   TempDir dir;
-  copy_files_of(SAMPLE_DIR);
+  sample_with_fresh_cards();
   const std::vector<CommandRun> before = command_outputs();
   const std::string marta_before = read_file("Marta.dat");
   edit_first_dives_and_save();

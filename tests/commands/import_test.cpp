@@ -11,6 +11,7 @@
 
 #include "access/reading.h"
 #include "commands/import_command.h"
+#include "core/dive_fields.h"
 #include "core/logbook.h"
 #include "exchange/dive_values.h"
 #include "files/dive_data_file.h"
@@ -18,64 +19,12 @@
 #include "files/safe_file.h"
 #include "tables/dive_tables.h"
 #include "tests/commands/commands_support.h"
+#include "tests/commands/import_support.h"
 #include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/table_fixture.h"
 
 namespace {
-
-// The sample logbook's tavro.cfg and tables, without data files.
-void empty_sample_logbook() {
-  for (const char* name : {"tavro.cfg", "demo1.tab", "demo2.tab", "demo3.tab"})
-    std::filesystem::copy_file(SAMPLE_DIR + "/" + name, name);
-}
-
-// The logbook as the program reads it now (a diver without a data file has
-// an empty log).
-const Logbook& read_back() {
-  reset_for_command();
-  CommandOutput output;
-  EXPECT_EQ(read_configuration_for_command(output), ExitStatus::DONE) << output.err;
-  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
-    char name[DATA_FILE_NAME_SIZE];
-    data_file_name(logbook.divers[diver].diver_name, name);
-    if (file_exists(name)) {
-      EXPECT_EQ(read_dive_data_file(diver), DataRead::READ) << name;
-    }
-  }
-  EXPECT_EQ(read_tables_for_command(output), ExitStatus::DONE) << output.err;
-  return logbook;
-}
-
-std::string text(const char* field) {
-  return field;
-}
-
-bool has_line(const std::string& out, const std::string& part) {
-  for (const std::string& line : lines_of(out))
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
-
-// Every figure of the log's dives is what a recalculation of the whole chain
-// gives (the empty card at the end takes no part).
-void expect_chain_worked_out(int diver) {
-  read_back();
-  const DiverLog before = logbook.divers[diver];
-  int dives = before.dive_count;
-  if (dives > 0 && !is_logged_dive(before.dives[dives - 1])) {
-    logbook.divers[diver].dives[dives - 1].edit_state = EDIT_STATE_FREE;
-    --dives;
-  }
-  recalculate_dive_chain(diver, 0);
-  for (int slot = 0; slot < dives; ++slot) {
-    const DiveRecord& was = before.dives[slot];
-    const DiveRecord& now = logbook.divers[diver].dives[slot];
-    EXPECT_EQ(was.group_before, now.group_before) << "slot " << slot;
-    EXPECT_EQ(was.residual_nitrogen_time, now.residual_nitrogen_time) << "slot " << slot;
-    EXPECT_EQ(was.group_after, now.group_after) << "slot " << slot;
-  }
-}
 
 // ---- UDDF in other programs' forms ---------------------------------------------
 
@@ -258,16 +207,15 @@ TEST(ImportUddf, InvalidLinksDivesWithoutADateAndValuesOutOfRange) {
   EXPECT_EQ(d.air_temperature, 0);
   EXPECT_EQ(d.visibility, 99);
   EXPECT_EQ(d.edit_state, EDIT_STATE_NEW) << "no bottom time: incomplete";
-  for (const char* line :
-       {"dive 1 (2024-07-01 08:05): depth 120.4 m does not fit the field; 99 m",
-        "dive 1 (2024-07-01 08:05): visibility 150 m does not fit the field; 99 m",
-        "dive 1 (2024-07-01 08:05): air temperature -13.15 °C does not fit the field; 0 °C",
-        "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; passed over",
-        "dive 2: it has no date and time, so it cannot be placed in the log; left out",
-        "dive 3: its date and time \"3.7.2024 10:00\" cannot be read",
-        "dive 4: its year 1950 cannot be written in the log's two digits; left out",
-        "Marta: 1 dive imported, 3 left out; the log holds 1 dive."})
-    EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+  expect_lines(r.out,
+               {"dive 1 (2024-07-01 08:05): depth 120.4 m does not fit the field; 99 m",
+                "dive 1 (2024-07-01 08:05): visibility 150 m does not fit the field; 99 m",
+                "dive 1 (2024-07-01 08:05): air temperature -13.15 °C does not fit the field; 0 °C",
+                "dive 1 (2024-07-01 08:05): dive duration \"abc\" is no number; left empty",
+                "dive 2: it has no date and time, so it cannot be placed in the log; left out",
+                "dive 3: its date and time \"3.7.2024 10:00\" cannot be read",
+                "dive 4: its year 1950 cannot be written in the log's two digits; left out",
+                "Marta: 1 dive imported, 3 left out; the log holds 1 dive."});
 }
 
 // Numbers far beyond any field (and beyond what a whole number holds) are
@@ -315,6 +263,55 @@ TEST(ImportUddf, DatesInTheOrderAskedForAndASecondImportChangesNothing) {
     EXPECT_EQ(read_file("Jonas.dat"), once);
     EXPECT_FALSE(file_exists("Jonas.dat.bak")) << "nothing was written the second time";
   }
+}
+
+// The forms that real files hold: dates without zero padding or with a blank
+// for the T, a date without a time of day (left out, with a line), a tankdata
+// inside informationbeforedive, notes beside the dive's own (not taken), Œ.
+TEST(ImportUddf, FormsThatRealFilesHold) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("forms.uddf", R"(<uddf version="3.2.0"><profiledata><repetitiongroup>
+  <dive><informationbeforedive><datetime>2011-9-3T9:05:00</datetime>
+    <tankdata><tankvolume>0.015</tankvolume><tankpressurebegin>20000000</tankpressurebegin>
+     <tankpressureend>5000000</tankpressureend></tankdata></informationbeforedive>
+   <tankdata><tankvolume>0.010</tankvolume><tankpressurebegin>23000000</tankpressurebegin></tankdata>
+   <informationafterdive><greatestdepth>12</greatestdepth><diveduration>2400</diveduration>
+    <notes><para> Œuvre  du
+     récif </para><para/><para>	fin</para></notes>
+    <anysymptoms><notes><para>No</para></notes></anysymptoms>
+    <observations><notes><para>-ShearwaterDiveModeType:6-</para></notes></observations>
+   </informationafterdive></dive>
+  <dive><informationbeforedive><datetime>2011-09-04 10:20:00</datetime></informationbeforedive>
+   <informationafterdive><greatestdepth>12</greatestdepth><diveduration>2400</diveduration>
+   </informationafterdive></dive>
+  <dive><informationbeforedive><datetime>2011-09-05T</datetime></informationbeforedive>
+   <informationafterdive><greatestdepth>12</greatestdepth><diveduration>2400</diveduration>
+   </informationafterdive></dive>
+ </repetitiongroup></profiledata></uddf>)");
+  const CommandRun r = run({"import", "uddf", "forms.uddf", "Marta"});
+  EXPECT_EQ(r.status, 1) << "a dive was left out";
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, 3);
+  const DiveRecord& first = log.dives[0];
+  EXPECT_EQ(text(first.date), "dt: 03.09.11");
+  EXPECT_EQ(text(first.time_of_day), "tm: 09:05");
+  EXPECT_EQ(first.tank_volume, 15) << "the first tankdata, where it stands";
+  EXPECT_EQ(first.start_pressure, 200);
+  EXPECT_EQ(first.end_pressure, 50);
+  EXPECT_EQ(text(first.comment),
+            "OEuvre du r\x82"
+            "cif fin")
+      << "the dive's own notes alone";
+  const DiveRecord& second = log.dives[1];
+  EXPECT_EQ(text(second.date), "dt: 04.09.11");
+  EXPECT_EQ(text(second.time_of_day), "tm: 10:20");
+  EXPECT_EQ(second.surface_interval, 2435) << "09:45 to 10:20 the next day";
+  expect_chain_worked_out(0);
+  EXPECT_TRUE(has_line(r.out,
+                       "dive 3: its date \"2011-09-05T\" has no time of day, so it cannot be "
+                       "placed in the log; left out"))
+      << r.out;
 }
 
 // Our own export, read back: every field that UDDF carries comes back.
@@ -381,10 +378,12 @@ TEST(ImportMerge, PlacedByTimeAmongTheLoggedDivesWithTheIntervalsAround) {
     EXPECT_TRUE(same_dive(log.dives[slot], before.dives[slot])) << "slot " << slot;
   EXPECT_EQ(text(log.dives[3].time_of_day), "tm: 12:00");
   EXPECT_EQ(log.dives[3].surface_interval, 247) << "12:00 less 09:05 + 8 min";
-  EXPECT_EQ(log.dives[4].surface_interval, 150) << "14:20 less 12:00 + 30 min";
-  EXPECT_EQ(text(log.dives[4].location), text(before.dives[3].location));
+  EXPECT_TRUE(typed_fields_equal(log.dives[4], before.dives[3], FIELD_NONE))
+      << "the typed interval 4:00 stays: " << dive_differences(log.dives[4], before.dives[3]);
   expect_chain_worked_out(0);
-  EXPECT_TRUE(has_line(r.out, "Marta's dive 4 (04.06.24 14:20): surface interval 4:00 became 1:50"))
+  EXPECT_TRUE(has_line(r.out,
+                       "Marta's dive 4 (04.06.24 14:20): its interval 4:00 now counts from the "
+                       "imported dive of 12:00; check it"))
       << r.out;
   EXPECT_TRUE(has_line(r.out, "dive 2 (2024-06-03 09:40): already in the log as Marta's dive 1"))
       << r.out;
@@ -407,8 +406,16 @@ TEST(ImportMerge, UnreadableDatesStandWithTheDiveBefore) {
   EXPECT_EQ(text(log.dives[5].time_of_day), "tm: 10:00") << "after the two without a date";
   EXPECT_EQ(log.dives[5].surface_interval, 0);
   EXPECT_EQ(log.dives[5].edit_state, EDIT_STATE_NEW);
-  EXPECT_EQ(log.dives[6].surface_interval, 2035) << "6.6. 7:05 less 5.6. 10:30";
-  EXPECT_TRUE(has_line(r.out, "the surface interval is unknown; left empty")) << r.out;
+  EXPECT_EQ(log.dives[6].surface_interval, 1005) << "typed, so kept (6.6. 7:05 is 20:35 later)";
+  EXPECT_TRUE(
+      has_line(r.out, "dive 1 (2024-06-05 10:00): the surface interval is unknown; left empty"))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out, "dive 1 (2024-06-05 10:00): incomplete, without a surface interval"))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out,
+                       "Ann's dive 6 (6.6.2024 7:05): its interval 10:05 now counts from the "
+                       "imported dive of 10:00; check it"))
+      << r.out;
 }
 
 TEST(ImportMerge, MoreThanAHundredDivesImportsNothing) {
@@ -422,8 +429,8 @@ TEST(ImportMerge, MoreThanAHundredDivesImportsNothing) {
   const CommandRun r = run({"import", "uddf", "four.uddf", "Ann"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has_line(r.err,
-                       "Ann: the new dives do not fit: a log holds 100 dives, and only "
-                       "3 dives more fit; nothing was imported"))
+                       "Ann: the file holds more new dives than fit: a log holds 100 dives, "
+                       "and only 3 dives more fit; nothing was imported"))
       << r.err;
   EXPECT_EQ(directory_contents(), before);
 
@@ -435,13 +442,118 @@ TEST(ImportMerge, MoreThanAHundredDivesImportsNothing) {
   EXPECT_TRUE(is_logged_dive(log.dives[99]));
 }
 
+// The fresh empty card behind the last dive, as the editor keeps one: a log
+// of 98 dives has it, one of 99 or 100 none.
+TEST(ImportMerge, TheCardBehindTheLastDiveWhileTheLogHoldsFewerThan99) {
+  const struct {
+    int logged, imported, count;
+  } cases[] = {{96, 1, 98}, {97, 1, 99}, {97, 2, 99}, {98, 1, 99}, {97, 3, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.logged) + " + " + std::to_string(c.imported));
+    TempDir dir;
+    write_fixture_logbook(c.logged + 1, 1);  // and the card
+    read_back();
+    recalculate_dive_chain(0, 0);  // as the editor leaves it
+    ASSERT_EQ(write_dive_data_file(0).result, DataWrite::WRITTEN);
+    std::string dives;
+    for (int day = 1; day <= c.imported; ++day)
+      dives += uddf_dive("2024-07-0" + std::to_string(day) + "T10:00", 12, 1800);
+    write_file("new.uddf", uddf_of(dives));
+    EXPECT_EQ(run({"import", "uddf", "new.uddf", "Ann"}).status, 0);
+    const DiverLog& log = read_back().divers[0];
+    EXPECT_EQ(log.dive_count, c.count);
+    EXPECT_EQ(!is_logged_dive(log.dives[log.dive_count - 1]), c.logged + c.imported < 99);
+    expect_chain_worked_out(0);
+  }
+}
+
+// The same dive is the same minute, depth and bottom time. Another dive at
+// the same minute (a buddy's log, say) is kept, with a line; the same dive
+// twice in the file is taken once.
+TEST(ImportMerge, TwoDivesAtOneMinuteWithDifferentDepthsAreBothKept) {
+  TempDir dir;
+  empty_sample_logbook();
+  const std::string notes =
+      "<informationafterdive><notes><para>once more</para></notes></informationafterdive>";
+  write_file("one-minute.uddf", uddf_of(uddf_dive("2024-06-03T09:40", 18, 2400) +
+                                        uddf_dive("2024-06-03T09:40", 14, 2400) +
+                                        uddf_dive("2024-06-03T09:40:30", 18, 2400, notes)));
+  const CommandRun r = run({"import", "uddf", "one-minute.uddf", "Marta"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, 3);
+  EXPECT_EQ(log.dives[0].depth, 18);
+  EXPECT_EQ(log.dives[1].depth, 14);
+  expect_lines(
+      r.out,
+      {"dive 2 (2024-06-03 09:40): at the same minute as one earlier in the file, but another "
+       "dive (its depth or bottom time differs); both kept",
+       "dive 2 (2024-06-03 09:40): starts before the dive before it ends (at 10:20); its "
+       "surface interval is left empty",
+       "dive 3 (2024-06-03 09:40): the same dive as one earlier in the file; passed over",
+       "Marta: 2 dives imported, 1 already logged; the log holds 2 dives."});
+
+  // Into the log that holds them: the one of 14 m is the log's second.
+  write_file("again.uddf", uddf_of(uddf_dive("2024-06-03T09:40", 14, 2400) +
+                                   uddf_dive("2024-06-03T09:40", 14, 2460)));
+  const CommandRun again = run({"import", "uddf", "again.uddf", "Marta"});
+  EXPECT_TRUE(has_line(again.out,
+                       "dive 1 (2024-06-03 09:40): already in the log as Marta's dive 2 "
+                       "(03.06.24 09:40); passed over"))
+      << again.out;
+  EXPECT_TRUE(has_line(again.out,
+                       "dive 2 (2024-06-03 09:40): at the same minute as Marta's dive 1 (03.06.24 "
+                       "09:40), but another dive"))
+      << again.out;
+  EXPECT_EQ(read_back().divers[0].dive_count, 4);
+}
+
+// The surface interval from the end of the dive before: under a minute it
+// is 0:00, when the dives overlap it stays empty, each with its line.
+TEST(ImportMerge, IntervalsUnderAMinuteAndOverlappingDives) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("close.uddf", uddf_of(uddf_dive("2024-07-01T10:00", 12, 1800) +
+                                   uddf_dive("2024-07-01T10:30:40", 12, 1800) +
+                                   uddf_dive("2024-07-01T10:50", 12, 1800)));
+  const CommandRun r = run({"import", "uddf", "close.uddf", "Marta"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  EXPECT_EQ(log.dives[1].surface_interval, 0);
+  EXPECT_EQ(log.dives[1].edit_state, EDIT_STATE_NEW);
+  EXPECT_EQ(log.dives[2].surface_interval, 0);
+  expect_lines(
+      r.out,
+      {"dive 2 (2024-07-01 10:30): starts 40 s after the dive before it ends, under a minute; "
+       "its surface interval is 0:00",
+       "dive 2 (2024-07-01 10:30): incomplete, without a surface interval",
+       "dive 3 (2024-07-01 10:50): starts before the dive before it ends (at 11:00); its "
+       "surface interval is left empty"});
+}
+
+// A file cannot fit when its new dives exceed the room left; the dives
+// that the log holds already take none.
+TEST(ImportMerge, DuplicatesTakeNoRoom) {
+  TempDir dir;
+  write_fixture_logbook(98, 1);  // Ann: 97 dives and the empty card: room for 3
+  std::string dives;
+  for (int day = 1; day <= 3; ++day)
+    dives += uddf_dive("2024-07-0" + std::to_string(day) + "T10:00", 12, 1800);
+  write_file("three.uddf", uddf_of(dives + dives));
+  const CommandRun r = run({"import", "uddf", "three.uddf", "Ann"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has_line(r.out, "Ann: 3 dives imported, 3 already logged; the log holds 100 dives."))
+      << r.out;
+}
+
 // ---- CSV ----------------------------------------------------------------------------
 
 // export csv, then import csv into a logbook with the same tavro.cfg and
-// tables and no data files: the same data files, byte for byte.
-void expect_round_trip() {
+// tables and no data files: the same data files, byte for byte. The dates
+// read in another order than dmy are read so again.
+void expect_round_trip(const char* date_order = "dmy") {
   const std::string names[2] = {read_back().divers[0].diver_name, read_back().divers[1].diver_name};
-  ASSERT_EQ(run({"export", "csv", "-o", "all.csv"}).status, 0);
+  ASSERT_EQ(run({"export", "csv", "-o", "all.csv", "--date-order", date_order}).status, 0);
   std::string files[2];
   for (int d = 0; d < 2; ++d) {
     files[d] = read_file(names[d] + ".dat");
@@ -458,15 +570,18 @@ void expect_round_trip() {
 }
 
 TEST(ImportCsv, RoundTripOfTheSampleLogbook) {
-  TempDir dir;
-  copy_files_of(SAMPLE_DIR);
-  expect_round_trip();
+  for (const char* order : {"dmy", "mdy", "ymd"}) {
+    SCOPED_TRACE(order);
+    TempDir dir;
+    copy_files_of(SAMPLE_DIR);
+    expect_round_trip(order);
+  }
 }
 
 // A log built here, its figures worked out by the recalculation: texts with
 // commas, quotes and letters beyond ASCII, an incomplete dive in the middle,
 // a dive out of date order, one without a readable date, off-table results,
-// a first dive marked complete without an interval.
+// a first dive without an interval (incomplete, as the editor leaves it).
 TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
   TempDir dir;
   write_fixture_config("t", "Ann", "Bob");
@@ -485,7 +600,8 @@ TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
     set_text(d.comment, "Said \"wow\", twice");
     ann.push_back(d);
   }
-  ann[0].surface_interval = 0;  // complete, without an interval: slot 0's is never read
+  ann[0].surface_interval = 0;  // incomplete; slot 0's interval is never read
+  ann[0].edit_state = EDIT_STATE_NEW;
   ann[4].surface_interval = 0;  // incomplete
   ann[4].edit_state = EDIT_STATE_NEW;
   ann[5].depth = 40;                      // off Table 1
@@ -499,17 +615,152 @@ TEST(ImportCsv, RoundTripOfALogWithEverythingInIt) {
   set_text(bob.date, "dt: 21.05.98");
   set_text(bob.time_of_day, "tm: 10:30");
   set_log(1, {bob, fresh_dive()});
-  for (int d = 0; d < 2; ++d) {
-    logbook.divers[d].dives[logbook.divers[d].dive_count - 1].edit_state = EDIT_STATE_FREE;
-    recalculate_dive_chain(d, 0);
-    logbook.divers[d].dives[logbook.divers[d].dive_count - 1].edit_state = EDIT_STATE_NEW;
-  }
+  for (int d = 0; d < 2; ++d) recalculate_dive_chain(d, 0);  // the cards too, as the editor
   ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
   expect_round_trip();
 }
 
+// Dates with four-digit years, as spreadsheets write them: held with two
+// where the field cannot take four, when date_iso (or the year itself)
+// agrees; never a date that reads as another year. The logged dives stay.
+TEST(ImportCsv, FourDigitYears) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  const DiverLog before = read_back().divers[0];
+  write_file("years.csv",
+             "diver,date,date_iso,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,07.06.2024,2024-06-07,10:00,24:00,12,30\n"
+             "Marta,08.06.2024,,10:00,24:00,12,30\n"
+             "Marta,2024-06-09,2024-06-09,10:00,24:00,12,30\n"
+             "Marta,9.6.2024,,14:00,3:00,12,30\n"
+             "Marta,10.06.2069,,10:00,24:00,12,30\n"
+             "Marta,11.06.2024,2025-06-11,10:00,24:00,12,30\n");
+  const CommandRun r = run({"import", "csv", "years.csv"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, before.dive_count + 4);
+  for (int slot = 0; slot < before.dive_count - 1; ++slot)
+    EXPECT_TRUE(same_dive(log.dives[slot], before.dives[slot])) << "slot " << slot;
+  const int first = before.dive_count - 1;
+  EXPECT_EQ(text(log.dives[first].date), "dt: 07.06.24");
+  EXPECT_EQ(text(log.dives[first + 1].date), "dt: 08.06.24");
+  EXPECT_EQ(text(log.dives[first + 2].date), "dt: 09.06.24");
+  EXPECT_EQ(text(log.dives[first + 3].date), "dt: 9.6.2024") << "it fits: as typed";
+  expect_chain_worked_out(0);
+  expect_lines(
+      r.out,
+      {"Marta, row 2 (07.06.2024 10:00): date \"07.06.2024\" became \"07.06.24\"",
+       "Marta, row 6 (10.06.2069 10:00): its year 2069 cannot be written in the log's two digits; "
+       "left out",
+       "Marta, row 7 (11.06.2024 10:00): its date \"11.06.2024\" cut to the field would read as "
+       "2020-06-11; left out",
+       "Marta: 4 dives imported, 2 left out; the log holds 10 dives."});
+}
+
+// An imported dive before a logged one: the logged dive's typed interval
+// stays (with a line to check it); one that was never typed is worked out.
+TEST(ImportCsv, ALoggedDiveKeepsWhatWasTyped) {
+  TempDir dir;
+  copy_files_of(SAMPLE_DIR);
+  const Logbook before = read_back();
+  write_file("earlier.csv",
+             "diver,date,date_iso,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,02.06.24,2024-06-02,10:00,48:00,12,30\n"
+             "Jonas,04.06.24,2024-06-04,08:00,19:05,10,20\n");
+  const CommandRun r = run({"import", "csv", "earlier.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Logbook& after = read_back();
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) {
+    const DiverLog& was = before.divers[diver];
+    const DiverLog& now = after.divers[diver];
+    const int imported_at = diver == 0 ? 0 : 2;
+    for (int slot = 0; slot < was.dive_count - 1; ++slot) {
+      const DiveRecord& a = was.dives[slot];
+      const DiveRecord& b = now.dives[slot < imported_at ? slot : slot + 1];
+      EXPECT_TRUE(typed_fields_equal(a, b, FIELD_SURFACE_INTERVAL)) << diver << ", slot " << slot;
+      if (a.surface_interval != 0) {
+        EXPECT_EQ(a.surface_interval, b.surface_interval) << diver << ", slot " << slot;
+      }
+    }
+  }
+  EXPECT_EQ(after.divers[0].dives[1].surface_interval, 2400) << "Marta's dive 1 as typed";
+  EXPECT_EQ(after.divers[1].dives[3].surface_interval, 45) << "08:20 to 09:05";
+  EXPECT_EQ(after.divers[1].dives[3].edit_state, EDIT_STATE_COMPLETE);
+  for (int diver = 0; diver < DIVER_CAPACITY; ++diver) expect_chain_worked_out(diver);
+  expect_lines(
+      r.out,
+      {"Marta's dive 1 (03.06.24 09:40): its interval 24:00 now counts from the imported dive "
+       "of 10:00; check it",
+       "Jonas's dive 3 (04.06.24 09:05): no surface interval was typed; 0:45 from the end of the "
+       "imported dive before it"});
+  EXPECT_FALSE(has_line(r.out, "became")) << r.out;
+}
+
+// Complete by the one rule, whatever the complete column says, with a line
+// where it says otherwise.
+TEST(ImportCsv, CompleteByTheOneRule) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("complete.csv",
+             "diver,complete,date,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,yes,01.07.24,10:00,,0,0\n"
+             "Marta,no,02.07.24,10:00,24:00,12,30\n"
+             "Marta,yes,03.07.24,10:00,24:00,12,30\n");
+  const CommandRun r = run({"import", "csv", "complete.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  EXPECT_EQ(log.dives[0].edit_state, EDIT_STATE_NEW);
+  EXPECT_EQ(log.dives[1].edit_state, EDIT_STATE_COMPLETE);
+  EXPECT_EQ(log.dives[2].edit_state, EDIT_STATE_COMPLETE);
+  expect_lines(
+      r.out,
+      {"Marta, row 2 (01.07.24 10:00): complete is 'yes', but a dive without a surface interval, "
+       "a depth or a bottom time is incomplete",
+       "Marta, row 3 (02.07.24 10:00): complete is 'no', but a dive with a surface interval, a "
+       "depth and a bottom time is complete"});
+  EXPECT_FALSE(has_line(r.out, "row 4")) << r.out;
+}
+
+// A file whose date texts read as their date_iso in another order than dmy
+// is read in that order: its dives, and the logged ones, stand where those
+// dates put them.
+TEST(ImportCsv, DatesInTheOrderTheFileShows) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("typed.csv",
+             "diver,date,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,06/03/24,09:40,48:00,18,40\n"
+             "Marta,06/05/24,10:00,24:00,16,35\n");
+  ASSERT_EQ(run({"import", "csv", "typed.csv"}).status, 0);
+  write_file("between.csv",
+             "diver,date,date_iso,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,06/04/24,2024-06-04,12:00,24:00,12,30\n");
+  const CommandRun r = run({"import", "csv", "between.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const DiverLog& log = read_back().divers[0];
+  ASSERT_EQ(log.dive_count, 4);
+  EXPECT_EQ(text(log.dives[1].date), "dt: 06/04/24") << "June 4, between June 3 and June 5";
+  EXPECT_TRUE(has_line(r.out,
+                       "Marta's dive 2 (06/05/24 10:00): its interval 24:00 now counts from the "
+                       "imported dive of 12:00; check it"))
+      << r.out;
+}
+
+// Two dives of one diver at one minute with different depths, in CSV.
+TEST(ImportCsv, TwoDivesAtOneMinute) {
+  TempDir dir;
+  empty_sample_logbook();
+  write_file("buddies.csv",
+             "diver,date,time,surface_interval,depth_m,bottom_time_min\n"
+             "Marta,01.07.24,10:00,24:00,12,30\n"
+             "Marta,01.07.24,10:00,24:00,14,30\n");
+  const CommandRun r = run({"import", "csv", "buddies.csv"});
+  EXPECT_TRUE(has_line(r.out, "Marta: 2 dives imported; the log holds 2 dives.")) << r.out;
+}
+
 // A spreadsheet's file: a byte order mark, rows ending in CRLF, CR or LF, an
-// empty line, no line end at the end; spaces around a field are kept.
+// empty line, no line end at the end; spaces around a field are kept; a
+// byte of another character set than UTF-8 is '?', shown as \xNN.
 TEST(ImportCsv, LineEndsAndSpacesAsASpreadsheetWritesThem) {
   TempDir dir;
   empty_sample_logbook();
@@ -518,15 +769,22 @@ TEST(ImportCsv, LineEndsAndSpacesAsASpreadsheetWritesThem) {
              "diver,date,location,comment\r\n"
              "Marta,01.07.24, Reef ,\"a, \"\"b\"\"\"\r"
              "Marta,02.07.24,Wall,\n\n"
-             "Marta,03.07.24,Cave,last");
+             "Marta,03.07.24,Cave,last\n"
+             "Marta,,,\n"
+             "Marta,04.07.24,K\xF6nigsee,\n");
   const CommandRun r = run({"import", "csv", "sheet.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   const DiverLog& log = read_back().divers[0];
-  ASSERT_EQ(log.dive_count, 4);  // and the empty card
+  ASSERT_EQ(log.dive_count, 5);  // and the empty card
   EXPECT_EQ(text(log.dives[0].location), "lc:  Reef ");
   EXPECT_EQ(text(log.dives[0].comment), "a, \"b\"");
   EXPECT_EQ(text(log.dives[1].location), "lc: Wall");
   EXPECT_EQ(text(log.dives[2].comment), "last");
+  EXPECT_EQ(text(log.dives[3].location), "lc: K?nigsee");
+  EXPECT_TRUE(
+      has_line(r.out, "Marta, row 6 (04.07.24): location \"K\\xF6nigsee\" became \"K?nigsee\""))
+      << r.out;
+  EXPECT_TRUE(has_line(r.out, "Marta, row 5 (): it holds no value; passed over")) << r.out;
 }
 
 TEST(ImportCsv, ColumnsInAnyOrderAndMistakesInTheFile) {
@@ -556,6 +814,13 @@ TEST(ImportCsv, ColumnsInAnyOrderAndMistakesInTheFile) {
       {"diver,comment\nMarta,ok\nMarta,5\" tall\n",
        "row 3: a quote inside a field that does not begin with one"},
       {"diver,comment\nMarta,\"said\" twice\n", "row 2: text after the closing quote of a field"},
+      {"diver;date;comment\nMarta;01.07.24;\"a \"\"b\"\"\"\n",
+       "the file is not comma-separated (it has ';' between fields)"},
+      {"diver\tdate\nMarta\t01.07.24\n",
+       "the file is not comma-separated (it has tabs between fields)"},
+      {"", "bad.csv: the file is empty; nothing was imported"},
+      {"\xEF\xBB\xBF\r\n", "bad.csv: the file is empty; nothing was imported"},
+      {"diver,date\nM\xF6rta,01.07.24\n", "row 2: there is no diver 'M\\xF6rta' in tavro.cfg"},
   };
   for (const auto& m : mistakes) {
     write_file("bad.csv", m.csv);
@@ -581,7 +846,7 @@ TEST(ImportStatus, FilesThatAreNoUddf) {
       {"cut.uddf", "<uddf version=\"3.2.0\"><profiledata><repetitiongroup><dive>",
        "no well-formed XML"},
       {"other.uddf", "<?xml version=\"1.0\"?><gpx><trk/></gpx>", "its root element is 'gpx'"},
-      {"empty.uddf", "", "no well-formed XML"},
+      {"empty.uddf", "", "empty.uddf: the file is empty; nothing was imported"},
   };
   const auto before_all = directory_contents();
   for (const auto& f : files) {

@@ -15,14 +15,36 @@
 
 namespace {
 
-int lines_with(const std::vector<std::string>& report, const std::string& part) {
-  return static_cast<int>(std::count_if(report.begin(), report.end(), [&](const std::string& l) {
-    return l.find(part) != std::string::npos;
+int lines_with(const ImportReport& report, const std::string& part) {
+  return static_cast<int>(std::count_if(report.begin(), report.end(), [&](const ReportLine& l) {
+    return l.text.find(part) != std::string::npos;
   }));
 }
 
-bool has_line(const std::vector<std::string>& report, const std::string& line) {
-  return std::find(report.begin(), report.end(), line) != report.end();
+bool has_line(const ImportReport& report, const std::string& line) {
+  return std::any_of(report.begin(), report.end(),
+                     [&](const ReportLine& l) { return l.text == line; });
+}
+
+// A logbook whose first diver is Marta, for the reader to find her.
+Logbook logbook_of_marta() {
+  Logbook book{};
+  std::strcpy(book.divers[0].diver_name, "Marta");
+  return book;
+}
+
+// The file's dives for each diver, as the reader gives them.
+struct CsvRead {
+  CsvDives file;
+  std::vector<ImportedDive> dives[DIVER_CAPACITY];
+};
+CsvRead read_csv(const std::string& csv, const Logbook& book) {
+  CsvRead read;
+  read.file = read_csv_dives(
+      csv, book,
+      {[](DateOrder) {},
+       [&read](int diver, ImportedDive&& dive) { read.dives[diver].push_back(std::move(dive)); }});
+  return read;
 }
 
 // Each number field that the editor changes holds the end of its range that
@@ -36,20 +58,20 @@ void expect_held_at(const DiveRecord& dive, bool above) {
 }
 
 TEST(ImportLimits, CsvNumbersGoIntoTheirFieldsWithinTheEditorsRanges) {
-  Logbook book{};
-  std::strcpy(book.divers[0].diver_name, "Marta");
+  const Logbook book = logbook_of_marta();
   const std::string csv =
       "diver,surface_interval_min,depth_m,bottom_time_min,weight_kg,tank_l,pressure_start_bar,"
-      "pressure_end_bar,air_c,water_c,visibility_m\n"
-      "Marta,61,2,3,4,5,6,7,8,9,10\n"
-      "Marta,6000,100,1000,100,100,1000,1000,100,100,100\n"
-      "Marta,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\n"
+      "pressure_end_bar,air_c,water_c,visibility_m,comment\n"
+      "Marta,61,2,3,4,5,6,7,8,9,10,\n"
+      "Marta,6000,100,1000,100,100,1000,1000,100,100,100,\n"
+      "Marta,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,low\n"
       // Whole numbers at their own ends: held as well, without overflowing.
-      "Marta,9223372036854775807,9223372036854775807,0,0,0,0,0,0,0,0\n"
-      "Marta,-9223372036854775808,-9223372036854775808,0,0,0,0,0,0,0,0\n";
-  const CsvDives read = read_csv_dives(csv, book);
+      "Marta,9223372036854775807,9223372036854775807,0,0,0,0,0,0,0,0,\n"
+      "Marta,-9223372036854775808,-9223372036854775808,0,0,0,0,0,0,0,0,low\n";
+  const CsvRead csv_read = read_csv(csv, book);
+  const CsvDives& read = csv_read.file;
   ASSERT_TRUE(read.read) << read.error;
-  const std::vector<ImportedDive>& dives = read.dives[0];
+  const std::vector<ImportedDive>& dives = csv_read.dives[0];
   ASSERT_EQ(dives.size(), 5U);
 
   const DiveRecord& d = dives[0].record;
@@ -82,6 +104,39 @@ TEST(ImportLimits, CsvNumbersGoIntoTheirFieldsWithinTheEditorsRanges) {
            "Marta, row 4 (): air_c -1 °C is out of the field's range; 0 °C",
        })
     EXPECT_TRUE(has_line(read.report, line)) << line;
+}
+
+// Numbers beyond what any whole number holds, as a spreadsheet may keep
+// them: held at the field's end with a line that shows the file's number,
+// never an overflow, never a file refused.
+TEST(ImportLimits, CsvNumbersOfAnyLengthAreHeldWithALine) {
+  const Logbook book = logbook_of_marta();
+  const std::string csv =
+      "diver,surface_interval,depth_m,bottom_time_min,air_c\n"
+      "Marta,99999999999999999:00,99999999999999999999,-99999999999999999999,"
+      "+00000000000000000000000000000000000021\n"
+      "Marta,-99999999999999999:59,12,30,0\n";
+  const CsvRead csv_read = read_csv(csv, book);
+  const CsvDives& read = csv_read.file;
+  ASSERT_TRUE(read.read) << read.error;
+  ASSERT_EQ(csv_read.dives[0].size(), 2U);
+  const DiveRecord& d = csv_read.dives[0][0].record;
+  EXPECT_EQ(d.surface_interval, 9999);
+  EXPECT_EQ(d.depth, 99);
+  EXPECT_EQ(d.bottom_time, 0);
+  EXPECT_EQ(d.air_temperature, 21) << "leading zeros are no overflow";
+  EXPECT_EQ(csv_read.dives[0][1].record.surface_interval, 0);
+  for (const char* line : {
+           "Marta, row 2 (): surface interval 9999999999999999900 (h*100+min) is out of the "
+           "field's range; 9999 (h*100+min)",
+           "Marta, row 2 (): depth_m 99999999999999999999 m is out of the field's range; 99 m",
+           "Marta, row 2 (): bottom_time_min -99999999999999999999 min is out of the field's "
+           "range; 0 min",
+           "Marta, row 3 (): surface interval -9999999999999999959 (h*100+min) is out of the "
+           "field's range; 0 (h*100+min)",
+       })
+    EXPECT_TRUE(has_line(read.report, line)) << line;
+  EXPECT_EQ(lines_with(read.report, "air_c"), 0);
 }
 
 TEST(ImportLimits, UddfFiguresGoIntoTheirFieldsWithinTheEditorsRanges) {

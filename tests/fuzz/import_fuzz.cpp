@@ -7,8 +7,9 @@
 // and the date and time behind their prefixes. The merge leaves logs of at
 // most 100 dives, each slot in use a complete or an incomplete dive, the
 // slots after them free, every figure what a recalculation of the whole
-// chain gives; and the same dives merged once more bring nothing new and
-// change nothing.
+// chain gives, the fresh empty card at the end included (a log of 99 or 100
+// dives has none); and the same dives merged once more bring nothing new
+// and change nothing.
 #include <cstring>
 #include <string>
 
@@ -62,21 +63,12 @@ void check_log(int diver) {
     }
   }
   check_logbook_texts_terminated();
-  // The figures are the recalculation's (the empty card at the end takes
-  // no part in it).
+  if (!is_logged_dive(log.dives[log.dive_count - 1])) FUZZ_CHECK(log.dive_count <= CARD_LIMIT);
+  // The figures are the recalculation's, the empty card's too.
   static Logbook before;
   std::memcpy(&before, &logbook, sizeof before);
-  int dives = log.dive_count;
-  if (!is_logged_dive(log.dives[dives - 1]))
-    logbook.divers[diver].dives[--dives].edit_state = EDIT_STATE_FREE;
   recalculate_dive_chain(diver, 0);
-  for (int slot = 0; slot < dives; ++slot) {
-    const DiveRecord& was = before.divers[diver].dives[slot];
-    const DiveRecord& now = logbook.divers[diver].dives[slot];
-    FUZZ_CHECK(was.group_before == now.group_before && was.group_after == now.group_after &&
-               was.residual_nitrogen_time == now.residual_nitrogen_time);
-  }
-  std::memcpy(&logbook, &before, sizeof before);
+  FUZZ_CHECK(std::memcmp(&before, &logbook, sizeof before) == 0);
 }
 
 // Merges the dives, checks the logs, and merges them again.
@@ -106,9 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recalculate_dive_chain(diver, 0);  // the empty card goes along, as in the editor
   const int descriptors = lowest_free_descriptor();
 #ifdef TAVRO_FUZZ_IMPORT_CSV
-  const CsvDives file =
-      read_csv_dives(std::string(reinterpret_cast<const char*>(data), size), logbook);
-  if (file.read) merge_twice(file.dives, file.order);
+  std::vector<ImportedDive> dives[DIVER_CAPACITY];
+  const CsvDives file = read_csv_dives(
+      std::string(reinterpret_cast<const char*>(data), size), logbook,
+      {[](DateOrder) {},
+       [&dives](int diver, ImportedDive&& dive) { dives[diver].push_back(std::move(dive)); }});
+  if (file.read) merge_twice(dives, file.order);
 #else
   write_input_file("dives.uddf", data, size);
   const UddfDives file = read_uddf_dives("dives.uddf", DateOrder::DMY);

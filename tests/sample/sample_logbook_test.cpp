@@ -11,6 +11,7 @@
 #include "files/config_file.h"
 #include "files/dive_data_file.h"
 #include "tables/dive_tables.h"
+#include "tests/support/dive_fixture.h"
 #include "tests/support/logbook_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_terminal.h"
@@ -93,42 +94,52 @@ TEST_F(SampleLogbook, EveryTableFileWarnsAfterItsLastToken) {
   }
 }
 
-// Every dive before the last card carries the figures that a recalculation of
-// the whole chain gives; the last card is a fresh empty dive.
-TEST_F(SampleLogbook, StoredFiguresAreTheProgramsOwn) {
+// The data files are what the program writes after each dive was completed
+// in the editor in order, from the first: every figure is what the walk of
+// the whole chain gives, the fresh empty card's at the end included, so that
+// leaving the editor on any complete dive changes nothing.
+TEST_F(SampleLogbook, DataFilesAreWhatTheWalkFromTheFirstDiveGives) {
   load_all();
+  const Logbook stored = logbook;
   int complete = 0, incomplete = 0, off_depth = 0, off_time = 0, off_table3 = 0;
   for (int d = 0; d < 2; ++d) {
     DiverLog& log = logbook.divers[d];
     const int last = log.dive_count - 1;
-    DiverLog stored = log;
-
-    init_empty_dive(d, last + 1);
-    EXPECT_EQ(std::memcmp(&log.dives[last], &log.dives[last + 1], sizeof(DiveRecord)), 0)
-        << log.diver_name << ": the last card is not a fresh empty dive";
-
-    log.dives[last + 1].edit_state = EDIT_STATE_FREE;
-    log.dives[last].edit_state = EDIT_STATE_FREE;  // the walk stops before the empty card
-    recalculate_dive_chain(d, 0);
-    for (int i = 0; i < last; ++i) {
-      const DiveRecord& want = log.dives[i];
-      const DiveRecord& have = stored.dives[i];
+    DiveRecord fresh;
+    init_empty_dive(fresh);
+    DiveRecord card = log.dives[last];
+    card.group_before = fresh.group_before;
+    card.residual_nitrogen_time = fresh.residual_nitrogen_time;
+    card.group_after = fresh.group_after;
+    EXPECT_TRUE(same_dive(card, fresh))
+        << log.diver_name << ": the last card is no fresh empty dive but for its figures\n"
+        << dive_differences(card, fresh);
+    for (int k = 0; k <= last; ++k)
+      if (is_complete_dive(log.dives[k])) finish_dive_edit(d, k, false);
+    for (int i = 0; i <= last; ++i) {
+      const DiveRecord& have = stored.divers[d].dives[i];
       SCOPED_TRACE(std::string(log.diver_name) + ", dive " + std::to_string(i + 1));
-      EXPECT_EQ(have.group_before, want.group_before);
-      EXPECT_EQ(have.residual_nitrogen_time, want.residual_nitrogen_time);
-      EXPECT_EQ(have.group_after, want.group_after);
+      EXPECT_TRUE(same_dive(have, log.dives[i])) << dive_differences(have, log.dives[i]);
+      if (i == last) continue;
       complete += have.edit_state == EDIT_STATE_COMPLETE;
       incomplete += have.edit_state == EDIT_STATE_NEW;
       off_depth += have.group_after == GROUP_OFF_DEPTH;
       off_time += have.group_after == GROUP_OFF_TIME;
       off_table3 += have.residual_nitrogen_time == RNT_OFF_TABLE;
     }
+    EXPECT_EQ(log.dive_count, stored.divers[d].dive_count) << "no card was added";
   }
   EXPECT_GE(complete, 6);
   EXPECT_GE(incomplete, 1);
   EXPECT_GE(off_depth, 1);
   EXPECT_GE(off_time, 1);
   EXPECT_GE(off_table3, 1);
+
+  // And the files written from the walked logbook are the files, byte for byte.
+  const std::string marta = read_file("Marta.dat"), jonas = read_file("Jonas.dat");
+  ASSERT_EQ(write_dive_data_files(), DataWrite::WRITTEN);
+  EXPECT_EQ(read_file("Marta.dat"), marta);
+  EXPECT_EQ(read_file("Jonas.dat"), jonas);
 }
 
 }  // namespace
