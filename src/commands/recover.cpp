@@ -17,11 +17,13 @@
 #include "files/dive_data_file.h"
 #include "files/recovery_file.h"
 #include "files/safe_file.h"
+#include "tables/table_text.h"
 
 namespace {
 
 struct RecoveryFile {
-  int diver;
+  int diver;  // the diver whose log it holds; -1 for the edits of a table
+  int table;  // 1, 2 or 3 for a table file's edits, kept by tavro tables; else 0
   std::string path;
   timespec written;
   std::string kept_for;  // in the state directory: the data file's whole path
@@ -32,9 +34,9 @@ bool newer(const RecoveryFile& a, const RecoveryFile& b) {
                                               : a.written.tv_nsec > b.written.tv_nsec;
 }
 
-// The recovery files of a diver's data file, beside it and in the state
-// directory, the newest first.
-std::vector<RecoveryFile> recovery_files_of(int diver, const std::string& data_file) {
+// The recovery files of a diver's data file or of a table file, beside it
+// and in the state directory, the newest first.
+std::vector<RecoveryFile> recovery_files_of(int diver, int table, const std::string& data_file) {
   std::vector<RecoveryFileFound> found(
       static_cast<std::size_t>(find_recovery_files(data_file.c_str(), nullptr, 0)));
   const int count =
@@ -42,7 +44,7 @@ std::vector<RecoveryFile> recovery_files_of(int diver, const std::string& data_f
   std::vector<RecoveryFile> files;
   for (int i = 0; i < count && i < static_cast<int>(found.size()); ++i) {
     const RecoveryFileFound& file = found[static_cast<std::size_t>(i)];
-    files.push_back(RecoveryFile{diver, file.path, file.written, file.kept_for});
+    files.push_back(RecoveryFile{diver, table, file.path, file.written, file.kept_for});
   }
   return files;
 }
@@ -144,10 +146,25 @@ std::vector<int> differing_dives(const DiverLog& log, const DiverLog& recovered)
   return numbers;
 }
 
-std::string describe(const DiverState& state, const RecoveryFile& file) {
-  std::string line = state.name + ": " + shown(file);
+// Where and when a recovery file was written, after what it is of.
+std::string where_and_when(const std::string& of, const RecoveryFile& file) {
+  std::string line = of + ": " + shown(file);
   if (!file.kept_for.empty()) line += ", kept for " + utf8_of_path(file.kept_for);
-  line += ", written " + local_time(file.written.tv_sec);
+  return line + ", written " + local_time(file.written.tv_sec);
+}
+
+// The edits of a table that tavro tables kept when it ended without saving
+// them: it offers them itself.
+std::string describe_table_edits(const RecoveryFile& file) {
+  char name[TABLE_FILE_NAME_SIZE];
+  table_file_name(logbook.table_name, file.table, name);
+  return where_and_when("Table " + std::to_string(file.table) + " (" + utf8_of_path(name) + ")",
+                        file) +
+         "; tavro tables offers to load it\n";
+}
+
+std::string describe(const DiverState& state, const RecoveryFile& file) {
+  std::string line = where_and_when(state.name, file);
   const Recovered recovered = read_recovered(file.diver, file, false);
   const std::string fault = fault_of(recovered);
   if (!fault.empty()) {
@@ -182,18 +199,24 @@ ExitStatus list_recovery_files(CommandOutput& output) {
   clear_reader_messages();
   for (int d = 0; d < DIVER_CAPACITY; ++d) {
     divers.push_back(diver_state(d));
-    const std::vector<RecoveryFile> of_diver = recovery_files_of(d, divers.back().data_file);
+    const std::vector<RecoveryFile> of_diver = recovery_files_of(d, 0, divers.back().data_file);
     files.insert(files.end(), of_diver.begin(), of_diver.end());
+  }
+  const bool of_a_diver = !files.empty();
+  for (int k = 1; k <= 3; ++k) {
+    char name[TABLE_FILE_NAME_SIZE];
+    table_file_name(logbook.table_name, k, name);
+    const std::vector<RecoveryFile> of_table = recovery_files_of(-1, k, name);
+    files.insert(files.end(), of_table.begin(), of_table.end());
   }
   add_reader_messages(output);  // about the state directory
   std::stable_sort(files.begin(), files.end(), newer);
-  for (const RecoveryFile& file : files) output.out += describe(divers[file.diver], file);
-  if (files.empty()) {
-    output.out += "There are no recovery files of this logbook.\n";
-  } else {
+  for (const RecoveryFile& file : files)
+    output.out += file.table != 0 ? describe_table_edits(file) : describe(divers[file.diver], file);
+  if (files.empty()) output.out += "There are no recovery files of this logbook.\n";
+  if (of_a_diver)
     output.out +=
         "tavro recover DIVER puts the diver's newest recovery file in place of the log.\n";
-  }
   return ExitStatus::DONE;
 }
 
@@ -249,7 +272,7 @@ ExitStatus restore_newest_recovery_file(const CommandLine& line, const LogsAsRea
   char name[DATA_FILE_NAME_SIZE];
   data_file_name(logbook.divers[diver].diver_name, name);
   const std::string data_file = name;
-  const std::vector<RecoveryFile> files = recovery_files_of(diver, data_file);
+  const std::vector<RecoveryFile> files = recovery_files_of(diver, 0, data_file);
   if (files.empty()) {
     output.err += "tavro: there is no recovery file of diver '" + wanted + "'\n";
     return ExitStatus::NOT_ALL_DONE;

@@ -82,6 +82,30 @@ TEST_F(Recover, ListsEachRecoveryFileWithTheDivesThatDiffer) {
   EXPECT_EQ(read_file("Ann.dat.unsaved"), changed_ann()) << "listing changes nothing";
 }
 
+// The edits of a table that tavro tables kept are listed among the logs'
+// recovery files, for tavro tables to offer; recover DIVER is no way to them.
+TEST_F(Recover, ListsTheKeptEditsOfTheTablesTooNewestFirst) {
+  const std::string table = "t";  // the fixture's tavro.cfg
+  write_file(table + "2.tab.unsaved", "Z Y X");
+  set_written(table + "2.tab.unsaved", 1000002);
+  const CommandRun only_table = run({"recover"});
+  EXPECT_EQ(only_table.status, 0);
+  EXPECT_EQ(without_time(only_table.out), "Table 2 (" + table + "2.tab): " + table +
+                                              "2.tab.unsaved, written YYYY-MM-DD HH:MM; "
+                                              "tavro tables offers to load it\n");
+
+  write_file("Bob.dat.unsaved", read_file("Bob.dat"));
+  write_file(table + "1.tab.unsaved", "A");
+  set_written("Bob.dat.unsaved", 1000001);
+  set_written(table + "1.tab.unsaved", 1000003);
+  const std::vector<std::string> lines = lines_of(run({"recover"}).out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind("Table 1 (", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Table 2 (", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("Bob: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("tavro recover DIVER", 0), 0u) << lines[3];
+}
+
 TEST_F(Recover, PutsTheRecoveryFileInPlaceOfTheLogAndKeepsTheOldOne) {
   const std::string old_ann = read_file("Ann.dat");
   const std::string old_bob = read_file("Bob.dat");
