@@ -112,6 +112,13 @@ int diver_named(const std::string& wanted) {
   return -1;
 }
 
+ExitStatus refuse_unknown_diver(const std::string& name, CommandOutput& output) {
+  output.err += "tavro: there is no diver '" + name + "'; the divers are '" +
+                utf8_of_cp437(logbook.divers[0].diver_name, NAME_SIZE) + "' and '" +
+                utf8_of_cp437(logbook.divers[1].diver_name, NAME_SIZE) + "'\n";
+  return ExitStatus::USAGE_ERROR;
+}
+
 ExitStatus with_logbook_open(const LogbookOpening& opening, CommandOutput& output,
                              const LogbookWork& work) {
   reset_for_command();

@@ -68,6 +68,9 @@ ExitStatus read_diver_log(int diver, LogsAsRead& logs, CommandOutput& output);
 // The diver of that name (UTF-8): as tavro.cfg (read) names the diver, else
 // as the header of the diver's data file does; -1 for none.
 int diver_named(const std::string& name);
+// A diver that is not there, as a command says it: "there is no diver 'X';
+// the divers are 'A' and 'B'", and the status of a wrong command line.
+ExitStatus refuse_unknown_diver(const std::string& name, CommandOutput& output);
 
 // The old log kept before the data file is written anew.
 struct OldLog {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 
+#include "access/logbook_writing.h"
 #include "commands/check_command.h"
 #include "commands/command_line.h"
 #include "commands/import_command.h"
@@ -104,15 +105,8 @@ ExitStatus export_uddf(const CommandLine& line, CommandOutput& output) {
   reset_for_command();
   const ExitStatus read = read_logbook_for_command(output);
   if (read != ExitStatus::DONE) return read;
-  int diver = -1;
-  for (int d = 0; d < DIVER_CAPACITY; ++d)
-    if (utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) == line.diver) diver = d;
-  if (diver < 0) {
-    output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
-                  utf8_of_cp437(logbook.divers[0].diver_name, NAME_SIZE) + "' and '" +
-                  utf8_of_cp437(logbook.divers[1].diver_name, NAME_SIZE) + "'\n";
-    return ExitStatus::USAGE_ERROR;
-  }
+  const int diver = diver_named(line.diver);
+  if (diver < 0) return refuse_unknown_diver(line.diver, output);
   const UddfExport exported = uddf_of_diver(logbook, diver, line.date_order);
   if (!exported.written) {
     output.err += "tavro: the UDDF document could not be written\n";

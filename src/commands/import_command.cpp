@@ -139,19 +139,9 @@ ExitStatus merge_and_save(Import& import, bool dry_run, CommandOutput& output) {
   return status;
 }
 
-int diver_of(const std::string& name) {
-  for (int diver = 0; diver < DIVER_CAPACITY; ++diver)
-    if (diver_name(diver) == name) return diver;
-  return -1;
-}
-
 ExitStatus import_uddf_file(const CommandLine& line, CommandOutput& output) {
-  const int diver = diver_of(line.diver);
-  if (diver < 0) {
-    output.err += "tavro: there is no diver '" + line.diver + "'; the divers are '" +
-                  diver_name(0) + "' and '" + diver_name(1) + "'\n";
-    return ExitStatus::USAGE_ERROR;
-  }
+  const int diver = diver_named(line.diver);
+  if (diver < 0) return refuse_unknown_diver(line.diver, output);
   UddfDives file = read_uddf_dives(line.input_file, line.date_order);
   if (!file.read) {
     output.err += "tavro: " + line.input_file + ": " + file.error + "; nothing was imported\n";

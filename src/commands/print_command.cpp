@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "access/logbook_writing.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "core/logbook.h"
@@ -36,12 +37,6 @@ bool names_a_terminal(const std::string& file) {
   const bool terminal = isatty(fd) == 1;
   close(fd);
   return terminal;
-}
-
-int diver_named(const std::string& name) {
-  for (int d = 0; d < DIVER_CAPACITY; ++d)
-    if (utf8_of_cp437(logbook.divers[d].diver_name, NAME_SIZE) == name) return d;
-  return -1;
 }
 
 // The number of the log's last logged dive, 0 for a log without one.
@@ -156,12 +151,7 @@ ExitStatus print_command(const CommandLine& line, CommandOutput& output) {
   if (!names.empty()) request.divers.clear();
   for (const std::string& name : names) {
     const int diver = diver_named(name);
-    if (diver < 0) {
-      output.err += "tavro: there is no diver '" + name + "'; the divers are '" +
-                    utf8_of_cp437(logbook.divers[0].diver_name, NAME_SIZE) + "' and '" +
-                    utf8_of_cp437(logbook.divers[1].diver_name, NAME_SIZE) + "'\n";
-      return ExitStatus::USAGE_ERROR;
-    }
+    if (diver < 0) return refuse_unknown_diver(name, output);
     if (std::find(request.divers.begin(), request.divers.end(), diver) == request.divers.end())
       request.divers.push_back(diver);
   }

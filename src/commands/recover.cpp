@@ -263,12 +263,7 @@ ExitStatus restore_newest_recovery_file(const CommandLine& line, const LogsAsRea
                                         CommandOutput& output) {
   const std::string& wanted = line.diver;
   const int diver = logs.diver;
-  if (diver < 0) {
-    output.err += "tavro: there is no diver '" + wanted + "'; the divers are '" +
-                  utf8_of_cp437(logbook.divers[0].diver_name, NAME_SIZE) + "' and '" +
-                  utf8_of_cp437(logbook.divers[1].diver_name, NAME_SIZE) + "'\n";
-    return ExitStatus::USAGE_ERROR;
-  }
+  if (diver < 0) return refuse_unknown_diver(wanted, output);
   char name[DATA_FILE_NAME_SIZE];
   data_file_name(logbook.divers[diver].diver_name, name);
   const std::string data_file = name;
