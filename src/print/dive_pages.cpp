@@ -2,10 +2,10 @@
 // drawn as lines, the details, the bottom time to date and the boxes to
 // fill in by hand.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/dive_card.h"
 #include "print/document.h"
 #include "tables/dive_tables.h"
 
@@ -36,9 +36,10 @@ void card_text(Canvas& canvas, const CardGrid& grid, int column, int row, const 
   draw_text(canvas, grid.x(column), grid.y(row) + (2 * grid.cell - height) / 2, text, style);
 }
 
-std::string printed(const char* format, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
+// A figure as the card writes it; on paper the whole of it, whatever its length.
+std::string figure(CardFigure which, int16_t value) {
+  char text[CARD_FIGURE_SIZE];
+  card_figure_text(which, value, text);
   return text;
 }
 
@@ -90,12 +91,13 @@ double draw_card(Canvas& canvas, const Box& area, const DiveRecord& dive) {
   cairo_line_to(cr, grid.x(CARD_COLUMNS), surface);
   cairo_stroke(cr);
 
-  card_text(canvas, grid, 0, 0, card_surface_interval(dive.surface_interval), BLACK);
+  card_text(canvas, grid, 0, 0, figure(CardFigure::SURFACE_INTERVAL, dive.surface_interval), BLACK);
   card_text(canvas, grid, 6, 0, group_glyph(dive.group_before), BLACK);
   card_text(canvas, grid, 12, 0, group_glyph(dive.group_after), BLACK);
-  card_text(canvas, grid, 0, 2, card_residual_time(dive.residual_nitrogen_time), RED);
-  card_text(canvas, grid, 8, 5, printed("%2d'", dive.bottom_time), BLACK);
-  card_text(canvas, grid, 2, 6, printed("%2dm", dive.depth), BLACK);
+  card_text(canvas, grid, 0, 2,
+            figure(CardFigure::RESIDUAL_NITROGEN_TIME, dive.residual_nitrogen_time), RED);
+  card_text(canvas, grid, 8, 5, figure(CardFigure::BOTTOM_TIME, dive.bottom_time), BLACK);
+  card_text(canvas, grid, 2, 6, figure(CardFigure::DEPTH, dive.depth), BLACK);
   return 2 * CARD_ROWS * cell;
 }
 

@@ -44,12 +44,9 @@ void draw_list_pages(Document& document, const DiverSection& section);
 int dive_page_count(Document& document, const DiverSection& section);
 void draw_dive_pages(Document& document, const DiverSection& section);
 
-// Figures as the dive card writes them (with its field widths) and as the
-// list shows them: the surface interval, a group (its code page 437 glyph:
-// the off-table codes are the arrow and the sun), the residual time.
-std::string card_surface_interval(int surface_interval);
+// A group as the dive card and the list show it: its code page 437 glyph
+// (the off-table codes are the arrow and the sun).
 std::string group_glyph(char group);
-std::string card_residual_time(int residual_nitrogen_time);
 
 // A number with the unit of its field, as the field table has it: "18 m".
 std::string with_unit(int value, const DiveField& field);

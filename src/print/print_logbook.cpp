@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/cp437.h"
 #include "print/document.h"
@@ -190,20 +189,8 @@ std::string capitalised(const std::string& text) {
   return out;
 }
 
-std::string card_surface_interval(int surface_interval) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%2d:%.2d", surface_interval / 100, surface_interval % 100);
-  return text;
-}
-
 std::string group_glyph(char group) {
   char text[4];
   const int n = cp437_glyph_utf8(static_cast<unsigned char>(group), text);
   return std::string(text, n);
-}
-
-std::string card_residual_time(int residual_nitrogen_time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "(%3d')", residual_nitrogen_time);
-  return text;
 }

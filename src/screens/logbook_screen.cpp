@@ -3,9 +3,8 @@
 // colours already in the cells, so what is drawn first decides them.
 #include "screens/logbook_screen.h"
 
-#include <cstdio>
-
 #include "console/console.h"
+#include "core/dive_card.h"
 #include "screens/colours.h"
 
 namespace {
@@ -29,39 +28,10 @@ void highlight_if(bool on) {
 
 // ---- Figures -------------------------------------------------------------------
 
-// A figure that does not fit its place on the card would run into the
-// profile or the next figure; it is shown as its place filled with '*'
-// instead, in the figure's own frame ("(***')", "**:**").
-void draw_figure_in_place(int x, int y, const char* text, int place, const char* overflow) {
+void draw_figure(int x, int y, CardFigure figure, int16_t value) {
+  char text[CARD_FIGURE_SIZE];
   move_cursor(x, y);
-  int length = 0;
-  while (text[length] != '\0') ++length;
-  print_coloured("%s", length <= place ? text : overflow);
-}
-
-void draw_surface_interval(int x, int y, int16_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d:%.2d", value / 100, value % 100);
-  draw_figure_in_place(x, y, text, 5, "**:**");
-}
-
-void draw_residual_nitrogen_time(int x, int y, int16_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "(%3d')", value);
-  draw_figure_in_place(x, y, text, 6, "(***')");
-}
-
-// The depth may take three places: the cell before the bottom line is free.
-void draw_depth(int x, int y, int16_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2dm", value);
-  draw_figure_in_place(x, y, text, 4, "***m");
-}
-
-void draw_bottom_time(int x, int y, int16_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d'", value);
-  draw_figure_in_place(x, y, text, 4, "***'");
+  print_coloured("%s", card_figure_in_place(figure, value, text));
 }
 
 // A group is one cell. A line end, which only a damaged data file can put
@@ -116,20 +86,20 @@ void draw_dive_card(int x, int y, const DiveRecord& dive) {
   print_coloured("     ");
 
   highlight_if(field == FIELD_SURFACE_INTERVAL);
-  draw_surface_interval(x, y, dive.surface_interval);
+  draw_figure(x, y, CardFigure::SURFACE_INTERVAL, dive.surface_interval);
 
   normal_video();
   move_cursor(x + 6, y);
   print_plain("%c", shown_group(dive.group_before));
 
   set_red();
-  draw_residual_nitrogen_time(x, y + 2, dive.residual_nitrogen_time);
+  draw_figure(x, y + 2, CardFigure::RESIDUAL_NITROGEN_TIME, dive.residual_nitrogen_time);
 
   highlight_if(field == FIELD_DEPTH);
-  draw_depth(x + 2, y + 6, dive.depth);
+  draw_figure(x + 2, y + 6, CardFigure::DEPTH, dive.depth);
 
   highlight_if(field == FIELD_BOTTOM_TIME);
-  draw_bottom_time(x + 8, y + 5, dive.bottom_time);
+  draw_figure(x + 8, y + 5, CardFigure::BOTTOM_TIME, dive.bottom_time);
 
   normal_video();
   move_cursor(x + 12, y);
