@@ -207,19 +207,13 @@ ExitStatus read_logbook_for_command(CommandOutput& output) {
 }
 
 ExitStatus read_tables_for_command(CommandOutput& output) {
-  const struct {
-    TableRead (*read)();
-    ExitStatus status;
-  } steps[] = {{read_table1, ExitStatus::TABLE1_NOT_READ},
-               {read_table2, ExitStatus::TABLE2_NOT_READ},
-               {read_table3, ExitStatus::TABLE3_NOT_READ}};
-  for (const auto& step : steps) {
+  for (int table = 1; table <= 3; ++table) {
     clear_reader_messages();
-    if (step.read() != TableRead::READ) {
+    if (read_table(table) != TableRead::READ) {
       const std::size_t before = output.err.size();
       add_message_lines(output, "tavro: ");
       if (output.err.size() == before) output.err += "tavro: a table could not be read\n";
-      return step.status;
+      return table_not_read(table);
     }
   }
   return ExitStatus::DONE;

@@ -184,17 +184,6 @@ std::string table_file_of_logbook(int table) {
   return name;
 }
 
-struct TableStep {
-  TableRead (*read)();
-  ExitStatus status;
-};
-
-const TableStep TABLE_STEPS[3] = {
-    {read_table1, ExitStatus::TABLE1_NOT_READ},
-    {read_table2, ExitStatus::TABLE2_NOT_READ},
-    {read_table3, ExitStatus::TABLE3_NOT_READ},
-};
-
 }  // namespace
 
 ExitStatus check_table_set(CommandOutput& output) {
@@ -207,7 +196,7 @@ ExitStatus check_table_set(CommandOutput& output) {
   for (int k = 0; k < 3; ++k) {
     files[k] = table_file_of_logbook(k + 1);
     clear_reader_messages();
-    const TableRead result = TABLE_STEPS[k].read();
+    const TableRead result = read_table(k + 1);
     const TableReadRecord& record = table_read_record(k + 1);
     // A letter out of place that a fault in the make of the file explains
     // is reported as that fault, with the others.
@@ -220,7 +209,7 @@ ExitStatus check_table_set(CommandOutput& output) {
                                 : "tavro";
       for (const std::string& message : reader_messages())
         output.err += where + ": " + message + "\n";
-      return TABLE_STEPS[k].status;
+      return table_not_read(k + 1);
     }
     const std::vector<Report> faults = structure_faults(k);
     sound[k] = faults.empty();

@@ -32,6 +32,13 @@ enum class ExitStatus : int {
   OUTPUT_NOT_WRITTEN = 74,
 };
 
+// The status of Table 1, 2 or 3 not read.
+constexpr ExitStatus table_not_read(int table) {
+  return table == 1   ? ExitStatus::TABLE1_NOT_READ
+         : table == 2 ? ExitStatus::TABLE2_NOT_READ
+                      : ExitStatus::TABLE3_NOT_READ;
+}
+
 // The status as the process ends with it.
 constexpr int exit_status_of(ExitStatus status) {
   return static_cast<int>(status);

@@ -158,8 +158,7 @@ void read_table_for_editor(int k, TableSource& source) {
   if (!read_regular_file(name, bytes, why)) bytes.clear();
   file.bytes = bytes;
   clear_reader_messages();
-  TableRead (*const readers[3])() = {read_table1, read_table2, read_table3};
-  const TableRead result = readers[k - 1]();
+  const TableRead result = read_table(k);
   const TableReadRecord& record = table_read_record(k);
   source.record = &record;
   if (result == TableRead::READ) {

@@ -49,6 +49,8 @@ enum class TableRead {
 TableRead read_table1();
 TableRead read_table2();
 TableRead read_table3();
+// The reader of Table 1, 2 or 3.
+TableRead read_table(int table);
 // Table 1, 2 or 3 read from the file at path (a recovery file of its table
 // file, say) in place of its own file, as that table's reader reads it.
 TableRead read_table_at(int table, const char* path);

@@ -391,6 +391,10 @@ void copy_table(DiveTables& to, const DiveTables& from, int table) {
   }
 }
 
+TableRead read_table(int table) {
+  return read_table_at(table, nullptr);
+}
+
 TableRead read_table_at(int table, const char* path) {
   switch (table) {
     case 1:
